@@ -1,0 +1,3 @@
+#pragma once
+// The printed list of all cities with their populations.
+void printCityList();

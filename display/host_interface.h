@@ -1,0 +1,55 @@
+#pragma once
+// The seam below the device services: what a host (SDL window or headless runner)
+// provides. The services keep all PC state; the host only presents, delivers input,
+// sounds tones, tells the time and takes printer lines.
+#include <optional>
+#include <string>
+
+class Host {
+ public:
+  virtual ~Host() = default;
+
+  // Seconds on a steady clock since the host started (virtual in the headless host).
+  virtual double monotonicSeconds() = 0;
+  // Seconds since local midnight, 0 <= value < 86400.
+  virtual double secondsSinceMidnight() = 0;
+
+  // Lets the host do its work: deliver pending keys and mouse events (through
+  // deliverKey, deliverShiftPress and the mouse functions of keyboard.h) and present a
+  // frame when one is due. When `until` lies in the future the host waits until then;
+  // with `waitingForInput` it returns early once a key or mouse event has arrived.
+  // `waitingForInput` also tells the host that the program is waiting for the user.
+  virtual void service(double until, bool waitingForInput) = 0;
+
+  // Called by cheap services (the clock, drawing) so a host can present promptly or,
+  // in the headless host, let virtual time pass for a poll.
+  virtual void tick() {}
+
+  // The program waits for the next display refresh (vertical retrace).
+  virtual void waitRetrace() = 0;
+
+  // A speaker tone of `seconds` starting at monotonic time `start` (never earlier
+  // than the end of the tone before it).
+  virtual void soundTone(double start, int frequency, double seconds, bool isBeep) = 0;
+  // How long before the end of a sounding tone the next one may be queued, so that
+  // an audio device with a buffer never runs dry between tones.
+  virtual double toneLead() { return 0.0; }
+
+  // One printed line, without its line end. Throws RuntimeError on a printer failure.
+  virtual void printLine(const std::string& text) = 0;
+
+  // Fault injection for tests: an error number to raise for this file operation
+  // ("open", "read", "write", "delete"), or 0.
+  virtual int fileFault(const std::string& /*operation*/, const std::string& /*name*/) {
+    return 0;
+  }
+
+  // A fixed seed that replaces the clock at start-up, for repeatable runs.
+  virtual std::optional<double> fixedSeed() { return std::nullopt; }
+
+  // Whether a mouse driver is installed.
+  virtual bool mousePresent() { return false; }
+};
+
+void installHost(Host* host);
+Host& host();

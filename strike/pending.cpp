@@ -1,0 +1,4 @@
+#include "strike/strike.h"
+
+// The strike is not built yet.
+void runStrike() {}

@@ -1,0 +1,3 @@
+#pragma once
+// One exchange of missiles on the world map, with countdown and instant replay.
+void runStrike();
