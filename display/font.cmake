@@ -1,0 +1,2 @@
+# Placeholder until the console-font conversion lands: no generated source.
+set(FONT_DATA_SOURCE "")

@@ -1,0 +1,84 @@
+#pragma once
+// The headless host: a virtual clock, scripted keys and mouse, captured frames,
+// tones and printer lines. It carries the tests and the skarnfeld-headless runner.
+#include <cstdint>
+#include <functional>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/host_interface.h"
+
+struct ToneRecord {
+  double start;     // virtual seconds since the host started
+  int frequency;
+  double ticks;     // length in clock ticks
+  bool isBeep;
+};
+
+// Thrown by the headless host to stop a run: 3 when the virtual clock passes the
+// limit, 4 when an `expect` was still unmet then.
+struct HeadlessStop {
+  int exitCode;
+};
+
+class HeadlessHost : public Host {
+ public:
+  struct Options {
+    double startTimeOfDay = 12 * 3600.0;  // the PC clock at virtual time 0
+    double limitSeconds = 3600.0;
+    bool mouse = false;
+    std::optional<double> seed;
+    std::string outDir;  // where `shot`, sound.log and printer.txt go; empty: nowhere
+  };
+  HeadlessHost();
+  explicit HeadlessHost(Options options);
+  ~HeadlessHost() override;
+
+  // The runner's script language (see docs/headless.md), carried out as the program
+  // waits for input.
+  void setScript(const std::string& scriptText);
+  bool scriptFinished() const;
+
+  // Direct input for unit tests: queued like typed keys, delivered at the next poll.
+  void queueKeys(const std::string& text);  // each byte one key; "\r" is Enter
+  void queueKey(const std::string& key);    // one key, possibly a two-character code
+  void queueShiftPress();
+  void moveMouse(int x, int y);
+  void clickMouse();
+
+  // Fault injection: the next `times` matching operations fail with the error number.
+  void failFileOperation(const std::string& operation, const std::string& name, int number,
+                         int times);
+  void failPrinter(int number, int times);
+
+  // What the program produced.
+  const std::vector<ToneRecord>& tones() const;
+  const std::vector<std::string>& printerLines() const;
+  std::string screenText() const;  // the visible page decoded, a line a text row
+  void writeShot(const std::string& path) const;  // PNG of the visible page (and .txt)
+  uint64_t retraces() const;
+
+  // Host interface
+  double monotonicSeconds() override;
+  double secondsSinceMidnight() override;
+  void service(double until, bool waitingForInput) override;
+  void tick() override;
+  void clockPolled();
+  void waitRetrace() override;
+  void soundTone(double start, int frequency, double seconds, bool isBeep) override;
+  void printLine(const std::string& text) override;
+  int fileFault(const std::string& operation, const std::string& name) override;
+  std::optional<double> fixedSeed() override;
+  bool mousePresent() override;
+
+ private:
+  struct Impl;
+  Impl* impl;
+};
+
+// Resets the PC state, installs the host and runs `program` (the whole game by
+// default) until it ends. Returns the runner's exit code: 0 when the program ended,
+// 3 or 4 when the host stopped it, 1 after an unhandled run-time error (its message
+// is written to standard error).
+int runHeadless(HeadlessHost& host, const std::function<void()>& program = {});
