@@ -1,0 +1,8 @@
+#pragma once
+// Reads the text on the screen back from its pixels, cell by cell, by matching each
+// cell against the font in any pair of colours.
+#include <string>
+
+// The visible page as text: one line a text row (trailing blanks removed), each
+// cell decoded to its character, '?' where no glyph matches. Empty without a mode.
+std::string visibleScreenText();

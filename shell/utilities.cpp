@@ -1,0 +1,44 @@
+#include "shell/utilities.h"
+
+#include <cmath>
+
+#include "display/services.h"
+
+void flushKeyboard() {
+  while (!readKey().empty()) {
+  }
+}
+
+void printCentered(int row, const std::string& text) {
+  // Longer texts than 78 characters start at column 1 rather than at an illegal column.
+  double column = std::nearbyint(40.0 - static_cast<double>(text.size()) / 2.0);
+  locate(row, column < 1 ? 1 : static_cast<int>(column));
+  printText(text, true);
+}
+
+int16_t calibrateSpeed() {
+  // Counts timer polls for 0.75 s. The elapsed time is taken modulo a day so that a
+  // midnight wrap of the timer does not stop the loop early or make it run on, and
+  // the result is held to the 16-bit range.
+  float passes = 0;
+  float start = timerSeconds();
+  for (;;) {
+    float elapsed = timerSeconds() - start;
+    if (elapsed < 0) elapsed += 86400.0f;
+    if (!(elapsed < 0.75f)) break;
+    passes += 1;
+  }
+  double factor = std::nearbyint(passes / 55.875);
+  if (factor > 32767) factor = 32767;
+  return static_cast<int16_t>(factor);
+}
+
+std::string formatClock(int16_t seconds) {
+  // A negative time (a timer that passed midnight) shows as the start of the strike.
+  if (seconds < 0) seconds = 0;
+  if (seconds < 10) return "0:0" + std::to_string(seconds);
+  if (seconds < 60) return "0:" + std::to_string(seconds);
+  int minutes = seconds / 60;
+  int rest = seconds - 60 * minutes;
+  return std::to_string(minutes) + ":" + (rest < 10 ? "0" : "") + std::to_string(rest);
+}
