@@ -1,0 +1,102 @@
+#include "display/file_replace.h"
+
+#include <fcntl.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstdio>
+
+#include "display/host_interface.h"
+#include "display/runtime_error.h"
+
+namespace {
+
+int errorNumberOf(int code) {
+  switch (code) {
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      return errDiskFull;
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      return errPermissionDenied;
+    case ENOENT:
+    case ENOTDIR:
+      return errPathNotFound;
+    case ENAMETOOLONG:
+      return errBadFileName;
+    case EMFILE:
+    case ENFILE:
+      return errTooManyFiles;
+    case EIO:
+      return errDeviceIoError;
+    default:
+      return errPathFileAccessError;
+  }
+}
+
+[[noreturn]] void raiseFromErrno() {
+  raiseError(errorNumberOf(errno));
+}
+
+// Faults injected by a test host, by operation and by the name the game uses.
+void checkInjectedFault(const char* operation, const std::string& name) {
+  if (int number = host().fileFault(operation, name)) raiseError(number);
+}
+
+std::string directoryOf(const std::string& name) {
+  auto slash = name.rfind('/');
+  if (slash == std::string::npos) return ".";
+  return slash == 0 ? "/" : name.substr(0, slash);
+}
+
+void writeAll(int fd, std::span<const uint8_t> contents, const std::string& name) {
+  size_t done = 0;
+  while (done < contents.size()) {
+    checkInjectedFault("write", name);
+    ssize_t written = ::write(fd, contents.data() + done, contents.size() - done);
+    if (written < 0) {
+      if (errno == EINTR) continue;
+      raiseFromErrno();
+    }
+    done += static_cast<size_t>(written);
+  }
+}
+
+// The rename itself must reach the disk too, or a power cut could bring back the old file.
+void syncDirectory(const std::string& directory) {
+  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+  if (fd < 0) raiseFromErrno();
+  int result = ::fsync(fd);
+  int code = errno;
+  ::close(fd);
+  if (result != 0 && code != EINVAL) raiseError(errorNumberOf(code));
+}
+
+}  // namespace
+
+std::string replacementName(const std::string& name) {
+  return name + ".new";
+}
+
+void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
+  const std::string fresh = replacementName(name);
+  checkInjectedFault("open", name);
+  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  if (fd < 0) raiseFromErrno();
+  try {
+    writeAll(fd, contents, name);
+    if (::fsync(fd) != 0) raiseFromErrno();
+    int closed = ::close(fd);
+    fd = -1;
+    if (closed != 0) raiseFromErrno();
+    checkInjectedFault("rename", name);
+    if (std::rename(fresh.c_str(), name.c_str()) != 0) raiseFromErrno();
+  } catch (...) {
+    if (fd >= 0) ::close(fd);
+    ::unlink(fresh.c_str());
+    throw;
+  }
+  syncDirectory(directoryOf(name));
+}

@@ -1,0 +1,13 @@
+#pragma once
+// Replacing a whole file so that it never stands half-written: the new contents go
+// to a fresh file beside it, are flushed to disk and then renamed over the old one.
+#include <cstdint>
+#include <span>
+#include <string>
+
+// Afterwards `name` holds the new contents. A failure (disk full, write refused)
+// raises a run-time error and leaves `name` exactly as it was.
+void replaceFile(const std::string& name, std::span<const uint8_t> contents);
+
+// The name of the fresh file that replaceFile writes before the rename.
+std::string replacementName(const std::string& name);

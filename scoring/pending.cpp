@@ -1,4 +1,0 @@
-#include "scoring/scoring.h"
-
-// The Top 10 is not built yet: the menu is shown again.
-void runScoring(int) {}

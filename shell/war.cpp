@@ -1,0 +1,84 @@
+#include "shell/war.h"
+
+#include <string>
+
+#include "cities/city_table.h"
+#include "display/services.h"
+#include "planning/plan_tables.h"
+#include "planning/planners.h"
+#include "scoring/scoring.h"
+#include "shell/utilities.h"
+#include "strike/strike.h"
+
+namespace {
+
+// Player 1 plays NATO and player 2 the WTO; choice "1" makes the human NATO,
+// "2" the WTO, and in "3" both players are human.
+bool playedByHuman(const std::string& menuChoice, int player) {
+  return menuChoice == "3" || (menuChoice == "1" && player == 1) ||
+         (menuChoice == "2" && player == 2);
+}
+
+void planBothPlayers(const std::string& menuChoice) {
+  for (int player = 1; player <= 2; ++player) {
+    if (playedByHuman(menuChoice, player)) {
+      planHuman(player);
+    } else {
+      planComputer(player);
+    }
+  }
+}
+
+// Upper case, leading blanks removed, only the first character.
+std::string yesNoAnswer(std::string reply) {
+  for (char& c : reply) {
+    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
+  }
+  size_t first = reply.find_first_not_of(' ');
+  return first == std::string::npos ? "" : reply.substr(first, 1);
+}
+
+// Asks until the answer is settled; true when the second strike is to be fought.
+bool secondStrikeWanted() {
+  for (;;) {
+    clearScreen();
+    setScreenMode(8);
+    setColor(15, 0);
+    resetPlanTables();
+    flushKeyboard();
+    printCentered(11, "Proceed with second strike ? ");
+    locate(11, 54);
+    std::string answer = yesNoAnswer(inputLine("", {.form = InputForm::singleItem}));
+    if (answer == "Y") return true;
+    if (answer == "N") {
+      locate(13, 33);
+      std::string sure =
+          inputLine("Are you sure ", {.form = InputForm::singleItem, .questionMark = true});
+      if (yesNoAnswer(sure) == "Y") return false;
+    }
+  }
+}
+
+void resetCityStatus() {
+  for (int side = 1; side <= 3; ++side) {
+    for (int number = 1; number <= cityCount(side); ++number) cities(side, number).status = 0;
+  }
+}
+
+}  // namespace
+
+void runWar(const std::string& menuChoice) {
+  bool secondStrikeFought = false;
+  planBothPlayers(menuChoice);
+  runStrike();
+  if (secondStrikeWanted()) {
+    planBothPlayers(menuChoice);
+    runStrike();
+    secondStrikeFought = true;
+  }
+  if (secondStrikeFought && (menuChoice == "1" || menuChoice == "2")) {
+    runScoring(menuChoice == "1" ? 1 : 2);
+  }
+  resetCityStatus();
+  resetPlanTables();
+}
