@@ -11,8 +11,13 @@
 
 namespace {
 
+// The same numbers as the other file services give for these causes.
 int errorNumberOf(int code) {
   switch (code) {
+    case ENOENT:
+      return errFileNotFound;
+    case ENOTDIR:
+      return errPathNotFound;
     case ENOSPC:
     case EFBIG:
     case EDQUOT:
@@ -21,18 +26,18 @@ int errorNumberOf(int code) {
     case EPERM:
     case EROFS:
       return errPermissionDenied;
-    case ENOENT:
-    case ENOTDIR:
-      return errPathNotFound;
-    case ENAMETOOLONG:
-      return errBadFileName;
     case EMFILE:
     case ENFILE:
       return errTooManyFiles;
-    case EIO:
-      return errDeviceIoError;
-    default:
+    case ENAMETOOLONG:
+      return errBadFileName;
+    case EISDIR:
       return errPathFileAccessError;
+    case ENXIO:
+    case ENODEV:
+      return errDiskNotReady;
+    default:
+      return errDeviceIoError;
   }
 }
 
@@ -43,12 +48,6 @@ int errorNumberOf(int code) {
 // Faults injected by a test host, by operation and by the name the game uses.
 void checkInjectedFault(const char* operation, const std::string& name) {
   if (int number = host().fileFault(operation, name)) raiseError(number);
-}
-
-std::string directoryOf(const std::string& name) {
-  auto slash = name.rfind('/');
-  if (slash == std::string::npos) return ".";
-  return slash == 0 ? "/" : name.substr(0, slash);
 }
 
 void writeAll(int fd, std::span<const uint8_t> contents, const std::string& name) {
@@ -65,8 +64,8 @@ void writeAll(int fd, std::span<const uint8_t> contents, const std::string& name
 }
 
 // The rename itself must reach the disk too, or a power cut could bring back the old file.
-void syncDirectory(const std::string& directory) {
-  int fd = ::open(directory.c_str(), O_RDONLY | O_DIRECTORY | O_CLOEXEC);
+void syncDirectory() {
+  int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) raiseFromErrno();
   int result = ::fsync(fd);
   int code = errno;
@@ -83,7 +82,7 @@ std::string replacementName(const std::string& name) {
 void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
   const std::string fresh = replacementName(name);
   checkInjectedFault("open", name);
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
+  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) raiseFromErrno();
   try {
     writeAll(fd, contents, name);
@@ -98,5 +97,5 @@ void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
     ::unlink(fresh.c_str());
     throw;
   }
-  syncDirectory(directoryOf(name));
+  syncDirectory();
 }

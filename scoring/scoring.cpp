@@ -5,6 +5,7 @@
 #include "display/services.h"
 #include "scoring/score.h"
 #include "scoring/top_ten.h"
+#include "shell/recovery.h"
 #include "shell/utilities.h"
 
 namespace {
@@ -14,14 +15,18 @@ void showScore(int16_t score) {
   printCentered(10, "Your score is " + numberText(score));
 }
 
-// Asks until the reply holds a name.
+std::string askNameOnce() {
+  printCentered(12, "You made the Top 10 !");
+  printCentered(14, "What is your name ?");
+  flushKeyboard();
+  locate(16, 20);
+  return inputLine("", {InputForm::singleItem, false, false});
+}
+
+// Asks again until the reply holds a name.
 std::string askName() {
   for (;;) {
-    printCentered(12, "You made the Top 10 !");
-    printCentered(14, "What is your name ?");
-    flushKeyboard();
-    locate(16, 20);
-    std::string reply = inputLine("", {.form = InputForm::singleItem});
+    std::string reply = recovering(askNameOnce);
     if (!reply.empty()) return reply;
   }
 }
@@ -43,12 +48,14 @@ void showTable(const TopTen& table) {
 }  // namespace
 
 void runScoring(int side) {
-  setScreenMode(8);
-  setColor(15, 4);
+  recovering([] {
+    setScreenMode(8);
+    setColor(15, 4);
+  });
   int16_t score = 0;
   if (side != 0) {
     score = warScore(side);
-    showScore(score);
+    recovering([&] { showScore(score); });
   }
   TopTen table = readTopTen();
   if (side != 0) {
@@ -57,6 +64,6 @@ void runScoring(int side) {
       writeTopTen(table);
     }
   }
-  showTable(table);
-  sleepSeconds(0);
+  recovering([&] { showTable(table); });
+  recovering([] { sleepSeconds(0); });
 }

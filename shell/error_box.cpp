@@ -30,6 +30,6 @@ void runtimeErrorBox(int number) {
   try {
     showBoxAndWait(number);
   } catch (const RuntimeError& error) {
-    throw FatalRuntimeError(error.what());
+    throw FatalRuntimeError(error.number);
   }
 }

@@ -23,9 +23,12 @@ void runProgram() {
 namespace {
 
 const char* const optionTexts[] = {
-    "1. Play a 1 Player Game and be NATO", "2. Play a 1 Player Game and be WTO",
-    "3. Play a 2 Player Game",             "4. Print a List of the Cities",
-    "5. See Top 10",                       "6. Quit",
+    "1. Play a 1 Player Game and be NATO",
+    "2. Play a 1 Player Game and be WTO",
+    "3. Play a 2 Player Game",
+    "4. Print a List of the Cities",
+    "5. See Top 10",
+    "6. Quit",
 };
 
 void drawMenu() {
@@ -50,8 +53,7 @@ void drawMenu() {
 bool confirmQuit() {
   std::string reply = recovering([] {
     locate(17, 22);
-    return inputLine("Do you really want to quit (Y/N) ",
-                     {InputForm::singleItem, true, false});
+    return inputLine("Do you really want to quit (Y/N) ", {InputForm::singleItem, true, false});
   });
   return normaliseYesNo(reply) == "Y";
 }

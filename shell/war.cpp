@@ -7,6 +7,8 @@
 #include "planning/plan_tables.h"
 #include "planning/planners.h"
 #include "scoring/scoring.h"
+#include "shell/recovery.h"
+#include "shell/reply.h"
 #include "shell/utilities.h"
 #include "strike/strike.h"
 
@@ -19,6 +21,7 @@ bool playedByHuman(const std::string& menuChoice, int player) {
          (menuChoice == "2" && player == 2);
 }
 
+// Player 1 plans first, also when the computer plays it.
 void planBothPlayers(const std::string& menuChoice) {
   for (int player = 1; player <= 2; ++player) {
     if (playedByHuman(menuChoice, player)) {
@@ -29,33 +32,35 @@ void planBothPlayers(const std::string& menuChoice) {
   }
 }
 
-// Upper case, leading blanks removed, only the first character.
-std::string yesNoAnswer(std::string reply) {
-  for (char& c : reply) {
-    if (c >= 'a' && c <= 'z') c = static_cast<char>(c - 'a' + 'A');
-  }
-  size_t first = reply.find_first_not_of(' ');
-  return first == std::string::npos ? "" : reply.substr(first, 1);
+std::string askSecondStrike() {
+  recovering([] {
+    clearScreen();
+    setScreenMode(8);
+    setColor(15, 0);
+  });
+  resetPlanTables();
+  recovering(flushKeyboard);
+  return recovering([] {
+    printCentered(11, "Proceed with second strike ? ");
+    // The reply is echoed from column 54, over the question's closing blank.
+    locate(11, 54);
+    return inputLine("", {InputForm::singleItem, false, false});
+  });
+}
+
+std::string askSure() {
+  return recovering([] {
+    locate(13, 33);
+    return inputLine("Are you sure ", {InputForm::singleItem, true, false});
+  });
 }
 
 // Asks until the answer is settled; true when the second strike is to be fought.
 bool secondStrikeWanted() {
   for (;;) {
-    clearScreen();
-    setScreenMode(8);
-    setColor(15, 0);
-    resetPlanTables();
-    flushKeyboard();
-    printCentered(11, "Proceed with second strike ? ");
-    locate(11, 54);
-    std::string answer = yesNoAnswer(inputLine("", {.form = InputForm::singleItem}));
+    std::string answer = normaliseYesNo(askSecondStrike());
     if (answer == "Y") return true;
-    if (answer == "N") {
-      locate(13, 33);
-      std::string sure =
-          inputLine("Are you sure ", {.form = InputForm::singleItem, .questionMark = true});
-      if (yesNoAnswer(sure) == "Y") return false;
-    }
+    if (answer == "N" && normaliseYesNo(askSure()) == "Y") return false;
   }
 }
 

@@ -24,7 +24,9 @@ TopTen tableOfScores(std::initializer_list<int16_t> scores) {
   return table;
 }
 
-std::string nameOf(const TopTenEntry& e) { return std::string(e.name.begin(), e.name.end()); }
+std::string nameOf(const TopTenEntry& e) {
+  return std::string(e.name.begin(), e.name.end());
+}
 
 TEST(TopTenEntry, TwentyNameBytesThenLittleEndianScore) {
   std::array<uint8_t, topTenRecordBytes> bytes{};
