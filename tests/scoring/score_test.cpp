@@ -37,11 +37,18 @@ TEST(Score, RankTitleByBandsOf1725) {
     const char* title;
   };
   const Case cases[] = {
-      {0, "Recruit       "},      {1724, "Recruit       "},  {1725, "Private       "},
-      {5000, "Pvt. 1st Class"},   {6500, "Corporal      "},  {13799, "Master Sgt.   "},
-      {13800, "2nd Lieutenant"},  {31049, "General       "}, {31050, "Super Nuker   "},
-      {32767, "Super Nuker   "},  {-1, "Recruit       "},  // a stored negative score: below the
-                                                           // first rank
+      {0, "Recruit       "},
+      {1724, "Recruit       "},
+      {1725, "Private       "},
+      {5000, "Pvt. 1st Class"},
+      {6500, "Corporal      "},
+      {13799, "Master Sgt.   "},
+      {13800, "2nd Lieutenant"},
+      {31049, "General       "},
+      {31050, "Super Nuker   "},
+      {32767, "Super Nuker   "},
+      {-1, "Recruit       "},  // a stored negative score: below the
+                               // first rank
       {-32768, "Recruit       "},
   };
   for (const Case& c : cases) EXPECT_EQ(rankTitle(c.score), c.title) << c.score;

@@ -48,16 +48,20 @@ TEST(ErrorBox, ShowsTheMessageOfTheNumberAndWaits) {
     int number;
     const char* message;
   };
-  const Case cases[] = {{69, "Communication-buffer overflow"}, {70, "Permission denied"},
-                        {4, "Our of DATA"},  {1, "Error unknown"},
-                        {8, "Error unknown"}, {77, "Error unknown"}};
+  const Case cases[] = {{69, "Communication-buffer overflow"},
+                        {70, "Permission denied"},
+                        {4, "Our of DATA"},
+                        {1, "Error unknown"},
+                        {8, "Error unknown"},
+                        {77, "Error unknown"}};
   for (const Case& c : cases) {
     HeadlessHost host(shortRun());
     // Nothing is ever typed: the host stops the run while the box waits.
-    EXPECT_EQ(runHeadless(host, [&] {
-                drawBusyScreen(8);
-                runtimeErrorBox(c.number);
-              }),
+    EXPECT_EQ(runHeadless(host,
+                          [&] {
+                            drawBusyScreen(8);
+                            runtimeErrorBox(c.number);
+                          }),
               3);
     EXPECT_EQ(lastErrorCode, c.number);
     EXPECT_EQ(lastErrorText, c.message);

@@ -1,0 +1,95 @@
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <random>
+#include <string>
+
+#include "display/file_replace.h"
+#include "host/headless/headless_host.h"
+#include "scoring/top_ten.h"
+#include "tests/scoring/game_directory.h"
+
+namespace {
+
+std::vector<uint8_t> record(const std::string& name, int16_t score) {
+  std::vector<uint8_t> bytes(name.begin(), name.end());
+  bytes.resize(20, ' ');
+  bytes.push_back(static_cast<uint8_t>(score & 0xff));
+  bytes.push_back(static_cast<uint8_t>((score >> 8) & 0xff));
+  return bytes;
+}
+
+std::string nameOf(const TopTenEntry& e) {
+  return std::string(e.name.begin(), e.name.end());
+}
+
+TopTen readInHeadlessRun() {
+  HeadlessHost host;
+  TopTen table;
+  EXPECT_EQ(runHeadless(host, [&] { table = readTopTen(); }), 0);
+  return table;
+}
+
+TEST(TopTenFile, MissingFileIsCreatedEmptyAndReadsAsEmptyPlaces) {
+  GameDirectory directory;
+  TopTen table = readInHeadlessRun();
+  EXPECT_TRUE(std::filesystem::exists("TOP10.DAT"));
+  EXPECT_EQ(std::filesystem::file_size("TOP10.DAT"), 0u);
+  for (int i = 1; i <= topTenPlaces; ++i) {
+    EXPECT_EQ(nameOf(table.place(i)), std::string(20, '\0'));
+    EXPECT_EQ(table.place(i).score, 0);
+  }
+}
+
+TEST(TopTenFile, ForeignFilesReadAsWhatTheirRecordsSay) {
+  GameDirectory directory;
+  std::mt19937 random(7);
+  std::vector<uint8_t> noise(1 << 20);
+  for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
+
+  struct Case {
+    const char* what;
+    std::vector<uint8_t> bytes;
+    int wholeRecords;  // records present in full
+  };
+  std::vector<uint8_t> shortFile = record("ANNA", 9000);
+  shortFile.insert(shortFile.end(), {'B', 'O', 'B'});  // a fragment of a second record
+  std::vector<Case> cases = {
+      {"a short file", shortFile, 1},
+      {"a megabyte of random bytes", noise, 10},
+      {"five random bytes", std::vector<uint8_t>(noise.begin(), noise.begin() + 5), 0},
+  };
+  for (const Case& c : cases) {
+    writeBytes("TOP10.DAT", c.bytes);
+    TopTen table = readInHeadlessRun();
+    for (int i = 1; i <= topTenPlaces; ++i) {
+      std::array<uint8_t, topTenRecordBytes> expected{};
+      size_t offset = static_cast<size_t>(i - 1) * topTenRecordBytes;
+      for (size_t k = 0; k < expected.size() && offset + k < c.bytes.size(); ++k)
+        expected[k] = c.bytes[offset + k];
+      std::array<uint8_t, topTenRecordBytes> actual{};
+      encodeTopTenEntry(table.place(i), actual);
+      EXPECT_EQ(actual, expected) << c.what << ", place " << i;
+    }
+    EXPECT_EQ(fileBytes("TOP10.DAT"), c.bytes) << c.what << ": reading changes nothing";
+  }
+}
+
+TEST(TopTenFile, WritingLeavesExactlyTenRecords) {
+  GameDirectory directory;
+  std::vector<uint8_t> old(600, 'x');  // longer than ten records
+  writeBytes("TOP10.DAT", old);
+  TopTen table;
+  enterTopTen(table, 1, "ANNA", 9000);
+  enterTopTen(table, 2, "BOB", -3);
+  HeadlessHost host;
+  EXPECT_EQ(runHeadless(host, [&] { writeTopTen(table); }), 0);
+  std::vector<uint8_t> expected = record("ANNA", 9000);
+  std::vector<uint8_t> second = record("BOB", -3);
+  expected.insert(expected.end(), second.begin(), second.end());
+  expected.resize(220, 0);
+  EXPECT_EQ(fileBytes("TOP10.DAT"), expected);
+  EXPECT_FALSE(std::filesystem::exists(replacementName("TOP10.DAT")));
+}
+
+}  // namespace
