@@ -3,7 +3,7 @@
 set(SKARNFELD_CONSOLE_FONT_DIR "/usr/share/consolefonts" CACHE PATH
     "Directory of the console fonts (*.psf.gz) the PC font is made from")
 # Tried in this order for each character; tools/fontgen/drawn_glyphs.txt fills the rest.
-set(FONT_FAMILIES Uni2-VGA FullGreek-VGA)
+set(FONT_FAMILIES Uni2-VGA FullGreek-VGA FullCyrSlav-VGA CyrKoi-VGA)
 
 add_executable(skarnfeld_fontgen tools/fontgen/fontgen.cpp tools/fontgen/psf_font.cpp)
 

@@ -4,6 +4,7 @@
 #include <array>
 #include <cstdint>
 
+// clang-format off
 constexpr std::array<char32_t, 256> cp437ToUnicode = {
     // 0x00: control codes shown as symbols
     0x0020, 0x263A, 0x263B, 0x2665, 0x2666, 0x2663, 0x2660, 0x2022,
@@ -43,13 +44,16 @@ constexpr std::array<char32_t, 256> cp437ToUnicode = {
     0x2261, 0x00B1, 0x2265, 0x2264, 0x2320, 0x2321, 0x00F7, 0x2248,
     0x00B0, 0x2219, 0x00B7, 0x221A, 0x207F, 0x00B2, 0x25A0, 0x00A0,
 };
+// clang-format on
 
 // A second code point some fonts show a code's symbol under, or 0 when there is none.
 constexpr char32_t cp437Alternative(uint8_t code) {
   switch (code) {
-    case 0x10: return 0x25B6;  // black right-pointing triangle
-    case 0x11: return 0x25C0;  // black left-pointing triangle
-    case 0xFF: return 0x0020;  // no-break space shows as a blank
-    default: return 0;
+    case 0x10:
+      return 0x25B6;  // black right-pointing triangle
+    case 0x11:
+      return 0x25C0;  // black left-pointing triangle
+    default:
+      return 0;
   }
 }

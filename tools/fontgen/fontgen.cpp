@@ -3,8 +3,8 @@
 //
 //   fontgen <output.cpp> <drawn_glyphs.txt> <height>=<font.psf>...
 //
-// For each code the fonts are tried in the order given; the drawn glyphs fill the
-// codes none of them has.
+// A drawn glyph replaces the fonts' one (for codes they lack or show wrongly); each
+// other code is taken from the first font that shows it with a glyph of its own.
 #include <cstdio>
 #include <filesystem>
 #include <fstream>
@@ -51,7 +51,8 @@ DrawnGlyphs readDrawnGlyphs(const std::string& path) {
     const std::string where = path + ":" + std::to_string(lineNumber) + ": ";
     if (text.empty()) continue;
     if (text.rfind("glyph ", 0) == 0) {
-      if (current && int(current->size()) != height) throw std::runtime_error(where + "short glyph");
+      if (current && int(current->size()) != height)
+        throw std::runtime_error(where + "short glyph");
       int code = 0;
       std::istringstream fields(text.substr(6));
       if (!(fields >> height >> std::hex >> code) || code < 0 || code > 255)
@@ -71,36 +72,81 @@ DrawnGlyphs readDrawnGlyphs(const std::string& path) {
   return glyphs;
 }
 
-bool findInFonts(const std::vector<SourceFont>& fonts, char32_t codePoint, Glyph& glyph) {
-  for (const SourceFont& source : fonts) {
-    const auto found = source.font.glyphOf.find(codePoint);
-    if (found == source.font.glyphOf.end()) continue;
-    glyph = {source.font.glyphs[found->second], source.name};
-    return true;
+bool isBlankCode(int code) {
+  return code == 0x00 || code == 0x20 || code == 0xFF;
+}
+
+bool isBlank(const std::vector<uint8_t>& rows) {
+  for (const uint8_t row : rows)
+    if (row != 0) return false;
+  return true;
+}
+
+// The glyph a font shows for each code of the page (empty where it has none), by the
+// code's own code point or else its alternative.
+std::vector<std::vector<uint8_t>> glyphsOfCodes(const PsfFont& font) {
+  std::vector<std::vector<uint8_t>> shown(256);
+  for (int code = 0; code < 256; ++code) {
+    for (const char32_t codePoint : {cp437ToUnicode[code], cp437Alternative(uint8_t(code))}) {
+      const auto found = font.glyphOf.find(codePoint);
+      if (codePoint == 0 || found == font.glyphOf.end()) continue;
+      shown[code] = font.glyphs[found->second];
+      break;
+    }
   }
-  return false;
+  return shown;
+}
+
+// Fonts stand in a near glyph for symbols they lack (an arrow for a triangle, a single
+// line for a double one, a blank), so a glyph the same font also shows for another code,
+// or a blank for a code that is not one, is passed over.
+bool usable(const std::vector<std::vector<uint8_t>>& shown, int code) {
+  if (shown[code].empty()) return false;
+  if (isBlankCode(code)) return isBlank(shown[code]);
+  if (isBlank(shown[code])) return false;
+  for (int other = 0; other < 256; ++other)
+    if (other != code && shown[other] == shown[code]) return false;
+  return true;
+}
+
+// Every code but the blanks must look different, or the screen could not be read back.
+void checkDistinct(int height, const std::vector<Glyph>& glyphs) {
+  std::map<std::vector<uint8_t>, int> codeOf;
+  std::string clashes;
+  for (int code = 0; code < 256; ++code) {
+    if (isBlankCode(code)) continue;
+    const auto [entry, added] = codeOf.emplace(glyphs[code].rows, code);
+    if (added) continue;
+    char text[16];
+    std::snprintf(text, sizeof text, " %02X=%02X", entry->second, code);
+    clashes += text;
+  }
+  if (!clashes.empty())
+    throw std::runtime_error("equal glyphs at height " + std::to_string(height) + ":" + clashes);
 }
 
 std::vector<Glyph> buildHeight(int height, const std::vector<SourceFont>& fonts,
                                const DrawnGlyphs& drawn) {
+  std::vector<std::vector<std::vector<uint8_t>>> shown;
+  for (const SourceFont& source : fonts) shown.push_back(glyphsOfCodes(source.font));
   std::vector<Glyph> glyphs(256);
   std::string missing;
   for (int code = 0; code < 256; ++code) {
     Glyph& glyph = glyphs[code];
-    if (findInFonts(fonts, cp437ToUnicode[code], glyph)) continue;
-    const char32_t alternative = cp437Alternative(uint8_t(code));
-    if (alternative != 0 && findInFonts(fonts, alternative, glyph)) continue;
-    const auto found = drawn.find({height, code});
-    if (found != drawn.end()) {
+    if (const auto found = drawn.find({height, code}); found != drawn.end()) {
       glyph = {found->second, "drawn"};
       continue;
     }
+    for (size_t f = 0; f < fonts.size() && glyph.rows.empty(); ++f)
+      if (usable(shown[f], code)) glyph = {shown[f][code], fonts[f].name};
+    if (!glyph.rows.empty()) continue;
     char text[8];
     std::snprintf(text, sizeof text, " %02X", code);
     missing += text;
   }
   if (!missing.empty())
     throw std::runtime_error("no glyph at height " + std::to_string(height) + " for" + missing);
+  checkDistinct(height, glyphs);
   return glyphs;
 }
 
@@ -130,7 +176,8 @@ int run(int argc, char** argv) {
   for (int i = 3; i < argc; ++i) {
     const std::string argument = argv[i];
     const size_t equals = argument.find('=');
-    if (equals == std::string::npos) throw std::runtime_error("expected <height>=<font>: " + argument);
+    if (equals == std::string::npos)
+      throw std::runtime_error("expected <height>=<font>: " + argument);
     const int height = std::stoi(argument.substr(0, equals));
     const std::string path = argument.substr(equals + 1);
     PsfFont font = readPsfFont(path);
@@ -141,7 +188,8 @@ int run(int argc, char** argv) {
   std::ostringstream out;
   out << "// Generated by fontgen from the console fonts; do not edit.\n"
       << "#include \"display/font_data.h\"\n";
-  for (const int height : {8, 14, 16}) writeTable(out, height, buildHeight(height, fonts[height], drawn));
+  for (const int height : {8, 14, 16})
+    writeTable(out, height, buildHeight(height, fonts[height], drawn));
   std::ofstream file(argv[1], std::ios::binary);
   file << out.str();
   if (!file.flush()) throw std::runtime_error(std::string(argv[1]) + ": cannot write");

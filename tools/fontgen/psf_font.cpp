@@ -45,8 +45,10 @@ PsfFont readPsf1(const std::vector<uint8_t>& data, const std::string& path) {
       const char32_t value = data[at] | data[at + 1] << 8;
       at += 2;
       if (value == 0xFFFF) break;
-      if (value == 0xFFFE) inSequence = true;
-      else if (!inSequence) font.glyphOf.emplace(value, int(g));
+      if (value == 0xFFFE)
+        inSequence = true;
+      else if (!inSequence)
+        font.glyphOf.emplace(value, int(g));
     }
   }
   return font;
@@ -56,7 +58,10 @@ PsfFont readPsf1(const std::vector<uint8_t>& data, const std::string& path) {
 char32_t readUtf8(const std::vector<uint8_t>& data, size_t& at, const std::string& path) {
   const uint8_t lead = data[at++];
   int extra = lead >= 0xF0 ? 3 : lead >= 0xE0 ? 2 : lead >= 0xC0 ? 1 : 0;
-  char32_t value = extra == 3 ? lead & 0x07 : extra == 2 ? lead & 0x0F : extra == 1 ? lead & 0x1F : lead;
+  char32_t value = extra == 3   ? lead & 0x07
+                   : extra == 2 ? lead & 0x0F
+                   : extra == 1 ? lead & 0x1F
+                                : lead;
   requireSize(data, at + extra, path);
   while (extra-- > 0) value = value << 6 | (data[at++] & 0x3F);
   return value;
