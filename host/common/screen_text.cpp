@@ -28,21 +28,18 @@ void setRow(Bitmap& bitmap, int row, uint8_t bits) {
 
 using GlyphTable = std::unordered_map<Bitmap, uint8_t, BitmapHash>;
 
-// The first code inserted keeps a shared shape, so ASCII wins (the space over codes 0
-// and 255), then the upper half, then the symbols of the control codes.
+// The first code inserted keeps a shared shape, so the space wins over the blank codes
+// 0 and 255. Code 10 reads as '?': its byte would split the line.
 GlyphTable buildTable(int cellHeight) {
   std::vector<int> order;
-  for (int code = 32; code < 127; ++code) order.push_back(code);
-  for (int code = 128; code < 256; ++code) order.push_back(code);
-  for (int code = 1; code < 32; ++code) order.push_back(code);
-  order.push_back(127);
-  order.push_back(0);
+  for (int code = 32; code < 256; ++code) order.push_back(code);
+  for (int code = 0; code < 32; ++code) order.push_back(code);
   GlyphTable table;
   for (const int code : order) {
     const uint8_t* rows = fontGlyph(cellHeight, uint8_t(code));
     Bitmap bitmap;
     for (int r = 0; r < cellHeight; ++r) setRow(bitmap, r, rows[r]);
-    table.emplace(bitmap, uint8_t(code));
+    table.emplace(bitmap, code == '\n' ? uint8_t('?') : uint8_t(code));
   }
   return table;
 }

@@ -78,8 +78,8 @@ std::string imageDifference(const fs::path& path, const RgbImage& actual) {
   for (size_t i = actual.pixels.size(); i-- > 0;)
     if (actual.pixels[i] != expected.pixels[i]) differing++, first = i;
   if (differing == 0) return "";
-  out << differing << " pixels differ, the first at (" << first % actual.width << ", "
-      << first / actual.width << ")";
+  out << differing << (differing == 1 ? " pixel differs" : " pixels differ") << ", the first at ("
+      << first % actual.width << ", " << first / actual.width << ")";
   return out.str();
 }
 

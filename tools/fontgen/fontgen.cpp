@@ -111,11 +111,12 @@ bool usable(const std::vector<std::vector<uint8_t>>& shown, int code) {
 
 // Every code but the blanks must look different, or the screen could not be read back.
 void checkDistinct(int height, const std::vector<Glyph>& glyphs) {
-  std::map<std::vector<uint8_t>, int> codeOf;
+  std::map<std::string, int> codeOf;  // glyph rows as bytes
   std::string clashes;
   for (int code = 0; code < 256; ++code) {
     if (isBlankCode(code)) continue;
-    const auto [entry, added] = codeOf.emplace(glyphs[code].rows, code);
+    const auto [entry, added] =
+        codeOf.emplace(std::string(glyphs[code].rows.begin(), glyphs[code].rows.end()), code);
     if (added) continue;
     char text[16];
     std::snprintf(text, sizeof text, " %02X=%02X", entry->second, code);
