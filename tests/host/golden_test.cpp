@@ -12,7 +12,7 @@
 #include "display/services.h"
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
-#include "tests/support/quiet_host.h"
+#include "tests/display/fake_host.h"
 
 namespace fs = std::filesystem;
 
@@ -36,7 +36,10 @@ void drawSample() {
 }
 
 // The committed sample screen; SKARNFELD_UPDATE_GOLDEN=1 rewrites it like any other.
-class GoldenTest : public QuietPcTest {};
+class GoldenTest : public ::testing::Test {
+ protected:
+  FakeHost host;
+};
 
 TEST_F(GoldenTest, MatchingScreenAndTextPass) {
   drawSample();
@@ -46,10 +49,9 @@ TEST_F(GoldenTest, MatchingScreenAndTextPass) {
 }
 
 // These check failures, so they never run in update mode.
-class GoldenFailureTest : public QuietPcTest {
+class GoldenFailureTest : public GoldenTest {
  protected:
   void SetUp() override {
-    QuietPcTest::SetUp();
     if (const char* value = std::getenv("SKARNFELD_UPDATE_GOLDEN")) saved = value;
     unsetenv("SKARNFELD_UPDATE_GOLDEN");
   }
@@ -59,7 +61,6 @@ class GoldenFailureTest : public QuietPcTest {
          {"sample.actual.png", "sample.actual.txt", "printout.actual.txt", "absent.actual.png",
           "absent.actual.txt", "fresh.png", "fresh.txt", "fresh.actual.png", "fresh.actual.txt"})
       fs::remove(golden(file));
-    QuietPcTest::TearDown();
   }
   std::optional<std::string> saved;
 };

@@ -8,7 +8,7 @@
 
 #include "display/services.h"
 #include "host/common/png_image.h"
-#include "tests/support/quiet_host.h"
+#include "tests/display/fake_host.h"
 
 namespace fs = std::filesystem;
 
@@ -174,7 +174,10 @@ TEST_F(PngTest, RefusesToWriteWhatIsInconsistent) {
                std::runtime_error);
 }
 
-class VisiblePageTest : public QuietPcTest {};
+class VisiblePageTest : public ::testing::Test {
+ protected:
+  FakeHost host;
+};
 
 TEST_F(VisiblePageTest, EmptyBeforeAnyMode) {
   EXPECT_TRUE(visiblePageImage().pixels.empty());

@@ -7,7 +7,7 @@
 
 #include "display/font.h"
 #include "display/services.h"
-#include "tests/support/quiet_host.h"
+#include "tests/display/fake_host.h"
 
 namespace {
 
@@ -32,7 +32,10 @@ void paintCell(int row, int column, uint8_t code, uint8_t ink, uint8_t paper) {
     }
 }
 
-class ScreenTextTest : public QuietPcTest {};
+class ScreenTextTest : public ::testing::Test {
+ protected:
+  FakeHost host;
+};
 
 TEST_F(ScreenTextTest, EmptyWithoutAMode) {
   EXPECT_EQ(visibleScreenText(), "");
