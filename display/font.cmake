@@ -2,9 +2,11 @@
 # build time into font_data.cpp by the host tool fontgen; nothing is read at run time.
 set(SKARNFELD_CONSOLE_FONT_DIR "/usr/share/consolefonts" CACHE PATH
     "Directory of the console fonts (*.psf.gz) the PC font is made from")
-# Tried in this order for each character; tools/fontgen/drawn_glyphs.txt fills the rest.
-set(FONT_FAMILIES Uni2-VGA FullGreek-VGA FullCyrSlav-VGA CyrKoi-VGA)
+# Each character comes from the first family that shows it with a glyph of its own,
+# unless tools/fontgen/drawn_glyphs.txt has it drawn by hand.
+set(FONT_FAMILIES Uni2-VGA FullGreek-VGA FullCyrSlav-VGA)
 
+find_program(GZIP_PROGRAM gzip REQUIRED)
 add_executable(skarnfeld_fontgen tools/fontgen/fontgen.cpp tools/fontgen/psf_font.cpp)
 
 set(FONT_WORK_DIR ${CMAKE_BINARY_DIR}/font)
@@ -21,7 +23,7 @@ foreach(height 8 14 16)
     endif()
     add_custom_command(OUTPUT ${unpacked}
       COMMAND ${CMAKE_COMMAND} -E make_directory ${FONT_WORK_DIR}
-      COMMAND gzip -dc ${packed} > ${unpacked}
+      COMMAND ${GZIP_PROGRAM} -dc ${packed} > ${unpacked}
       DEPENDS ${packed}
       COMMENT "Unpacking console font ${family}${height}")
     list(APPEND FONT_ARGUMENTS ${height}=${unpacked})
