@@ -81,11 +81,11 @@ std::string replacementName(const std::string& name) {
 
 void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
   const std::string fresh = replacementName(name);
-  checkInjectedFault("open", name);
+  checkInjectedFault("open", fresh);
   int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
   if (fd < 0) raiseFromErrno();
   try {
-    writeAll(fd, contents, name);
+    writeAll(fd, contents, fresh);
     if (::fsync(fd) != 0) raiseFromErrno();
     int closed = ::close(fd);
     fd = -1;

@@ -9,5 +9,6 @@
 // (disk full, write refused) raises a run-time error and leaves `name` exactly as it was.
 void replaceFile(const std::string& name, std::span<const uint8_t> contents);
 
-// The name of the fresh file that replaceFile writes before the rename.
+// The name of the fresh file that replaceFile writes before the rename. Injected faults
+// of "open" and "write" name this file, those of "rename" the replaced one.
 std::string replacementName(const std::string& name);

@@ -22,17 +22,15 @@ TopTenEntry decodeTopTenEntry(std::span<const uint8_t, topTenRecordBytes> bytes)
 }
 
 TopTen readTopTen() {
-  return recovering([] {
-    TopTen table;
-    openFile(topTenFileName, 1, FileKind::record, topTenRecordBytes);
-    for (int i = 1; i <= topTenPlaces; ++i) {
-      std::array<uint8_t, topTenRecordBytes> record{};
-      readRecord(1, i, record);
-      table.place(i) = decodeTopTenEntry(record);
-    }
-    closeFiles(1);
-    return table;
-  });
+  TopTen table;
+  recovering([] { openFile(topTenFileName, 1, FileKind::record, topTenRecordBytes); });
+  for (int i = 1; i <= topTenPlaces; ++i) {
+    std::array<uint8_t, topTenRecordBytes> record{};
+    recovering([&] { readRecord(1, i, record); });
+    table.place(i) = decodeTopTenEntry(record);
+  }
+  recovering([] { closeFiles(1); });
+  return table;
 }
 
 void writeTopTen(const TopTen& table) {

@@ -5,7 +5,6 @@
 #include <string>
 
 #include "display/runtime_error.h"
-#include "display/services.h"
 
 // The error being handled, or last handled; kept after the box closes.
 extern int16_t lastErrorCode;
@@ -21,9 +20,10 @@ struct FatalRuntimeError : RuntimeError {
 // Throws FatalRuntimeError when the box itself fails.
 void runtimeErrorBox(int number);
 
-// Runs the operation until it succeeds, showing the box after every failure. Files
-// stay open only within one operation, so whatever a failed attempt left open is
-// closed before the retry: an operation that opens a file is retried from its opening.
+// Runs the operation until it succeeds, showing the box after every failure. Files an
+// operation keeps open across its own steps (the city files) stay open for the retry;
+// an operation retried as a whole (a picture) releases its file before the error
+// reaches here.
 template <class Operation>
 decltype(auto) recovering(Operation&& operation) {
   for (;;) {
@@ -33,7 +33,6 @@ decltype(auto) recovering(Operation&& operation) {
       throw;
     } catch (const RuntimeError& error) {
       runtimeErrorBox(error.number);
-      closeFiles();
     }
   }
 }

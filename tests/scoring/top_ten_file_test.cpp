@@ -5,6 +5,8 @@
 #include <string>
 
 #include "display/file_replace.h"
+#include "display/runtime_error.h"
+#include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "scoring/top_ten.h"
 #include "tests/scoring/game_directory.h"
@@ -73,6 +75,27 @@ TEST(TopTenFile, ForeignFilesReadAsWhatTheirRecordsSay) {
     }
     EXPECT_EQ(fileBytes("TOP10.DAT"), c.bytes) << c.what << ": reading changes nothing";
   }
+}
+
+TEST(TopTenFile, AReadFailingOnceIsRetriedWithTheFileStillOpen) {
+  GameDirectory directory;
+  std::vector<uint8_t> bytes = record("ANNA", 9000);
+  std::vector<uint8_t> second = record("BOB", 7000);
+  bytes.insert(bytes.end(), second.begin(), second.end());
+  writeBytes("TOP10.DAT", bytes);
+  HeadlessHost host;
+  host.failFileOperation("read", "TOP10.DAT", errDeviceIoError, 1);
+  host.queueKeys(" ");
+  TopTen table;
+  EXPECT_EQ(runHeadless(host,
+                        [&] {
+                          setScreenMode(8);
+                          table = readTopTen();
+                        }),
+            0);
+  EXPECT_EQ(nameOf(table.place(1)), "ANNA" + std::string(16, ' '));
+  EXPECT_EQ(table.place(2).score, 7000);
+  EXPECT_EQ(table.place(3).score, 0);
 }
 
 TEST(TopTenFile, WritingLeavesExactlyTenRecords) {

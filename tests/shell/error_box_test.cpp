@@ -7,7 +7,6 @@
 #include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "shell/recovery.h"
-#include "tests/scoring/game_directory.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -145,7 +144,6 @@ TEST(ErrorBox, AKeyAlreadyWaitingClosesItAtOnce) {
 }
 
 TEST(ErrorBox, RetriesTheFailedOperationUntilItSucceeds) {
-  GameDirectory directory;
   HeadlessHost host;
   host.queueKeys("ab");
   int attempts = 0;
@@ -154,14 +152,10 @@ TEST(ErrorBox, RetriesTheFailedOperationUntilItSucceeds) {
                         [&] {
                           setScreenMode(8);
                           result = recovering([&] {
-                            ++attempts;
-                            // A file left open by a failed attempt does not make the
-                            // retry fail with "File already open".
-                            openFile("LEFTOPEN.DAT", 1, FileKind::record, 10);
-                            if (attempts <= 2) raiseError(errDiskNotReady);
-                            closeFiles(1);
+                            if (++attempts <= 2) raiseError(errDiskNotReady);
                             return 42;
                           });
+                          EXPECT_EQ(readKey(), "") << "each key closed a box";
                         }),
             0);
   EXPECT_EQ(attempts, 3);

@@ -98,4 +98,34 @@ TEST(FaultRecovery, AWorldPictureThatFailsOnceIsShownFromItsStart) {
   }
 }
 
+TEST(FaultRecovery, ACityFileReadFailingOnceLoadsTheWholeWorld) {
+  auto loaded = [](int failures) {
+    GameDirectory directory;
+    for (const char* name : {"NATO.CTY", "WTO.CTY", "CITY.CTY"})
+      fs::copy_file(fs::path(SKARNFELD_SOURCE_DIR) / "data" / name, name);
+    HeadlessHost host;
+    if (failures) host.failFileOperation("read", "WTO.CTY", 72 /* Disk media error */, failures);
+    host.queueKeys(std::string(failures, ' '));
+    std::vector<std::string> names;
+    EXPECT_EQ(runHeadless(host,
+                          [&] {
+                            setScreenMode(9);
+                            createCityTable();
+                            loadCityDatabase();
+                          }),
+              0);
+    for (int side = 1; side <= 3; ++side) {
+      for (int number = 1; number <= cityCount(side); ++number)
+        names.emplace_back(cities(side, number).name.begin(), cities(side, number).name.end());
+    }
+    createCityTable();
+    return names;
+  };
+  const std::vector<std::string> clean = loaded(0);
+  ASSERT_FALSE(clean.empty());
+  // The other files stay open while the failed read is tried again.
+  EXPECT_EQ(loaded(1), clean);
+  EXPECT_EQ(lastErrorText, "Disk media error");
+}
+
 }  // namespace
