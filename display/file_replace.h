@@ -5,8 +5,9 @@
 #include <span>
 #include <string>
 
-// `name` is a plain name in the current directory. Afterwards it holds the new contents. A failure
-// (disk full, write refused) raises a run-time error and leaves `name` exactly as it was.
+// `name` is a plain name in the current directory. Afterwards it holds the new
+// contents. A failure (disk full, write refused) raises a run-time error and leaves
+// `name` exactly as it was.
 void replaceFile(const std::string& name, std::span<const uint8_t> contents);
 
 // The name of the fresh file that replaceFile writes before the rename. Injected faults
