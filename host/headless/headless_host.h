@@ -10,9 +10,9 @@
 #include "display/host_interface.h"
 
 struct ToneRecord {
-  double start;     // virtual seconds since the host started
+  double start;  // virtual seconds since the host started
   int frequency;
-  double ticks;     // length in clock ticks
+  double ticks;  // length in clock ticks
   bool isBeep;
 };
 
@@ -34,6 +34,8 @@ class HeadlessHost : public Host {
   HeadlessHost();
   explicit HeadlessHost(Options options);
   ~HeadlessHost() override;
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   // The runner's script language (see docs/headless.md), carried out as the program
   // waits for input.
@@ -55,7 +57,7 @@ class HeadlessHost : public Host {
   // What the program produced.
   const std::vector<ToneRecord>& tones() const;
   const std::vector<std::string>& printerLines() const;
-  std::string screenText() const;  // the visible page decoded, a line a text row
+  std::string screenText() const;                 // the visible page decoded, a line a text row
   void writeShot(const std::string& path) const;  // PNG of the visible page (and .txt)
   uint64_t retraces() const;
 
@@ -64,7 +66,6 @@ class HeadlessHost : public Host {
   double secondsSinceMidnight() override;
   void service(double until, bool waitingForInput) override;
   void tick() override;
-  void clockPolled();
   void waitRetrace() override;
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
   void printLine(const std::string& text) override;
@@ -73,6 +74,9 @@ class HeadlessHost : public Host {
   bool mousePresent() override;
 
  private:
+  friend int runHeadless(HeadlessHost& host, const std::function<void()>& program);
+  void beginRun();   // the PC state was reset: forget what was read from its screen
+  void finishRun();  // flush sound.log and printer.txt
   struct Impl;
   Impl* impl;
 };
