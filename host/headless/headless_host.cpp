@@ -172,6 +172,7 @@ struct HeadlessHost::Impl {
         acted = true;
       }
     }
+    if (acted) deliverPending();  // timed input arrives on time, even in a busy loop
     return acted;
   }
 
