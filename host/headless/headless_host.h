@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/host_interface.h"
+#include "display/pc_state.h"
 
 struct ToneRecord {
   double start;  // virtual seconds since the host started
