@@ -66,7 +66,7 @@ class HeadlessHost : public Host {
   double monotonicSeconds() override;
   double secondsSinceMidnight() override;
   void service(double until, bool waitingForInput) override;
-  void tick() override;
+  void tick() override;  // a clock poll: half a millisecond of virtual time passes
   void waitRetrace() override;
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
   void printLine(const std::string& text) override;
@@ -83,7 +83,7 @@ class HeadlessHost : public Host {
 };
 
 // Resets the PC state, installs the host and runs `program` (the whole game by
-// default) until it ends. Returns the runner's exit code: 0 when the program ended,
-// 3 or 4 when the host stopped it, 1 after an unhandled run-time error (its message
-// is written to standard error).
+// default) until it ends. Returns the runner's exit code: 0 when the program ended
+// (or the code its ProgramEnd carries), 3 or 4 when the host stopped it, 1 after an unhandled
+// run-time error (its message is written to standard error).
 int runHeadless(HeadlessHost& host, const std::function<void()>& program = {});
