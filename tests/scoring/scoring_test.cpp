@@ -16,7 +16,7 @@
 #include "scoring/top_ten.h"
 #include "shell/recovery.h"
 #include "tests/scoring/child_process.h"
-#include "tests/scoring/game_directory.h"
+#include "tests/support/game_folder.h"
 #include "tests/wars/checkpoint_host.h"
 
 namespace {
@@ -54,7 +54,7 @@ void setCasualties(int32_t natoDead, int32_t wtoDead) {
 class Scoring : public testing::Test {
  protected:
   void TearDown() override { createCityTable(); }
-  GameDirectory directory;
+  GameFolder folder{GameFolder::empty};
 };
 
 const std::vector<std::pair<std::string, int16_t>> fullTable = {
@@ -81,7 +81,7 @@ TEST_F(Scoring, AScoredWarEntersAnEmptyTable) {
     EXPECT_EQ(host.unreached(), "");
     std::vector<uint8_t> expected = record("Anna", c.score);
     expected.resize(220, 0);
-    EXPECT_EQ(fileBytes("TOP10.DAT"), expected) << "side " << c.side;
+    EXPECT_EQ(folder.readFile("TOP10.DAT"), expected) << "side " << c.side;
   }
 }
 
@@ -93,11 +93,11 @@ TEST_F(Scoring, AnEmptyNameIsAskedForAgain) {
   EXPECT_TRUE(host.scriptFinished());
   std::vector<uint8_t> expected = record("Bob", 5000);
   expected.resize(220, 0);
-  EXPECT_EQ(fileBytes("TOP10.DAT"), expected);
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);
 }
 
 TEST_F(Scoring, AnEqualScoreGoesAboveAndTheTenthIsLost) {
-  writeBytes("TOP10.DAT", records(fullTable));
+  folder.writeFile("TOP10.DAT", records(fullTable));
   setCasualties(0, 1'500'000);  // 6500, as Ben's
   CheckpointHost host;
   host.setScript("line Zed\nkey enter\n");
@@ -105,17 +105,17 @@ TEST_F(Scoring, AnEqualScoreGoesAboveAndTheTenthIsLost) {
   auto expected = fullTable;
   expected.insert(expected.begin() + 1, {"Zed", 6500});
   expected.pop_back();
-  EXPECT_EQ(fileBytes("TOP10.DAT"), records(expected));
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), records(expected));
 }
 
 TEST_F(Scoring, AScoreBelowAllTenAsksNoNameAndLeavesTheFile) {
-  writeBytes("TOP10.DAT", records(fullTable));
+  folder.writeFile("TOP10.DAT", records(fullTable));
   setCasualties(0, 1'000'000);  // 4000 for the WTO
   CheckpointHost host;
   // Had a name been asked for, this key would answer it and the run would not end.
   host.setScript("key enter\n");
   EXPECT_EQ(runHeadless(host, [] { runScoring(2); }), 0);
-  EXPECT_EQ(fileBytes("TOP10.DAT"), records(fullTable));
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), records(fullTable));
 }
 
 TEST_F(Scoring, SideZeroShowsOnlyTheTableAsItsRecordsSay) {
@@ -125,24 +125,25 @@ TEST_F(Scoring, SideZeroShowsOnlyTheTableAsItsRecordsSay) {
                                         {"Zero", 0},
                                         {"Negative", -5}});
   bytes.resize(6 * 22, 0);  // place 6 never filled, then the file ends
-  writeBytes("TOP10.DAT", bytes);
+  folder.writeFile("TOP10.DAT", bytes);
   setCasualties(0, 9'000'000);  // not read for side 0
   CheckpointHost host;
   host.atGolden("The Top 10", "scoring_table_only");
   host.setScript("key enter\n");
   EXPECT_EQ(runHeadless(host, [] { runScoring(0); }), 0);
   EXPECT_EQ(host.unreached(), "");
-  EXPECT_EQ(fileBytes("TOP10.DAT"), bytes);
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), bytes);
 }
 
 // The Top 10 cannot be written; at the box the old table must still be whole. `mend`
 // removes the cause; after a key the write is tried again and the new table stands.
-int scoreWhileWritingFails(const std::string& message, const std::function<void()>& mend) {
+int scoreWhileWritingFails(const GameFolder& folder, const std::string& message,
+                           const std::function<void()>& mend) {
   setCasualties(0, 1'500'000);
   bool oldTableWhole = false;
   CheckpointHost host;
   host.at("Press any key when corrected", [&] {
-    oldTableWhole = fileBytes("TOP10.DAT") == records(fullTable) &&
+    oldTableWhole = folder.readFile("TOP10.DAT") == records(fullTable) &&
                     !std::filesystem::exists(replacementName("TOP10.DAT"));
     mend();
   });
@@ -162,22 +163,22 @@ std::vector<uint8_t> tableWithZed() {
 }
 
 TEST_F(Scoring, ADiskFillingUpHalfWayLeavesTheOldTable) {
-  writeBytes("TOP10.DAT", records(fullTable));
-  int result = runInChild([] {
+  folder.writeFile("TOP10.DAT", records(fullTable));
+  int result = runInChild([&] {
     signal(SIGXFSZ, SIG_IGN);
     rlimit limit{};
     getrlimit(RLIMIT_FSIZE, &limit);
     rlimit small = limit;
     small.rlim_cur = 100;  // the new file fills up after four and a half records
     setrlimit(RLIMIT_FSIZE, &small);
-    return scoreWhileWritingFails("Disk full", [&] { setrlimit(RLIMIT_FSIZE, &limit); });
+    return scoreWhileWritingFails(folder, "Disk full", [&] { setrlimit(RLIMIT_FSIZE, &limit); });
   });
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(fileBytes("TOP10.DAT"), tableWithZed());
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), tableWithZed());
 }
 
 TEST_F(Scoring, AReadOnlyGameDirectoryShowsPermissionDeniedAndLosesNothing) {
-  writeBytes("TOP10.DAT", records(fullTable));
+  folder.writeFile("TOP10.DAT", records(fullTable));
   // Root may write anywhere, so as root the game runs as the user nobody.
   const passwd* nobody = getpwnam("nobody");
   if (geteuid() == 0) {
@@ -189,11 +190,11 @@ TEST_F(Scoring, AReadOnlyGameDirectoryShowsPermissionDeniedAndLosesNothing) {
   chmod(".", 0555);
   int result = runInChild([&] {
     if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return 20;
-    return scoreWhileWritingFails("Permission denied", [] { chmod(".", 0755); });
+    return scoreWhileWritingFails(folder, "Permission denied", [] { chmod(".", 0755); });
   });
   chmod(".", 0755);
   EXPECT_EQ(result, 0);
-  EXPECT_EQ(fileBytes("TOP10.DAT"), tableWithZed());
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), tableWithZed());
 }
 
 }  // namespace

@@ -9,7 +9,7 @@
 #include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "scoring/top_ten.h"
-#include "tests/scoring/game_directory.h"
+#include "tests/support/game_folder.h"
 
 namespace {
 
@@ -33,7 +33,7 @@ TopTen readInHeadlessRun() {
 }
 
 TEST(TopTenFile, MissingFileIsCreatedEmptyAndReadsAsEmptyPlaces) {
-  GameDirectory directory;
+  GameFolder folder{GameFolder::empty};
   TopTen table = readInHeadlessRun();
   EXPECT_TRUE(std::filesystem::exists("TOP10.DAT"));
   EXPECT_EQ(std::filesystem::file_size("TOP10.DAT"), 0u);
@@ -44,7 +44,7 @@ TEST(TopTenFile, MissingFileIsCreatedEmptyAndReadsAsEmptyPlaces) {
 }
 
 TEST(TopTenFile, ForeignFilesReadAsWhatTheirRecordsSay) {
-  GameDirectory directory;
+  GameFolder folder{GameFolder::empty};
   std::mt19937 random(7);
   std::vector<uint8_t> noise(1 << 20);
   for (uint8_t& byte : noise) byte = static_cast<uint8_t>(random());
@@ -62,7 +62,7 @@ TEST(TopTenFile, ForeignFilesReadAsWhatTheirRecordsSay) {
       {"five random bytes", std::vector<uint8_t>(noise.begin(), noise.begin() + 5), 0},
   };
   for (const Case& c : cases) {
-    writeBytes("TOP10.DAT", c.bytes);
+    folder.writeFile("TOP10.DAT", c.bytes);
     TopTen table = readInHeadlessRun();
     for (int i = 1; i <= topTenPlaces; ++i) {
       std::array<uint8_t, topTenRecordBytes> expected{};
@@ -73,16 +73,16 @@ TEST(TopTenFile, ForeignFilesReadAsWhatTheirRecordsSay) {
       encodeTopTenEntry(table.place(i), actual);
       EXPECT_EQ(actual, expected) << c.what << ", place " << i;
     }
-    EXPECT_EQ(fileBytes("TOP10.DAT"), c.bytes) << c.what << ": reading changes nothing";
+    EXPECT_EQ(folder.readFile("TOP10.DAT"), c.bytes) << c.what << ": reading changes nothing";
   }
 }
 
 TEST(TopTenFile, AReadFailingOnceIsRetriedWithTheFileStillOpen) {
-  GameDirectory directory;
+  GameFolder folder{GameFolder::empty};
   std::vector<uint8_t> bytes = record("ANNA", 9000);
   std::vector<uint8_t> second = record("BOB", 7000);
   bytes.insert(bytes.end(), second.begin(), second.end());
-  writeBytes("TOP10.DAT", bytes);
+  folder.writeFile("TOP10.DAT", bytes);
   HeadlessHost host;
   host.failFileOperation("read", "TOP10.DAT", errDeviceIoError, 1);
   host.queueKeys(" ");
@@ -99,9 +99,9 @@ TEST(TopTenFile, AReadFailingOnceIsRetriedWithTheFileStillOpen) {
 }
 
 TEST(TopTenFile, WritingLeavesExactlyTenRecords) {
-  GameDirectory directory;
+  GameFolder folder{GameFolder::empty};
   std::vector<uint8_t> old(600, 'x');  // longer than ten records
-  writeBytes("TOP10.DAT", old);
+  folder.writeFile("TOP10.DAT", old);
   TopTen table;
   enterTopTen(table, 1, "ANNA", 9000);
   enterTopTen(table, 2, "BOB", -3);
@@ -111,7 +111,7 @@ TEST(TopTenFile, WritingLeavesExactlyTenRecords) {
   std::vector<uint8_t> second = record("BOB", -3);
   expected.insert(expected.end(), second.begin(), second.end());
   expected.resize(220, 0);
-  EXPECT_EQ(fileBytes("TOP10.DAT"), expected);
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);
   EXPECT_FALSE(std::filesystem::exists(replacementName("TOP10.DAT")));
 }
 

@@ -2,7 +2,6 @@
 // the failed operation goes on as if nothing had happened.
 #include <gtest/gtest.h>
 
-#include <filesystem>
 #include <string>
 #include <vector>
 
@@ -12,11 +11,9 @@
 #include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "shell/recovery.h"
-#include "tests/scoring/game_directory.h"
+#include "tests/support/game_folder.h"
 
 namespace {
-
-namespace fs = std::filesystem;
 
 void placeCity(int side, int number, const std::string& name, int32_t population) {
   City& city = cities(side, number);
@@ -61,8 +58,7 @@ TEST(FaultRecovery, APrinterFailingTwiceGoesOnWithTheFailingLine) {
 
 // The visible page after showing WORLD.SGF with the fault injected, or without one.
 std::vector<uint8_t> worldPictureShown(const std::string& operation, int number) {
-  GameDirectory directory;
-  fs::copy_file(fs::path(SKARNFELD_SOURCE_DIR) / "data" / "WORLD.SGF", "WORLD.SGF");
+  GameFolder folder;
   HeadlessHost::Options options;
   options.limitSeconds = 60;
   HeadlessHost host(options);
@@ -100,9 +96,7 @@ TEST(FaultRecovery, AWorldPictureThatFailsOnceIsShownFromItsStart) {
 
 TEST(FaultRecovery, ACityFileReadFailingOnceLoadsTheWholeWorld) {
   auto loaded = [](int failures) {
-    GameDirectory directory;
-    for (const char* name : {"NATO.CTY", "WTO.CTY", "CITY.CTY"})
-      fs::copy_file(fs::path(SKARNFELD_SOURCE_DIR) / "data" / name, name);
+    GameFolder folder;
     HeadlessHost host;
     if (failures) host.failFileOperation("read", "WTO.CTY", 72 /* Disk media error */, failures);
     host.queueKeys(std::string(failures, ' '));

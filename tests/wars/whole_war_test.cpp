@@ -14,7 +14,7 @@
 
 #include "cities/city_table.h"
 #include "planning/plan_tables.h"
-#include "tests/scoring/game_directory.h"
+#include "tests/support/game_folder.h"
 #include "tests/wars/checkpoint_host.h"
 
 namespace {
@@ -26,12 +26,6 @@ std::string readScript(const std::string& name) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-void copyGameData(const fs::path& to) {
-  for (const char* name :
-       {"NATO.CTY", "WTO.CTY", "CITY.CTY", "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"})
-    fs::copy_file(fs::path(SKARNFELD_SOURCE_DIR) / "data" / name, to / name);
 }
 
 std::vector<uint8_t> topTenRecord(const std::string& name, int score) {
@@ -103,9 +97,8 @@ class WholeWar : public testing::TestWithParam<WarCase> {};
 
 TEST_P(WholeWar, PlaysThroughAndLeavesTheRightTopTen) {
   const WarCase& war = GetParam();
-  GameDirectory directory;
-  copyGameData(directory.path);
-  if (war.prefilledTopTen) writeBytes("TOP10.DAT", tableOfNobodies());
+  GameFolder folder;
+  if (war.prefilledTopTen) folder.writeFile("TOP10.DAT", tableOfNobodies());
 
   HeadlessHost::Options options;
   options.seed = 1;
@@ -140,9 +133,9 @@ TEST_P(WholeWar, PlaysThroughAndLeavesTheRightTopTen) {
     ASSERT_GE(score, 0);
     std::vector<uint8_t> expected = topTenRecord(war.scoredName, score);
     expected.resize(220, 0);
-    EXPECT_EQ(fileBytes("TOP10.DAT"), expected);
+    EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);
   } else if (war.prefilledTopTen) {
-    EXPECT_EQ(fileBytes("TOP10.DAT"), tableOfNobodies());
+    EXPECT_EQ(folder.readFile("TOP10.DAT"), tableOfNobodies());
   } else {
     EXPECT_FALSE(fs::exists("TOP10.DAT"));
   }
