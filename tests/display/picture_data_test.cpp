@@ -9,7 +9,9 @@
 #include <string>
 #include <vector>
 
+#include "display/pc_state.h"
 #include "display/sgf_decode.h"
+#include "host/common/png_image.h"
 
 namespace {
 
@@ -41,6 +43,22 @@ TEST(ShippedPictures, WholeMode9PicturesWithTheirEffects) {
     EXPECT_EQ(picture.mode, 9) << c.file;
     EXPECT_TRUE(picture.complete) << c.file;
     EXPECT_EQ(picture.flags, c.flags) << c.file;
+  }
+}
+
+TEST(ShippedPictures, MatchTheirSourceImages) {
+  // A stale SGF (the source redrawn but not converted again) shows up here.
+  for (std::string name : {"welcome", "citypic"}) {
+    std::string upper = name == "welcome" ? "WELCOME" : "CITYPIC";
+    SgfPicture picture = decodeFile(sourceDir + "/data/" + upper + ".SGF");
+    RgbImage source = readPng(sourceDir + "/tools/art/" + name + ".png");
+    ASSERT_EQ(source.width, picture.width) << name;
+    ASSERT_EQ(source.height, picture.height) << name;
+    int differing = 0;
+    for (size_t i = 0; i < picture.pixels.size(); ++i) {
+      if (standardColour(picture.pixels[i]) != source.pixels[i]) ++differing;
+    }
+    EXPECT_EQ(differing, 0) << name;
   }
 }
 

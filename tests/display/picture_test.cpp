@@ -16,6 +16,7 @@
 #include "display/runtime_error.h"
 #include "display/services.h"
 #include "display/sgf_decode.h"
+#include "host/common/screen_text.h"
 #include "tests/display/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -72,6 +73,17 @@ class ShowPicture : public ::testing::Test {
     std::ofstream(name, std::ios::binary)
         .write(reinterpret_cast<const char*>(bytes.data()),
                static_cast<std::streamsize>(bytes.size()));
+  }
+  // One row of the visible page read back as text.
+  static std::string textRow(int row) {
+    std::string text = visibleScreenText();
+    size_t start = 0;
+    for (int r = 1; r < row && start != std::string::npos; ++r) {
+      start = text.find('\n', start);
+      if (start != std::string::npos) ++start;
+    }
+    if (start == std::string::npos) return "";
+    return text.substr(start, text.find('\n', start) - start);
   }
   static const std::vector<uint8_t>& screen() { return displayState().pages[0]; }
   static uint8_t screenPixel(int x, int y) { return screen()[static_cast<size_t>(y) * 640 + x]; }
@@ -146,6 +158,10 @@ TEST_F(ShowPicture, WelcomeLinesScrollThePictureUpTwoRows) {
   EXPECT_EQ(creditStart / 8 + 1, std::nearbyint(40 - creditLength / 2.0)) << "centred";
   EXPECT_TRUE(isText(25, creditStart / 8 + 1, (creditEnd - creditStart + 1) / 8));
   EXPECT_EQ(displayState().foreground, 15);
+
+  std::string row22 = textRow(22), row25 = textRow(25);
+  EXPECT_EQ(row22.substr(versionColumn - 1, versionLength), "Version 1.00D");
+  EXPECT_NE(row25.find("Skarnfeld"), std::string::npos) << row25;
 }
 
 TEST_F(ShowPicture, WelcomeLinesOnlyForTheUpperCaseName) {
@@ -179,6 +195,7 @@ TEST_F(ShowPicture, RefusedModeEndsTheProgramWithoutDrawing) {
     EXPECT_THROW(showPicture(c.name), ProgramEnd) << c.name;
     EXPECT_EQ(currentScreenMode(), 8) << c.name;
     EXPECT_EQ(cursorRow(), 6) << "message line ended: " << c.name;
+    EXPECT_EQ(textRow(5).substr(0, 19), "Illegal screen mode") << c.name;
     EXPECT_EQ(screen()[3 * 640], 3) << "nothing drawn: " << c.name;
     EXPECT_TRUE(fs::exists(c.name)) << c.name;
     EXPECT_NO_THROW(openFile(c.name, 1, FileKind::byte)) << "file 1 was closed: " << c.name;
