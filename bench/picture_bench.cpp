@@ -1,19 +1,26 @@
 // How long a full-screen picture takes to decode, in memory and through the services.
 #include <benchmark/benchmark.h>
 
+#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <string>
 #include <vector>
 
+#include "display/host_interface.h"
+#include "display/pc_state.h"
+#include "display/picture.h"
 #include "display/sgf_decode.h"
 
 namespace {
 
+const std::filesystem::path dataDir =
+    std::filesystem::path(__FILE__).parent_path().parent_path() / "data";
+
 std::vector<uint8_t> shippedPicture(const char* name) {
-  auto path = std::filesystem::path(__FILE__).parent_path().parent_path() / "data" / name;
-  std::ifstream in(path, std::ios::binary);
+  std::ifstream in(dataDir / name, std::ios::binary);
   return {std::istreambuf_iterator<char>(in), {}};
 }
 
@@ -44,3 +51,31 @@ void decodeSinglePixelRuns(benchmark::State& state) {
 BENCHMARK(decodeSinglePixelRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
+
+// A host that presents nothing and never waits, so only the services are measured.
+class QuietHost : public Host {
+ public:
+  double monotonicSeconds() override { return now; }
+  double secondsSinceMidnight() override { return 12 * 3600.0 + now; }
+  void service(double until, bool) override { now = std::max(now, until); }
+  void tick() override { now += 1e-6; }
+  void waitRetrace() override {}
+  void soundTone(double, int, double, bool) override {}
+  void printLine(const std::string&) override {}
+
+ private:
+  double now = 0;
+};
+
+// The town picture (no closing effects) read byte by byte and drawn run by run.
+void showTownPicture(benchmark::State& state) {
+  std::filesystem::path previous = std::filesystem::current_path();
+  std::filesystem::current_path(dataDir);
+  QuietHost host;
+  resetPcState();
+  installHost(&host);
+  for (auto _ : state) showPicture("CITYPIC.SGF");
+  installHost(nullptr);
+  std::filesystem::current_path(previous);
+}
+BENCHMARK(showTownPicture)->Unit(benchmark::kMillisecond);
