@@ -1,18 +1,16 @@
 // How long a full-screen picture takes to decode, in memory and through the services.
 #include <benchmark/benchmark.h>
 
-#include <algorithm>
 #include <cstdint>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
-#include <string>
 #include <vector>
 
-#include "display/host_interface.h"
 #include "display/pc_state.h"
 #include "display/picture.h"
 #include "display/sgf_decode.h"
+#include "host/headless/headless_host.h"
 
 namespace {
 
@@ -52,26 +50,11 @@ BENCHMARK(decodeSinglePixelRuns)->Unit(benchmark::kMicrosecond);
 
 }  // namespace
 
-// A host that presents nothing and never waits, so only the services are measured.
-class QuietHost : public Host {
- public:
-  double monotonicSeconds() override { return now; }
-  double secondsSinceMidnight() override { return 12 * 3600.0 + now; }
-  void service(double until, bool) override { now = std::max(now, until); }
-  void tick() override { now += 1e-6; }
-  void waitRetrace() override {}
-  void soundTone(double, int, double, bool) override {}
-  void printLine(const std::string&) override {}
-
- private:
-  double now = 0;
-};
-
 // The town picture (no closing effects) read byte by byte and drawn run by run.
 void showTownPicture(benchmark::State& state) {
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dataDir);
-  QuietHost host;
+  HeadlessHost host;
   resetPcState();
   installHost(&host);
   for (auto _ : state) showPicture("CITYPIC.SGF");

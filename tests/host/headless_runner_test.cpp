@@ -38,6 +38,7 @@ struct RunnerFixture : ::testing::Test {
 
 const char quitScript[] =
     "# quit from the main menu\n"
+    "key enter\n"  // past the welcome picture, which waits for a key
     "expect Enter number of option\n"
     "shot menu\n"
     "line 6\n"
@@ -63,8 +64,9 @@ TEST_F(RunnerFixture, StopsAtTheLimitOrAnUnmetExpect) {
     const char* script;
     int exitCode;
   } cases[] = {
-      {"expect Enter number of option\nline 6\nexpect Do you really\nline n\n", 3},
-      {"expect Enter number of option\nline 6\nexpect Do you really want to stay\nline y\n", 4},
+      {"key enter\nexpect Enter number of option\nline 6\nexpect Do you really\nline n\n", 3},
+      {"key enter\nexpect Enter number of option\nline 6\nexpect Do you really want to stay\nline y\n",
+       4},
   };
   for (const Case& c : cases) {
     writeScript(c.script);
