@@ -45,3 +45,24 @@ int choosableLaunchCities(int side) {
   }
   return count;
 }
+
+CityRef firstCityOnAnySide(const std::string& key) {
+  for (int side = 1; side <= 3; ++side) {
+    int number = firstCityWithKey(side, key);
+    if (number != 0) return {side, number};
+  }
+  return {};
+}
+
+int aimableTargets(int player) {
+  int count = 0;
+  for (int side = 1; side <= 3; ++side) {
+    if (side == player) continue;
+    for (int number = 1; number <= cityCount(side); ++number) {
+      if (firstCityOnAnySide(matchKey(nameText(cities(side, number).name))).side != player) {
+        ++count;
+      }
+    }
+  }
+  return count;
+}

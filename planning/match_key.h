@@ -17,6 +17,17 @@ std::array<char, 15> paddedName(std::string_view text);
 // The number of the first city of the side whose key equals the key, 0 when none does.
 int firstCityWithKey(int side, const std::string& key);
 
+// The first city with the key, searching NATO, then the WTO, then the neutral side;
+// side and number 0 when none has it.
+struct CityRef {
+  int side = 0, number = 0;
+};
+CityRef firstCityOnAnySide(const std::string& key);
+
 // Own cities a human can still name as launch sites: those not hit that are also the
 // first of their side with their key (a later city sharing a key cannot be named).
 int choosableLaunchCities(int side);
+
+// Enemy and neutral cities a human can name as targets: those not hidden behind an own
+// city with the same key, which the search finds first.
+int aimableTargets(int player);

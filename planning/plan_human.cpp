@@ -115,29 +115,25 @@ void chooseTargets(int player, int landSites, bool mouse) {
   for (int slot = 1; slot <= planSlots; ++slot) {
     if (slot > landSites && slot <= landSlots) continue;
     drawTargetScreen(player, slot, mouse, map);
-    int side = 0, number = 0;
-    while (number == 0 || side == player) {
-      std::string key = matchKey(readAnswer(map, mouse));
-      for (side = 1; side <= 3; ++side) {
-        number = firstCityWithKey(side, key);
-        if (number != 0) break;
-      }
+    CityRef found;
+    while (found.number == 0 || found.side == player) {
+      found = firstCityOnAnySide(matchKey(readAnswer(map, mouse)));
     }
-    City& city = cities(side, number);
+    City& city = cities(found.side, found.number);
     Target& target = targets(player, slot);
     target.name = city.name;
     target.x = city.x;
     target.y = city.y;
     if (city.status == 0) city.survivors = city.population;
-    target.side = static_cast<uint8_t>(side);
-    target.cityNumber = static_cast<uint8_t>(number);
+    target.side = static_cast<uint8_t>(found.side);
+    target.cityNumber = static_cast<uint8_t>(found.number);
   }
 }
 
 }  // namespace
 
 // A side with fewer than ten cities it can name is asked for only those; with no
-// enemy or neutral city at all nothing can be aimed, so no site is asked for either.
+// enemy or neutral city it can name nothing can be aimed, so no site is asked for.
 // Slots left out keep the cleared table: target side 0, no missile.
 void planHuman(int player) {
   bool mouse = mouseReset() != 0;
@@ -145,8 +141,8 @@ void planHuman(int player) {
   startPlanningScreen(player == 1 ? 1 : 4);
   if (mouse) mouseShow();
 
-  if (cityCount(enemy) + cityCount(sideNeutral) == 0) {
-    showMessageScreen(mouse, false, sideName(enemy) + " and the neutral countries have no cities.",
+  if (aimableTargets(player) == 0) {
+    showMessageScreen(mouse, false, "No " + sideName(enemy) + " or neutral city can be targeted.",
                       "Your missiles have nothing to aim at.");
     handOutSubmarines(player);
     return;

@@ -63,3 +63,27 @@ TEST_F(MatchKeyTest, LaunchCitiesCountOnlyUnhitCitiesThatCanBeNamed) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST(TargetSearch, AKeyOfANatoAndAWtoCityFindsTheNatoCity) {
+  setSideCities(sideNato, {{"Bonn"}, {"Berlin West"}});
+  setSideCities(sideWto, {{"Berlin Ost"}, {"Prague"}});
+  setSideCities(sideNeutral, {{"Bern"}, {"Praha"}});
+  CityRef berlin = firstCityOnAnySide(matchKey("BERLIN"));
+  EXPECT_EQ(berlin.side, sideNato);
+  EXPECT_EQ(berlin.number, 2);
+  CityRef praha = firstCityOnAnySide(matchKey("Praha"));
+  EXPECT_EQ(praha.side, sideNeutral);
+  EXPECT_EQ(praha.number, 2);
+  EXPECT_EQ(firstCityOnAnySide(matchKey("Paris")).number, 0);
+
+  // NATO can aim at Prague, Bern and Praha but never at Berlin Ost; the WTO at all four.
+  EXPECT_EQ(aimableTargets(1), 3);
+  EXPECT_EQ(aimableTargets(2), 4);
+  setSideCities(sideWto, {{"Berlin Ost"}});
+  setSideCities(sideNeutral, {});
+  EXPECT_EQ(aimableTargets(1), 0);
+}
+
+}  // namespace
