@@ -4,9 +4,9 @@
 #include <string>
 
 #include "display/services.h"
-#include "host/headless/headless_host.h"
 #include "planning/plan_tables.h"
 #include "planning/planners.h"
+#include "tests/display/fake_host.h"
 #include "tests/planning/planning_fixture.h"
 
 namespace {
@@ -18,13 +18,10 @@ const char* const wtoBoats[] = {"PLARB Omsk", "PLARB Ufa", "PLARB Gorki", "PLARB
 
 // Runs both computer planners, player 1 first, on a seeded generator.
 void planBothByComputer(double seed) {
-  HeadlessHost host;
-  int code = runHeadless(host, [&] {
-    seedRandom(seed);
-    planComputer(1);
-    planComputer(2);
-  });
-  ASSERT_EQ(code, 0);
+  FakeHost host;
+  seedRandom(seed);
+  planComputer(1);
+  planComputer(2);
 }
 
 // The own city a computer launch site stands on, found by its position.
@@ -74,7 +71,9 @@ void expectComputerPlan(int player, int landSites, bool aims) {
     EXPECT_EQ(target.name, city.name) << "slot " << slot;
     EXPECT_EQ(target.x, city.x) << "slot " << slot;
     EXPECT_EQ(target.y, city.y) << "slot " << slot;
-    if (city.status == 0) EXPECT_EQ(city.survivors, city.population) << "slot " << slot;
+    if (city.status == 0) {
+      EXPECT_EQ(city.survivors, city.population) << "slot " << slot;
+    }
   }
 }
 
@@ -153,8 +152,9 @@ TEST_F(ComputerPlanTest, ShortSidesPlanWhatExistsAndLeaveTheRestWithoutMissile) 
     setSideCities(sideWto, numberedCities("W", c.wtoCities));
     planBothByComputer(9);
     expectComputerPlan(1, c.natoSites, c.natoAims);
-    // The WTO still gets its own boats and aims at what NATO has left.
-    expectComputerPlan(2, std::min(10, c.wtoCities), c.natoCities > 0);
+    // The WTO still gets its own boats; with no NATO city it draws no site either.
+    bool wtoAims = c.natoCities > 0;
+    expectComputerPlan(2, wtoAims ? std::min(10, c.wtoCities) : 0, wtoAims);
   }
 }
 
