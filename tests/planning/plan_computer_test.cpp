@@ -4,9 +4,9 @@
 #include <string>
 
 #include "display/services.h"
+#include "host/headless/headless_host.h"
 #include "planning/plan_tables.h"
 #include "planning/planners.h"
-#include "tests/display/fake_host.h"
 #include "tests/planning/planning_fixture.h"
 
 namespace {
@@ -18,10 +18,13 @@ const char* const wtoBoats[] = {"PLARB Omsk", "PLARB Ufa", "PLARB Gorki", "PLARB
 
 // Runs both computer planners, player 1 first, on a seeded generator.
 void planBothByComputer(double seed) {
-  FakeHost host;
-  seedRandom(seed);
-  planComputer(1);
-  planComputer(2);
+  HeadlessHost host;
+  int code = runHeadless(host, [&] {
+    seedRandom(seed);
+    planComputer(1);
+    planComputer(2);
+  });
+  ASSERT_EQ(code, 0);
 }
 
 // The own city a computer launch site stands on, found by its position.
