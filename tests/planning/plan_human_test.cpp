@@ -170,9 +170,15 @@ TEST_F(HumanPlanTest, WholePlanTypedFillsAllFifteenSlots) {
   for (const WholeCase& c : cases) {
     SCOPED_TRACE("player " + std::to_string(c.player));
     SetUp();
-    std::vector<std::string> answers = launchAnswers(c.player);
-    answers.insert(answers.end(), c.targets.begin(), c.targets.end());
-    ASSERT_EQ(plan(c.player, lines(answers)), 0);
+    std::vector<std::string> launch = launchAnswers(c.player);
+    std::string script = lines({launch.begin(), launch.end() - 1}) +
+                         "expect You have 1 launch site left to choose.\n" +
+                         lines({launch.back()}) + "expect Now selecting targets for ICBM's\n" +
+                         lines({c.targets.begin(), c.targets.begin() + landSlots}) +
+                         "expect Which city should the missiles launched from " + c.boats[0] +
+                         " hit ?\nexpect Now selecting targets for SLBM's\n" +
+                         lines({c.targets.begin() + landSlots, c.targets.end()});
+    ASSERT_EQ(plan(c.player, script), 0);
 
     for (int slot = 1; slot <= landSlots; ++slot) {
       const LaunchSite& site = sites(c.player, slot);
