@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,10 @@ namespace fs = std::filesystem;
 
 // A game folder with the data files and a script, in a fresh temporary directory.
 struct RunnerFixture : ::testing::Test {
-  fs::path root = fs::temp_directory_path() / "skarnfeld_runner";
+  // One folder per process and test, since ctest runs tests side by side.
+  fs::path root = fs::temp_directory_path() /
+                  ("skarnfeld_runner-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path game = root / "game";
   fs::path out = root / "out";
   fs::path script = root / "script.txt";
@@ -25,6 +29,8 @@ struct RunnerFixture : ::testing::Test {
     fs::path data = fs::path(SKARNFELD_SOURCE_DIR) / "data";
     if (fs::exists(data)) fs::copy(data, game, fs::copy_options::recursive);
   }
+
+  void TearDown() override { fs::remove_all(root); }
 
   void writeScript(const std::string& text) { std::ofstream(script) << text; }
 
