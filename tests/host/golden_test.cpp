@@ -57,18 +57,19 @@ class GoldenFailureTest : public GoldenTest {
   }
   void TearDown() override {
     if (saved) setenv("SKARNFELD_UPDATE_GOLDEN", saved->c_str(), 1);
-    for (const char* file :
-         {"pixel.png", "pixel.txt", "pixel.actual.png", "pixel.actual.txt", "text.png", "text.txt",
-          "text.actual.png", "text.actual.txt", "printout.actual.txt", "absent.actual.png",
-          "absent.actual.txt", "fresh.png", "fresh.txt", "fresh.actual.png", "fresh.actual.txt"})
-      fs::remove(golden(file));
+    for (const std::string& file : made) fs::remove(golden(file));
   }
-  // Each test fails against a copy of its own, so tests running side by side never meet.
-  static void copySample(const std::string& name) {
+  // Each test fails against files of its own, so tests running side by side never meet.
+  void copySample(const std::string& name) {
     for (const char* ext : {".png", ".txt"})
       fs::copy_file(golden(std::string("sample") + ext), golden(name + ext),
                     fs::copy_options::overwrite_existing);
+    leaves(name);
   }
+  void leaves(const std::string& name) {
+    for (const char* ext : {".png", ".txt", ".actual.png", ".actual.txt"}) made.push_back(name + ext);
+  }
+  std::vector<std::string> made;
   std::optional<std::string> saved;
 };
 
@@ -88,6 +89,7 @@ TEST_F(GoldenFailureTest, ChangedTextNamesTheLine) {
   drawSample();
   locate(2, 3);
   printText("Golden simple", false);
+  made.push_back("printout.actual.txt");
   EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/text"), "text differs at line 2");
   EXPECT_NONFATAL_FAILURE(expectGoldenText("support/printout", "line one\n  line 2"),
                           "actual:     line 2");
@@ -95,6 +97,8 @@ TEST_F(GoldenFailureTest, ChangedTextNamesTheLine) {
 }
 
 TEST_F(GoldenFailureTest, MissingGoldenFailsUnlessUpdating) {
+  leaves("absent");
+  leaves("fresh");
   drawSample();
   EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/absent"), "absent.png is missing");
   EXPECT_TRUE(fs::exists(golden("absent.actual.png")));
