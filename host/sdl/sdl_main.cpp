@@ -1,0 +1,26 @@
+// The game in a desktop window.
+#include <cstdio>
+#include <stdexcept>
+
+#include "display/runtime_error.h"
+#include "host/sdl/sdl_host.h"
+#include "shell/program.h"
+
+int main() {
+  try {
+    SdlHost sdlHost;
+    installHost(&sdlHost);
+    try {
+      runProgram();
+    } catch (const ProgramEnd& end) {
+      return end.exitCode;
+    } catch (const RuntimeError& error) {
+      std::fprintf(stderr, "%s\n", error.what());
+      return 1;
+    }
+    return 0;
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "skarnfeld: %s\n", error.what());
+    return 1;
+  }
+}
