@@ -5,6 +5,7 @@
 
 #include <array>
 #include <cstdint>
+#include <vector>
 
 #include "host/sdl/letterbox.h"
 
@@ -24,6 +25,8 @@ class GameWindow {
   bool needsFrame() const;
   // The window was exposed or resized: the next present draws in any case.
   void invalidate() { dirty = true; }
+  // The renderer lost its textures: the next present uploads the whole page.
+  void forgetTexture();
   void toggleFullscreen();
   // A window position in pixels of the current screen mode (0, 0 without a mode).
   ModePoint modePoint(int x, int y) const;
@@ -37,12 +40,16 @@ class GameWindow {
 
  private:
   void ensureTexture(int width, int height);
+  // Brings the texture up to the visible page; false when there is no texture.
+  bool updateTexture();
   SDL_Window* window = nullptr;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
+  SDL_PixelFormat* pixelFormat = nullptr;  // the texture's layout
   int textureWidth = 0, textureHeight = 0;
   uint64_t shownVersion = 0;
   bool dirty = true;
   int pointerShown = -1;  // unknown until the first call
-  std::array<uint32_t, 256> palette{};
+  std::array<uint32_t, 256> palette{};  // the colours and indices the texture shows
+  std::vector<uint8_t> shownPixels;
 };

@@ -1,7 +1,10 @@
 // What the SDL host costs: presenting a frame, and a poll of the input.
 #include <benchmark/benchmark.h>
 
+#include <SDL2/SDL.h>
+
 #include <cstdlib>
+#include <string>
 
 #include "display/pc_state.h"
 #include "display/services.h"
@@ -17,21 +20,37 @@ void useStandInDisplayWithoutDesktop() {
   setenv("SDL_AUDIODRIVER", "dummy", 0);
 }
 
+// A frame after one pixel was plotted, and one after the whole page was repainted.
 void presentFrame(benchmark::State& state) {
   useStandInDisplayWithoutDesktop();
   resetPcState();
   SdlHost host;
   installHost(&host);
   setScreenMode(static_cast<int>(state.range(0)));
+  bool wholePage = state.range(1) != 0;
   int n = 0;
   for (auto _ : state) {
-    plot(n % 320, (n / 320) % 200, n % 16);  // a change, so that the frame is drawn
+    if (wholePage) {
+      fillBox(0, 0, 639, 479, n % 16);
+    } else {
+      plot(n % 320, (n / 320) % 200, n % 16);
+    }
     ++n;
     benchmark::DoNotOptimize(host.window().present());
   }
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(SDL_GetRenderer(host.window().sdlWindow()), &info);
+  state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name);
   installHost(nullptr);
 }
-BENCHMARK(presentFrame)->Arg(9)->Arg(8)->Arg(7)->Unit(benchmark::kMicrosecond);
+BENCHMARK(presentFrame)
+    ->ArgNames({"mode", "wholePage"})
+    ->Args({9, 0})
+    ->Args({9, 1})
+    ->Args({8, 0})
+    ->Args({7, 1})
+    ->MeasureProcessCPUTime()  // a software GL renders on threads of its own
+    ->Unit(benchmark::kMicrosecond);
 
 void pollInput(benchmark::State& state) {
   useStandInDisplayWithoutDesktop();

@@ -134,6 +134,8 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endAtOnce();
       gameWindow.invalidate();
       return false;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET: gameWindow.forgetTexture(); return false;
     case SDL_KEYDOWN: return handleKeyDown(event.key);
     case SDL_TEXTINPUT: {
       std::string bytes = cp437FromUtf8(event.text.text);
