@@ -14,6 +14,9 @@
 
 namespace {
 
+constexpr int shortWaitMs = 3;
+constexpr double pumpInterval = 0.001;
+
 bool isShiftKey(SDL_Keycode key) {
   switch (key) {
     case SDLK_LSHIFT:
@@ -94,6 +97,12 @@ void SdlHost::service(double until, bool waitingForInput) {
     double wake = std::min(until, printer.jobDeadline());
     if (gameWindow.needsFrame()) wake = std::min(wake, nextFrame);
     int timeout = static_cast<int>(std::ceil(std::max(0.0, wake - now) * 1000.0));
+    if (timeout <= shortWaitMs) {
+      // A program polling for keys waits a moment between polls; sleeping through it
+      // costs less than waiting on the event queue.
+      SDL_Delay(static_cast<Uint32>(timeout));
+      continue;
+    }
     SDL_Event event;
     if (SDL_WaitEventTimeout(&event, std::min(timeout, 1000000))) arrived |= handleEvent(event);
   }
@@ -121,9 +130,18 @@ bool SdlHost::mousePresent() {
 }
 
 bool SdlHost::drainEvents() {
+  // Asking the desktop for events costs a few system calls; a program that polls
+  // the keyboard in a tight loop asks at most once a millisecond.
+  double now = monotonicSeconds();
+  if (now - lastPump >= pumpInterval) {
+    SDL_PumpEvents();
+    lastPump = now;
+  }
   bool arrived = false;
   SDL_Event event;
-  while (SDL_PollEvent(&event)) arrived |= handleEvent(event);
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    arrived |= handleEvent(event);
+  }
   return arrived;
 }
 
