@@ -96,7 +96,9 @@ void SdlHost::service(double until, bool waitingForInput) {
     // something new was drawn, the next frame.
     double wake = std::min(until, printer.jobDeadline());
     if (gameWindow.needsFrame()) wake = std::min(wake, nextFrame);
-    int timeout = static_cast<int>(std::ceil(std::max(0.0, wake - now) * 1000.0));
+    // In whole milliseconds, held to a bound before the conversion: an endless wait
+    // is simply woken now and then.
+    int timeout = static_cast<int>(std::ceil(std::clamp((wake - now) * 1000.0, 0.0, 1e6)));
     if (timeout <= shortWaitMs) {
       // A program polling for keys waits a moment between polls; sleeping through it
       // costs less than waiting on the event queue.
@@ -104,7 +106,7 @@ void SdlHost::service(double until, bool waitingForInput) {
       continue;
     }
     SDL_Event event;
-    if (SDL_WaitEventTimeout(&event, std::min(timeout, 1000000))) arrived |= handleEvent(event);
+    if (SDL_WaitEventTimeout(&event, timeout)) arrived |= handleEvent(event);
   }
 }
 

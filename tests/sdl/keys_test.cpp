@@ -87,10 +87,16 @@ TEST_F(SdlKeyboard, ShiftKeysArePressesWithoutAKey) {
 }
 
 TEST_F(SdlKeyboard, WindowKeysDoNotReachTheProgram) {
-  sendKey(SDLK_RETURN, KMOD_LALT);  // fullscreen on
-  sendKey(SDLK_F11);                // and off again
+  auto fullscreen = [&] {
+    return (SDL_GetWindowFlags(host->window().sdlWindow()) & SDL_WINDOW_FULLSCREEN) != 0;
+  };
+  sendKey(SDLK_RETURN, KMOD_LALT);
+  EXPECT_TRUE(fullscreen());
+  sendKey(SDLK_F11);
+  EXPECT_FALSE(fullscreen());
+  sendKey(SDLK_F11);
+  EXPECT_TRUE(fullscreen());
   EXPECT_TRUE(buffer().empty());
-  EXPECT_EQ(SDL_GetWindowFlags(host->window().sdlWindow()) & SDL_WINDOW_FULLSCREEN, 0u);
 }
 
 TEST_F(SdlKeyboard, AKeyEndsAWaitForInput) {

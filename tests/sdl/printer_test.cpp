@@ -1,14 +1,20 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <atomic>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
+#include <limits>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "display/runtime_error.h"
+#include "display/services.h"
 #include "host/sdl/printer_spool.h"
+#include "tests/sdl/sdl_fixture.h"
 
 namespace {
 
@@ -148,6 +154,53 @@ TEST_F(Printer, AFailingLpIsADeviceFault) {
     }
     EXPECT_EQ(raised, errDeviceFault) << c.name;
   }
+}
+
+// The host closes an idle job on its own while the program waits for the user.
+class SdlPrinter : public SdlHostTest {
+ protected:
+  void SetUp() override {
+    SdlHostTest::SetUp();
+    previousPath = getenv("PATH");
+    fs::create_directories(dir / "bin");
+    setenv("PATH", ((dir / "bin").string() + ":/usr/bin:/bin").c_str(), 1);
+    writeScript("lpstat", "echo 'system default destination: office'");
+    writeScript("lp", "cat > '" + (dir / "job.txt").string() + "'; touch '" +
+                          (dir / "job.done").string() + "'");
+  }
+  void TearDown() override {
+    setenv("PATH", previousPath.c_str(), 1);
+    SdlHostTest::TearDown();
+  }
+  void writeScript(const std::string& name, const std::string& body) {
+    std::ofstream(dir / "bin" / name) << "#!/bin/sh\n" << body << "\n";
+    fs::permissions(dir / "bin" / name, fs::perms::owner_all);
+  }
+  std::string previousPath;
+};
+
+TEST_F(SdlPrinter, AJobClosesTwoSecondsAfterItsLastLineWhileTheProgramWaits) {
+  printerLine("NATO");
+  printerLine("& ##,###", {"Boston", 1234});
+  // The program waits for a key; a second thread looks at the job meanwhile and
+  // then types the key.
+  std::atomic<bool> closedEarly{false}, closedInTime{false};
+  auto start = std::chrono::steady_clock::now();
+  std::thread watcher([&] {
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(1500));
+    closedEarly = fs::exists(dir / "job.done");
+    std::this_thread::sleep_until(start + std::chrono::milliseconds(2600));
+    closedInTime = fs::exists(dir / "job.done");
+    SDL_Event key{};
+    key.type = SDL_TEXTINPUT;
+    SDL_strlcpy(key.text.text, "x", sizeof key.text.text);
+    SDL_PushEvent(&key);
+  });
+  host->service(std::numeric_limits<double>::infinity(), true);
+  watcher.join();
+  EXPECT_FALSE(closedEarly);
+  EXPECT_TRUE(closedInTime);
+  EXPECT_EQ(contentsOf(dir / "job.txt"), "NATO\r\nBoston  1,234\r\n");
 }
 
 }  // namespace
