@@ -57,13 +57,15 @@ void GameWindow::ensureTexture(int width, int height) {
   if (texture && textureWidth == width && textureHeight == height) return;
   if (texture) SDL_DestroyTexture(texture);
   shownPixels.clear();
-  texture = SDL_CreateTexture(renderer, pixelFormat->format, SDL_TEXTUREACCESS_STREAMING, width,
-                              height);
+  texture =
+      SDL_CreateTexture(renderer, pixelFormat->format, SDL_TEXTUREACCESS_STREAMING, width, height);
   textureWidth = width;
   textureHeight = height;
 }
 
-bool GameWindow::needsFrame() const { return dirty || displayState().version != shownVersion; }
+bool GameWindow::needsFrame() const {
+  return dirty || displayState().version != shownVersion;
+}
 
 bool GameWindow::present() {
   if (!needsFrame()) return false;
@@ -121,7 +123,10 @@ bool GameWindow::updateTexture() {
   return true;
 }
 
-void GameWindow::forgetTexture() { shownPixels.clear(); dirty = true; }
+void GameWindow::forgetTexture() {
+  shownPixels.clear();
+  dirty = true;
+}
 
 void GameWindow::toggleFullscreen() {
   bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;

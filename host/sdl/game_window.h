@@ -49,7 +49,7 @@ class GameWindow {
   int textureWidth = 0, textureHeight = 0;
   uint64_t shownVersion = 0;
   bool dirty = true;
-  int pointerShown = -1;  // unknown until the first call
+  int pointerShown = -1;                // unknown until the first call
   std::array<uint32_t, 256> palette{};  // the colours and indices the texture shows
   std::vector<uint8_t> shownPixels;
 };

@@ -71,7 +71,9 @@ std::string defaultPrintQueue() {
   return text.substr(begin, end == std::string::npos ? std::string::npos : end - begin);
 }
 
-PrinterSpool::~PrinterSpool() { finish(); }
+PrinterSpool::~PrinterSpool() {
+  finish();
+}
 
 void PrinterSpool::printLine(const std::string& text, double now) {
   if (lastJobFailed) {
@@ -135,6 +137,10 @@ void PrinterSpool::closeIdleJob(double now) {
   if (lpProcess >= 0 && now - lastLine >= idleClose) closeJob();
 }
 
-double PrinterSpool::jobDeadline() const { return lpProcess >= 0 ? lastLine + idleClose : 1e300; }
+double PrinterSpool::jobDeadline() const {
+  return lpProcess >= 0 ? lastLine + idleClose : 1e300;
+}
 
-void PrinterSpool::finish() { closeJob(); }
+void PrinterSpool::finish() {
+  closeJob();
+}

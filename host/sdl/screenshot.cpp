@@ -24,7 +24,8 @@ ScaledPage scaledVisiblePage(int width, int height) {
   // Each target pixel takes the source pixel under its centre.
   for (int x = 0; x < width; ++x) sourceColumn[x] = (2 * x + 1) * mode.width / (2 * width);
   for (int y = 0; y < height; ++y) {
-    const uint8_t* row = &page[static_cast<size_t>((2 * y + 1) * mode.height / (2 * height)) * mode.width];
+    const uint8_t* row =
+        &page[static_cast<size_t>((2 * y + 1) * mode.height / (2 * height)) * mode.width];
     uint8_t* target = &out.indices[static_cast<size_t>(y) * width];
     for (int x = 0; x < width; ++x) target[x] = row[sourceColumn[x]];
   }

@@ -1,7 +1,6 @@
 // What the SDL host costs: presenting a frame, and a poll of the input.
-#include <benchmark/benchmark.h>
-
 #include <SDL2/SDL.h>
+#include <benchmark/benchmark.h>
 
 #include <cstdlib>
 #include <string>

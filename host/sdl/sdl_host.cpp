@@ -24,17 +24,23 @@ bool isShiftKey(SDL_Keycode key) {
     case SDLK_LCTRL:
     case SDLK_RCTRL:
     case SDLK_LALT:
-    case SDLK_RALT: return true;
-    default: return false;
+    case SDLK_RALT:
+      return true;
+    default:
+      return false;
   }
 }
 
 int mouseButtonIndex(uint8_t button) {
   switch (button) {
-    case SDL_BUTTON_LEFT: return 0;
-    case SDL_BUTTON_RIGHT: return 1;
-    case SDL_BUTTON_MIDDLE: return 2;
-    default: return -1;
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
   }
 }
 
@@ -42,7 +48,9 @@ int mouseButtonIndex(uint8_t button) {
 
 SdlHost::SdlHost() : framePeriod(1.0 / gameWindow.refreshRate()) {}
 
-SdlHost::~SdlHost() { printer.finish(); }
+SdlHost::~SdlHost() {
+  printer.finish();
+}
 
 double SdlHost::monotonicSeconds() {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
@@ -72,7 +80,8 @@ bool SdlHost::frameWork(double now) {
   bool arrived = drainEvents();
   printer.closeIdleJob(now);
   const DisplayState& display = displayState();
-  if (display.mode && (display.mode->width != mappedWidth || display.mode->height != mappedHeight)) {
+  if (display.mode &&
+      (display.mode->width != mappedWidth || display.mode->height != mappedHeight)) {
     // A new mode changes what the pointer's window position means in pixels.
     mappedWidth = display.mode->width;
     mappedHeight = display.mode->height;
@@ -120,9 +129,13 @@ void SdlHost::soundTone(double start, int frequency, double seconds, bool /*isBe
   audioOutput.queueTone(start, frequency, seconds);
 }
 
-double SdlHost::toneLead() { return audioOutput.lead(); }
+double SdlHost::toneLead() {
+  return audioOutput.lead();
+}
 
-void SdlHost::printLine(const std::string& text) { printer.printLine(text, monotonicSeconds()); }
+void SdlHost::printLine(const std::string& text) {
+  printer.printLine(text, monotonicSeconds());
+}
 
 bool SdlHost::mousePresent() {
   // The stand-in video drivers have no pointer device; every desktop has one.
@@ -149,20 +162,26 @@ bool SdlHost::drainEvents() {
 
 bool SdlHost::handleEvent(const SDL_Event& event) {
   switch (event.type) {
-    case SDL_QUIT: endAtOnce();
+    case SDL_QUIT:
+      endAtOnce();
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endAtOnce();
       gameWindow.invalidate();
       return false;
     case SDL_RENDER_TARGETS_RESET:
-    case SDL_RENDER_DEVICE_RESET: gameWindow.forgetTexture(); return false;
-    case SDL_KEYDOWN: return handleKeyDown(event.key);
+    case SDL_RENDER_DEVICE_RESET:
+      gameWindow.forgetTexture();
+      return false;
+    case SDL_KEYDOWN:
+      return handleKeyDown(event.key);
     case SDL_TEXTINPUT: {
       std::string bytes = cp437FromUtf8(event.text.text);
       for (char c : bytes) deliverKey(std::string(1, c));
       return !bytes.empty();
     }
-    case SDL_MOUSEMOTION: movePointer(event.motion.x, event.motion.y); return true;
+    case SDL_MOUSEMOTION:
+      movePointer(event.motion.x, event.motion.y);
+      return true;
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = mouseButtonIndex(event.button.button);
@@ -171,7 +190,8 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       deliverMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
       return true;
     }
-    default: return false;
+    default:
+      return false;
   }
 }
 

@@ -48,9 +48,9 @@ class SdlHost : public Host {
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   double framePeriod;
   double nextFrame = 0;
-  double lastPump = -1;  // when the desktop's events were last fetched
-  int pointerX = -1, pointerY = -1;  // last pointer position in the window
+  double lastPump = -1;                   // when the desktop's events were last fetched
+  int pointerX = -1, pointerY = -1;       // last pointer position in the window
   int mappedWidth = 0, mappedHeight = 0;  // the mode size the pointer was mapped for
-  time_t offsetSecond = -1;  // the second the local time offset was read in
-  long localOffset = 0;      // seconds east of UTC
+  time_t offsetSecond = -1;               // the second the local time offset was read in
+  long localOffset = 0;                   // seconds east of UTC
 };

@@ -8,7 +8,9 @@
 
 namespace {
 
-std::string scan(int code) { return std::string(1, '\0') + static_cast<char>(code); }
+std::string scan(int code) {
+  return std::string(1, '\0') + static_cast<char>(code);
+}
 
 TEST(PcKeys, ControlFunctionAndCursorKeys) {
   struct Case {
@@ -16,19 +18,31 @@ TEST(PcKeys, ControlFunctionAndCursorKeys) {
     uint16_t modifiers;
     std::string expected;
   } cases[] = {
-      {SDLK_RETURN, 0, "\r"},          {SDLK_KP_ENTER, 0, "\r"},
-      {SDLK_BACKSPACE, 0, "\b"},       {SDLK_ESCAPE, 0, "\x1b"},
-      {SDLK_TAB, 0, "\t"},             {SDLK_F1, 0, scan(59)},
-      {SDLK_F5, 0, scan(63)},          {SDLK_F10, 0, scan(68)},
-      {SDLK_F11, 0, scan(133)},        {SDLK_F12, 0, scan(134)},
-      {SDLK_UP, 0, scan(72)},          {SDLK_DOWN, 0, scan(80)},
-      {SDLK_LEFT, 0, scan(75)},        {SDLK_RIGHT, 0, scan(77)},
-      {SDLK_HOME, 0, scan(71)},        {SDLK_END, 0, scan(79)},
-      {SDLK_PAGEUP, 0, scan(73)},      {SDLK_PAGEDOWN, 0, scan(81)},
-      {SDLK_INSERT, 0, scan(82)},      {SDLK_DELETE, 0, scan(83)},
-      {SDLK_KP_8, 0, scan(72)},        {SDLK_KP_PERIOD, 0, scan(83)},
-      {SDLK_KP_8, KMOD_NUM, ""},       // with Num Lock the digit arrives as text
-      {SDLK_a, 0, ""},                 {SDLK_LSHIFT, 0, ""},
+      {SDLK_RETURN, 0, "\r"},
+      {SDLK_KP_ENTER, 0, "\r"},
+      {SDLK_BACKSPACE, 0, "\b"},
+      {SDLK_ESCAPE, 0, "\x1b"},
+      {SDLK_TAB, 0, "\t"},
+      {SDLK_F1, 0, scan(59)},
+      {SDLK_F5, 0, scan(63)},
+      {SDLK_F10, 0, scan(68)},
+      {SDLK_F11, 0, scan(133)},
+      {SDLK_F12, 0, scan(134)},
+      {SDLK_UP, 0, scan(72)},
+      {SDLK_DOWN, 0, scan(80)},
+      {SDLK_LEFT, 0, scan(75)},
+      {SDLK_RIGHT, 0, scan(77)},
+      {SDLK_HOME, 0, scan(71)},
+      {SDLK_END, 0, scan(79)},
+      {SDLK_PAGEUP, 0, scan(73)},
+      {SDLK_PAGEDOWN, 0, scan(81)},
+      {SDLK_INSERT, 0, scan(82)},
+      {SDLK_DELETE, 0, scan(83)},
+      {SDLK_KP_8, 0, scan(72)},
+      {SDLK_KP_PERIOD, 0, scan(83)},
+      {SDLK_KP_8, KMOD_NUM, ""},  // with Num Lock the digit arrives as text
+      {SDLK_a, 0, ""},
+      {SDLK_LSHIFT, 0, ""},
       {SDLK_UP, KMOD_SHIFT, scan(72)},
   };
   for (const Case& c : cases) {
@@ -43,13 +57,13 @@ TEST(PcKeys, TextBecomesCodePage437) {
   } cases[] = {
       {"a", "a"},
       {"Zürich ", "Z\x81rich "},
-      {"\xC3\xA9\xC3\x89", "\x82\x90"},           // é É
+      {"\xC3\xA9\xC3\x89", "\x82\x90"},              // é É
       {"\xC2\xA3\xC2\xBD\xC3\x9F", "\x9C\xAB\xE1"},  // £ ½ ß
-      {"\xE2\x96\x88\xE2\x88\x9A", "\xDB\xFB"},   // █ √
-      {"\xE2\x82\xAC", ""},                       // € is not in the PC character set
-      {"\xF0\x9F\x99\x82x", "x"},                 // nor is an emoji
-      {"\x01\x7F", ""},                           // control characters are not text
-      {"\x80z", "z"},                             // a stray continuation byte
+      {"\xE2\x96\x88\xE2\x88\x9A", "\xDB\xFB"},      // █ √
+      {"\xE2\x82\xAC", ""},                          // € is not in the PC character set
+      {"\xF0\x9F\x99\x82x", "x"},                    // nor is an emoji
+      {"\x01\x7F", ""},                              // control characters are not text
+      {"\x80z", "z"},                                // a stray continuation byte
   };
   for (const Case& c : cases) EXPECT_EQ(cp437FromUtf8(c.utf8), c.expected) << c.utf8;
 }
