@@ -121,8 +121,12 @@ void SdlHost::service(double until, bool waitingForInput) {
 
 void SdlHost::waitRetrace() {
   double now = monotonicSeconds();
-  if (nextFrame > now) service(nextFrame, false);
-  frameWork(monotonicSeconds());
+  if (nextFrame <= now) {
+    frameWork(now);
+    return;
+  }
+  // The wait ends with the frame that falls due at its end.
+  service(nextFrame, false);
 }
 
 void SdlHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {

@@ -38,6 +38,18 @@ TEST_F(SdlWindow, DrawingIsShownByTheNextFrameWithoutARedrawPerCall) {
   EXPECT_FALSE(host->window().needsFrame());
 }
 
+TEST_F(SdlWindow, WaitingForTheRetraceKeepsToTheRefreshRate) {
+  setScreenMode(7);
+  host->waitRetrace();
+  double start = host->monotonicSeconds();
+  for (int i = 0; i < 30; ++i) {
+    plot(i, i, 15);
+    host->waitRetrace();
+    EXPECT_FALSE(host->window().needsFrame()) << "retrace " << i;
+  }
+  EXPECT_NEAR(host->monotonicSeconds() - start, 30 / host->window().refreshRate(), 0.08);
+}
+
 // Reads the presented window back and checks the centre of every 8 x 8 block of the
 // mode against the colour the visible page holds there.
 void expectWindowShowsVisiblePage(SdlHost& host, const char* when) {
