@@ -76,31 +76,32 @@ PrinterSpool::~PrinterSpool() {
 }
 
 void PrinterSpool::printLine(const std::string& text, double now) {
+  // Lines less than two seconds apart belong to one printout, which goes to one place.
+  if (printoutOpen && now - lastLine >= idleClose) closeJob();
   if (lastJobFailed) {
     lastJobFailed = false;
     raiseError(errDeviceFault);
   }
-  if (lpProcess < 0) {
-    std::string queue = defaultPrintQueue();
-    if (queue.empty()) {
-      FILE* file = std::fopen(fallbackFile, "ab");
-      std::string line = text + "\r\n";
-      bool written = file && std::fwrite(line.data(), 1, line.size(), file) == line.size();
-      if (file && std::fclose(file) != 0) written = false;
-      if (!written) raiseError(errDeviceIoError);
-      return;
-    }
-    startJob(queue);
+  if (!printoutOpen) queue = defaultPrintQueue();
+  printoutOpen = true;
+  lastLine = now;
+  std::string line = text + "\r\n";
+  if (queue.empty()) {
+    FILE* file = std::fopen(fallbackFile, "ab");
+    bool written = file && std::fwrite(line.data(), 1, line.size(), file) == line.size();
+    if (file && std::fclose(file) != 0) written = false;
+    if (!written) raiseError(errDeviceIoError);
+    return;
   }
-  if (!writeAll(jobPipe, text + "\r\n")) {
+  if (lpProcess < 0) startJob();
+  if (!writeAll(jobPipe, line)) {
     closeJob();
     lastJobFailed = false;
     raiseError(errDeviceFault);
   }
-  lastLine = now;
 }
 
-void PrinterSpool::startJob(const std::string& queue) {
+void PrinterSpool::startJob() {
   // A job whose lp has gone must fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2];
@@ -110,9 +111,8 @@ void PrinterSpool::startJob(const std::string& queue) {
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
   // lp's "request id is ..." would only clutter the terminal.
   posix_spawn_file_actions_addopen(&actions, STDOUT_FILENO, "/dev/null", O_WRONLY, 0);
-  std::string destination = queue;
   char lp[] = "lp", dash[] = "-d";
-  char* argv[] = {lp, dash, destination.data(), nullptr};
+  char* argv[] = {lp, dash, queue.data(), nullptr};
   pid_t pid = -1;
   int spawned = posix_spawnp(&pid, "lp", &actions, nullptr, argv, environ);
   posix_spawn_file_actions_destroy(&actions);
@@ -126,6 +126,7 @@ void PrinterSpool::startJob(const std::string& queue) {
 }
 
 void PrinterSpool::closeJob() {
+  printoutOpen = false;
   if (lpProcess < 0) return;
   close(jobPipe);
   jobPipe = -1;

@@ -25,10 +25,12 @@ class PrinterSpool {
   void finish();
 
  private:
-  void startJob(const std::string& queue);
+  void startJob();
   void closeJob();
   pid_t lpProcess = -1;
   int jobPipe = -1;
+  std::string queue;  // where the current printout goes; empty: PRINTER.TXT
+  bool printoutOpen = false;
   double lastLine = 0;
   bool lastJobFailed = false;
 };

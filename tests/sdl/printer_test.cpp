@@ -93,6 +93,15 @@ TEST_F(Printer, WithoutADefaultQueueLinesAreAppendedToPrinterTxt) {
   }
 }
 
+TEST_F(Printer, TheQueueIsLookedUpOncePerPrintout) {
+  script("lpstat",
+         "echo asked >> '" + (dir / "asked").string() + "'; echo 'no system default destination'");
+  PrinterSpool printer;
+  for (int line = 0; line < 50; ++line) printer.printLine("city", line * 0.1);
+  printer.printLine("next printout", 4.9 + 2.0);
+  EXPECT_EQ(contentsOf(dir / "asked"), "asked\nasked\n");
+}
+
 TEST_F(Printer, AnUnwritablePrinterFileIsADeviceIoError) {
   fs::create_directories(dir / "PRINTER.TXT");
   PrinterSpool printer;
