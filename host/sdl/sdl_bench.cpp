@@ -42,14 +42,13 @@ void presentFrame(benchmark::State& state) {
   state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name);
   installHost(nullptr);
 }
-BENCHMARK(presentFrame)
-    ->ArgNames({"mode", "wholePage"})
-    ->Args({9, 0})
-    ->Args({9, 1})
-    ->Args({8, 0})
-    ->Args({7, 1})
-    ->MeasureProcessCPUTime()  // a software GL renders on threads of its own
-    ->Unit(benchmark::kMicrosecond);
+// The game's thread, and the whole process (a software GL renders on threads of its own).
+void frameCases(benchmark::internal::Benchmark* b) {
+  b->ArgNames({"mode", "wholePage"})->Args({9, 0})->Args({9, 1})->Args({8, 0})->Args({7, 1});
+  b->Unit(benchmark::kMicrosecond);
+}
+BENCHMARK(presentFrame)->Apply(frameCases);
+BENCHMARK(presentFrame)->Apply(frameCases)->MeasureProcessCPUTime();
 
 void pollInput(benchmark::State& state) {
   useStandInDisplayWithoutDesktop();
