@@ -16,3 +16,8 @@ if(SKARNFELD_BENCH)
   add_executable(skarnfeld_sdl_bench ${CMAKE_SOURCE_DIR}/host/sdl/sdl_bench.cpp)
   target_link_libraries(skarnfeld_sdl_bench PRIVATE skarnfeld_sdl benchmark::benchmark)
 endif()
+
+include(GNUInstallDirs)
+target_compile_definitions(skarnfeld_sdl PRIVATE
+  SKARNFELD_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
+  SKARNFELD_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/skarnfeld")
