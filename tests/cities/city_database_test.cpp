@@ -10,6 +10,7 @@
 
 #include "cities/city_table.h"
 #include "display/services.h"
+#include "host/common/screen_text.h"
 #include "tests/display/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -155,6 +156,15 @@ TEST_F(CityDatabase, AFileWhoseWriteAccessIsRefusedLoadsNormally) {
   loadCityDatabase();
   ASSERT_EQ(cityCount(2), 4);
   expectCity(2, 4, numberedCity(2, 4));
+}
+
+TEST_F(CityDatabase, ShowsTheLoadingTextAloneOnACentredRow12) {
+  locate(1, 1);
+  printText("Welcome", true);
+  loadCityDatabase();
+  std::string expected(11, '\n');
+  expected += std::string(25, ' ') + "Loading Database. Please Wait";
+  EXPECT_EQ(visibleScreenText().substr(0, expected.size() + 1), expected + "\n");
 }
 
 TEST_F(CityDatabase, LeavesNoFileOpen) {
