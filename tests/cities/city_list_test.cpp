@@ -1,18 +1,15 @@
 #include "cities/city_list.h"
 
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <cstring>
-#include <filesystem>
 #include <string>
 #include <vector>
 
 #include "cities/city_table.h"
 #include "host/headless/headless_host.h"
+#include "tests/support/game_folder.h"
 #include "tests/support/golden.h"
-
-namespace fs = std::filesystem;
 
 namespace {
 
@@ -48,6 +45,24 @@ TEST(CityList, PrintsThreeHeadedListsWithPopulationsInTheTemplate) {
   HeadlessHost host;
   EXPECT_EQ(runHeadless(host, [] { printCityList(); }), 0);
   expectGoldenText("cities_list_small", joinedLines(host.printerLines()));
+}
+
+// Main menu option 4 on the shipped data: the game prints the list and is quit again.
+TEST(CityList, MenuOption4PrintsTheWholeDatabase) {
+  GameFolder folder;
+  HeadlessHost host;
+  host.setScript(
+      "key enter\n"  // past the welcome picture
+      "expect Enter number of option\n"
+      "line 4\n"
+      "expect Enter number of option\n"
+      "line 6\n"
+      "expect Do you really\n"
+      "line y\n");
+  EXPECT_EQ(runHeadless(host), 0);
+  EXPECT_TRUE(host.scriptFinished());
+  EXPECT_EQ(host.printerLines().size(), 9u + cityCount(1) + cityCount(2) + cityCount(3));
+  expectGoldenText("cities_list_data", joinedLines(host.printerLines()));
 }
 
 }  // namespace
