@@ -1,0 +1,135 @@
+#include <cmath>
+#include <limits>
+
+#include "display/host_interface.h"
+#include "display/runtime_error.h"
+#include "display/service_state.h"
+#include "display/services.h"
+
+namespace {
+bool previousPollEmpty = false;
+constexpr double pollWait = 0.002;  // how long a polling loop lets the host wait
+}  // namespace
+
+void noteInputPoll(bool gotSomething) {
+  if (gotSomething) {
+    previousPollEmpty = false;
+    return;
+  }
+  double now = host().monotonicSeconds();
+  if (previousPollEmpty) {
+    host().service(now + pollWait, true);
+  } else {
+    host().service(now, false);
+  }
+  previousPollEmpty = true;
+}
+
+void waitUntil(double t, bool forInput, uint64_t pressesAtStart) {
+  for (;;) {
+    if (forInput && keyboardState().presses != pressesAtStart) return;
+    double now = host().monotonicSeconds();
+    if (now >= t) return;
+    host().service(t, forInput);
+  }
+}
+
+std::string readKey() {
+  KeyboardState& keyboard = keyboardState();
+  if (keyboard.buffer.empty()) host().service(host().monotonicSeconds(), false);
+  if (keyboard.buffer.empty()) {
+    noteInputPoll(false);
+    return "";
+  }
+  std::string key = keyboard.buffer.front();
+  keyboard.buffer.pop_front();
+  noteInputPoll(true);
+  return key;
+}
+
+namespace {
+
+// Waits for the next key of a line being typed.
+std::string nextTypedKey() {
+  KeyboardState& keyboard = keyboardState();
+  for (;;) {
+    if (!keyboard.buffer.empty()) {
+      std::string key = keyboard.buffer.front();
+      keyboard.buffer.pop_front();
+      return key;
+    }
+    host().service(std::numeric_limits<double>::infinity(), true);
+  }
+}
+
+std::string readTypedLine() {
+  std::string line;
+  for (;;) {
+    std::string key = nextTypedKey();
+    if (key.size() != 1) continue;  // cursor and function keys do not edit the line
+    unsigned char c = static_cast<unsigned char>(key[0]);
+    if (c == 13) return line;
+    if (c == 8) {
+      if (line.empty()) continue;
+      line.pop_back();
+      // Step back over the erased character and blank its cell.
+      TextCursor& cursor = activeCursor();
+      if (cursor.column > 1) {
+        cursor.column--;
+      } else if (cursor.row > displayState().windowTop) {
+        cursor = TextCursor{cursor.row - 1, requireMode().columns};
+      }
+      TextCursor at = cursor;
+      printText(" ", false);
+      activeCursor() = at;
+      continue;
+    }
+    if (c < 32 || c == 127) continue;
+    if (line.size() >= 255) continue;  // the line is full
+    line += static_cast<char>(c);
+    printText(key, false);
+  }
+}
+
+bool isItemBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+
+// The single-item reading of a typed line; false when the line must be typed again.
+bool parseSingleItem(const std::string& line, std::string& item) {
+  size_t pos = 0;
+  while (pos < line.size() && isItemBlank(line[pos])) ++pos;
+  size_t rest;
+  if (pos < line.size() && line[pos] == '"') {
+    size_t close = line.find('"', pos + 1);
+    if (close == std::string::npos) {
+      item = line.substr(pos + 1);
+      return true;
+    }
+    item = line.substr(pos + 1, close - pos - 1);
+    rest = close + 1;
+  } else {
+    size_t end = line.find(',', pos);
+    if (end == std::string::npos) end = line.size();
+    item = line.substr(pos, end - pos);
+    while (!item.empty() && item.back() == ' ') item.pop_back();
+    rest = end;
+  }
+  for (size_t i = rest; i < line.size(); ++i)
+    if (line[i] != ' ') return false;
+  return true;
+}
+
+}  // namespace
+
+std::string inputLine(const std::string& prompt, InputOptions options) {
+  for (;;) {
+    printText(prompt + (options.questionMark ? "? " : ""), false);
+    std::string line = readTypedLine();
+    noteInputPoll(true);
+    if (!options.stayOnLine) printText("", true);
+    if (options.form == InputForm::wholeLine) return line;
+    std::string item;
+    if (parseSingleItem(line, item)) return item;
+    if (options.stayOnLine) printText("", true);
+    printText("Redo from start", true);
+  }
+}

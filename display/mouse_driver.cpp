@@ -1,0 +1,47 @@
+#include "display/mouse_driver.h"
+
+#include "display/host_interface.h"
+#include "display/service_state.h"
+
+namespace {
+bool driverAnswered = false;
+}
+
+int mouseDriverReset() {
+  driverAnswered = host().mousePresent();
+  if (!driverAnswered) return 0;
+  MouseState& mouse = mouseState();
+  mouse.leftReleases = 0;
+  mouse.pointerShown = false;
+  return 2;
+}
+
+void mouseDriverShow() {
+  if (driverAnswered) mouseState().pointerShown = true;
+}
+
+void mouseDriverHide() {
+  if (driverAnswered) mouseState().pointerShown = false;
+}
+
+MouseDriverStatus mouseDriverStatus() {
+  if (!driverAnswered) return {};
+  host().service(host().monotonicSeconds(), false);
+  const MouseState& mouse = mouseState();
+  return {mouse.left, mouse.right, mouse.middle, mouse.x, mouse.y};
+}
+
+MouseDriverReleases mouseDriverReleases(int button) {
+  if (!driverAnswered || button != 0) {
+    noteInputPoll(false);
+    return {};
+  }
+  host().service(host().monotonicSeconds(), false);
+  MouseState& mouse = mouseState();
+  MouseDriverReleases result{mouse.leftReleases, mouse.lastReleaseX, mouse.lastReleaseY};
+  mouse.leftReleases = 0;
+  noteInputPoll(result.count > 0);
+  return result;
+}
+
+void resetMouseDriver() { driverAnswered = false; }

@@ -1,0 +1,5 @@
+#include "display/picture.h"
+
+// Pictures are not built yet.
+void showPicture(const std::string&) {}
+void blindsWipe(int) {}

@@ -1,0 +1,123 @@
+#include <algorithm>
+#include <cmath>
+
+#include "display/host_interface.h"
+#include "display/runtime_error.h"
+#include "display/service_state.h"
+#include "display/services.h"
+
+const ModeInfo& requireMode() {
+  const ModeInfo* mode = displayState().mode;
+  if (!mode) raiseError(errIllegalFunctionCall);
+  return *mode;
+}
+
+std::vector<uint8_t>& activePixels() {
+  requireMode();
+  return displayState().pages[displayState().activePage];
+}
+
+TextCursor& activeCursor() {
+  DisplayState& d = displayState();
+  if (d.cursors.empty()) {
+    static TextCursor noMode;
+    return noMode;
+  }
+  return d.cursors[d.activePage];
+}
+
+void checkColour(int colour) {
+  if (colour < -1 || colour >= requireMode().colours) raiseError(errIllegalFunctionCall);
+}
+
+int resolveColour(int colour) { return colour == -1 ? displayState().foreground : colour; }
+
+int roundPixel(double v) {
+  double r = std::nearbyint(v);
+  if (r > 1e9) return 1000000000;
+  if (r < -1e9) return -1000000000;
+  return static_cast<int>(r);
+}
+
+void setPixel(int x, int y, int colour) {
+  const ModeInfo& mode = *displayState().mode;
+  if (x < 0 || y < 0 || x >= mode.width || y >= mode.height) return;
+  displayState().pages[displayState().activePage][y * mode.width + x] =
+      static_cast<uint8_t>(colour);
+}
+
+void markChanged() { displayState().version++; }
+
+int currentScreenMode() {
+  const ModeInfo* mode = displayState().mode;
+  return mode ? mode->mode : 0;
+}
+
+void setScreenMode(int mode) {
+  const ModeInfo* info = findMode(mode);
+  if (!info) raiseError(errIllegalFunctionCall);
+  DisplayState& d = displayState();
+  if (d.mode == info) return;
+  d.mode = info;
+  d.pages.assign(info->pages, std::vector<uint8_t>(info->width * info->height, 0));
+  d.cursors.assign(info->pages, TextCursor{});
+  d.activePage = d.visiblePage = 0;
+  d.background = 0;
+  d.foreground = info->defaultForeground;
+  d.windowTop = 1;
+  d.windowBottom = info->rows - 1;
+  d.graphicsX = info->width / 2;
+  d.graphicsY = info->height / 2;
+  markChanged();
+  host().service(host().monotonicSeconds(), false);
+}
+
+void setPages(int activePage, int visiblePage) {
+  const ModeInfo& mode = requireMode();
+  if (activePage < 0 || activePage >= mode.pages || visiblePage < 0 || visiblePage >= mode.pages)
+    raiseError(errIllegalFunctionCall);
+  DisplayState& d = displayState();
+  d.activePage = activePage;
+  d.visiblePage = visiblePage;
+  d.windowTop = 1;
+  d.windowBottom = mode.rows - 1;
+  markChanged();
+  host().service(host().monotonicSeconds(), false);
+}
+
+void setScreenMode(int mode, int activePage, int visiblePage) {
+  const ModeInfo* info = findMode(mode);
+  if (!info || activePage < 0 || activePage >= info->pages || visiblePage < 0 ||
+      visiblePage >= info->pages)
+    raiseError(errIllegalFunctionCall);
+  setScreenMode(mode);
+  setPages(activePage, visiblePage);
+}
+
+void clearScreen() {
+  std::vector<uint8_t>& pixels = activePixels();
+  std::fill(pixels.begin(), pixels.end(), 0);
+  activeCursor() = TextCursor{displayState().windowTop, 1};
+  markChanged();
+}
+
+void clearGraphicsArea() { clearScreen(); }
+
+void setColor(int foreground) {
+  checkColour(foreground);
+  if (foreground == -1) raiseError(errIllegalFunctionCall);
+  displayState().foreground = foreground;
+}
+
+void setColor(int foreground, int background) {
+  const ModeInfo& mode = requireMode();
+  int highestBackground = mode.mode == 9 ? 63 : 15;
+  if (background < 0 || background > highestBackground) raiseError(errIllegalFunctionCall);
+  setColor(foreground);
+  if (displayState().background != background) {
+    displayState().background = background;
+    markChanged();
+  }
+}
+
+void waitRetrace() { host().waitRetrace(); }

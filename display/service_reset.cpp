@@ -1,0 +1,10 @@
+#include "display/service_state.h"
+
+void resetMouseDriver();
+
+void resetServiceState() {
+  resetFiles();
+  resetSound();
+  resetRandom();
+  resetMouseDriver();
+}

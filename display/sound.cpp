@@ -1,0 +1,34 @@
+#include <algorithm>
+#include <cmath>
+
+#include "display/host_interface.h"
+#include "display/runtime_error.h"
+#include "display/service_state.h"
+#include "display/services.h"
+
+namespace {
+double toneEnd = 0;  // monotonic time at which the last tone stops sounding
+constexpr int beepFrequency = 800;
+constexpr double beepSeconds = 0.25;
+}  // namespace
+
+void resetSound() { toneEnd = 0; }
+
+void beep() {
+  double start = std::max(host().monotonicSeconds(), toneEnd);
+  host().soundTone(start, beepFrequency, beepSeconds, true);
+  toneEnd = start + beepSeconds;
+}
+
+void playTone(int frequency, double durationTicks) {
+  if (frequency < 0 || frequency > 32767 || !(durationTicks >= 0) || durationTicks > 65535)
+    raiseError(errIllegalFunctionCall);
+  // Lengths are kept to 1/22 of a tick; any tone at all lasts at least that.
+  double units = std::nearbyint(durationTicks * 22.0);
+  if (durationTicks > 0 && units < 1) units = 1;
+  double seconds = units / 22.0 / ticksPerSecond;
+  waitUntil(toneEnd - host().toneLead(), false, 0);
+  double start = std::max(host().monotonicSeconds(), toneEnd);
+  host().soundTone(start, frequency, seconds, false);
+  toneEnd = start + seconds;
+}

@@ -1,0 +1,158 @@
+#include <algorithm>
+#include <cstdio>
+#include <cstring>
+
+#include "display/font.h"
+#include "display/runtime_error.h"
+#include "display/service_state.h"
+#include "display/services.h"
+
+namespace {
+
+void drawCell(int row, int column, uint8_t code) {
+  const ModeInfo& mode = *displayState().mode;
+  std::vector<uint8_t>& pixels = activePixels();
+  const uint8_t* glyph = fontGlyph(mode.cellHeight == 8 ? 8 : mode.cellHeight, code);
+  int foreground = displayState().foreground;
+  int left = (column - 1) * mode.cellWidth;
+  int top = (row - 1) * mode.cellHeight;
+  for (int gy = 0; gy < mode.cellHeight; ++gy) {
+    uint8_t bits = glyph[gy];
+    uint8_t* line = &pixels[(top + gy) * mode.width + left];
+    for (int gx = 0; gx < mode.cellWidth; ++gx) {
+      // The ninth column of a 9-pixel cell repeats the eighth for the line-drawing characters.
+      bool set = gx < 8 ? (bits >> (7 - gx)) & 1 : (code >= 0xC0 && code <= 0xDF && (bits & 1));
+      line[gx] = set ? static_cast<uint8_t>(foreground) : 0;
+    }
+  }
+}
+
+void scrollWindow() {
+  const ModeInfo& mode = *displayState().mode;
+  DisplayState& d = displayState();
+  std::vector<uint8_t>& pixels = activePixels();
+  size_t rowBytes = static_cast<size_t>(mode.width) * mode.cellHeight;
+  uint8_t* top = &pixels[(d.windowTop - 1) * rowBytes];
+  size_t moved = (d.windowBottom - d.windowTop) * rowBytes;
+  std::memmove(top, top + rowBytes, moved);
+  std::memset(top + moved, 0, rowBytes);
+}
+
+void endLine() {
+  DisplayState& d = displayState();
+  TextCursor& cursor = activeCursor();
+  if (cursor.row >= d.windowBottom) {
+    scrollWindow();
+    cursor = TextCursor{d.windowBottom, 1};
+  } else {
+    cursor = TextCursor{cursor.row + 1, 1};
+  }
+}
+
+}  // namespace
+
+void locate(int row) { locate(row, activeCursor().column); }
+
+void locate(int row, int column) {
+  const ModeInfo& mode = requireMode();
+  DisplayState& d = displayState();
+  bool rowInside = (row >= d.windowTop && row <= d.windowBottom) || row == mode.rows;
+  if (!rowInside || column < 1 || column > mode.columns) raiseError(errIllegalFunctionCall);
+  activeCursor() = TextCursor{row, column};
+}
+
+int cursorRow() { return activeCursor().row; }
+int cursorColumn() { return activeCursor().column; }
+
+void printText(const std::string& text, bool endLineAfter) {
+  if (!displayState().mode) {
+    // Before any graphics mode the PC is in its text console: the text goes to the terminal.
+    std::fputs((text + (endLineAfter ? "\n" : "")).c_str(), stderr);
+    return;
+  }
+  const ModeInfo& mode = *displayState().mode;
+  TextCursor& cursor = activeCursor();
+  int columnsLeft = mode.columns - cursor.column + 1;
+  if (static_cast<int>(text.size()) > columnsLeft && cursor.column != 1) endLine();
+  for (char c : text) {
+    TextCursor& at = activeCursor();
+    drawCell(at.row, at.column, static_cast<uint8_t>(c));
+    if (at.column == mode.columns) {
+      endLine();
+    } else {
+      at.column++;
+    }
+  }
+  if (endLineAfter) endLine();
+  markChanged();
+}
+
+std::string numberText(long long n) {
+  return (n < 0 ? "" : " ") + std::to_string(n);
+}
+
+void setTextWindow(int top, int bottom) {
+  const ModeInfo& mode = requireMode();
+  if (top < 1 || top > bottom || bottom > mode.rows) raiseError(errIllegalFunctionCall);
+  displayState().windowTop = top;
+  displayState().windowBottom = bottom;
+  activeCursor() = TextCursor{top, 1};
+}
+
+void setTextWindow() { setTextWindow(1, requireMode().rows); }
+
+namespace {
+
+bool isFieldStart(const std::string& templ, size_t pos) {
+  return templ[pos] == '&' || templ[pos] == '#';
+}
+
+std::string formatNumber(long long value, size_t width, bool commas) {
+  std::string digits = std::to_string(value < 0 ? -value : value);
+  if (commas) {
+    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  }
+  if (value < 0) digits.insert(0, "-");
+  if (digits.size() > width) return "%" + digits;  // an overflowing field grows
+  return std::string(width - digits.size(), ' ') + digits;
+}
+
+}  // namespace
+
+std::string formatUsing(const std::string& templ, const std::vector<UsingValue>& values) {
+  std::string out;
+  size_t next = 0;
+  size_t pos = 0;
+  bool anyField = false;
+  for (;;) {
+    while (pos < templ.size() && !isFieldStart(templ, pos)) out += templ[pos++];
+    if (pos == templ.size()) {
+      if (!anyField || next == values.size()) break;
+      pos = 0;  // values remain: the template starts again
+      continue;
+    }
+    if (next == values.size()) break;
+    anyField = true;
+    const UsingValue& value = values[next++];
+    if (templ[pos] == '&') {
+      if (!value.isText) raiseError(13);
+      out += value.text;
+      ++pos;
+    } else {
+      size_t end = pos;
+      bool commas = false;
+      while (end < templ.size() && (templ[end] == '#' || templ[end] == ',')) {
+        commas = commas || templ[end] == ',';
+        ++end;
+      }
+      if (value.isText) raiseError(13);
+      out += formatNumber(value.number, end - pos, commas);
+      pos = end;
+    }
+  }
+  return out;
+}
+
+void printUsing(const std::string& templ, const std::vector<UsingValue>& values, bool endLine) {
+  printText(formatUsing(templ, values), endLine);
+}

@@ -1,0 +1,81 @@
+#include "shell/program.h"
+
+#include "cities/city_list.h"
+#include "cities/city_table.h"
+#include "display/picture.h"
+#include "display/services.h"
+#include "planning/plan_tables.h"
+#include "scoring/scoring.h"
+#include "shell/recovery.h"
+#include "shell/reply.h"
+#include "shell/utilities.h"
+#include "shell/war.h"
+
+void runProgram() {
+  // From here on every main-code operation runs under the recovery box (recovering).
+  recovering([] { seedRandom(timerSeconds()); });
+  createCityTable();
+  recovering([] { showPicture("WELCOME.SGF"); });
+  loadCityDatabase();
+  mainMenu();
+}
+
+namespace {
+
+const char* const optionTexts[] = {
+    "1. Play a 1 Player Game and be NATO", "2. Play a 1 Player Game and be WTO",
+    "3. Play a 2 Player Game",             "4. Print a List of the Cities",
+    "5. See Top 10",                       "6. Quit",
+};
+
+void drawMenu() {
+  setScreenMode(9);
+  clearScreen();
+  setColor(15, 1);
+  // The frame's right and bottom bands are 11 pixels thick, the others 9.
+  fillBox(0, 0, 639, 8, 14);
+  fillBox(0, 0, 8, 349, 14);
+  fillBox(639, 349, 629, 0, 14);
+  fillBox(0, 349, 639, 339, 14);
+  printCentered(3, "Vorhaxa:");
+  printCentered(4, "Skarnfeld");
+  printCentered(6, "Main Menu");
+  for (int row = 9; row <= 14; ++row) {
+    locate(row, 22);
+    printText(optionTexts[row - 9], true);
+  }
+}
+
+// Asks whether to quit; true when the answer starts with Y.
+bool confirmQuit() {
+  std::string reply = recovering([] {
+    locate(17, 22);
+    return inputLine("Do you really want to quit (Y/N) ",
+                     {InputForm::singleItem, true, false});
+  });
+  return normaliseYesNo(reply) == "Y";
+}
+
+}  // namespace
+
+void mainMenu() {
+  createPlanTables();
+  for (;;) {
+    recovering(flushKeyboard);
+    recovering(drawMenu);
+    std::string reply = recovering([] {
+      locate(15, 22);
+      return inputLine("Enter number of option ", {InputForm::singleItem, false, false});
+    });
+    std::string menuChoice = normaliseMenuReply(reply);
+    if (menuChoice == "1" || menuChoice == "2" || menuChoice == "3") {
+      runWar(menuChoice);
+    } else if (menuChoice == "4") {
+      printCityList();
+    } else if (menuChoice == "5") {
+      runScoring(0);
+    } else if (menuChoice == "6") {
+      if (confirmQuit()) throw ProgramEnd{0};
+    }
+  }
+}

@@ -1,0 +1,20 @@
+# Installs the Debian packages that building, running and testing the game need,
+# when any of them is missing. Sourced by ./run and ./test.
+skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev zlib1g-dev console-setup-linux"
+skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev"
+
+skarnfeld_install() {
+  missing=""
+  for package in "$@"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q "install ok installed"; then
+      missing="$missing $package"
+    fi
+  done
+  [ -z "$missing" ] && return 0
+  echo "Installing:$missing"
+  if [ "$(id -u)" -eq 0 ]; then
+    apt-get update && DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+  else
+    sudo apt-get update && sudo DEBIAN_FRONTEND=noninteractive apt-get install -y $missing
+  fi
+}
