@@ -58,6 +58,17 @@ void plotCities() {
   }
 }
 
+void markEarlierHits() {
+  for (int side = sideNato; side <= sideNeutral; ++side) {
+    for (int number = 1; number <= cityCount(side); ++number) {
+      const City& city = cities(side, number);
+      if (city.status != 1) continue;
+      drawCircle(city.x, city.y + mapTop, 2, earlierHitColour);
+      floodFill(city.x, city.y + mapTop, earlierHitColour, earlierHitColour);
+    }
+  }
+}
+
 ScreenPoint advanceMissile(const FlightState& flight, int player, int slot) {
   const float distance = flight.step * static_cast<float>(flight.cycle);
   const ScreenPoint head =

@@ -31,6 +31,9 @@ bool slotHasMissile(int player, int slot);
 // Plots every city and every submarine of a missile in its side's colour; leaves 15.
 void plotCities();
 
+// Spots of colour 0 on the cities hit earlier in the war.
+void markEarlierHits();
+
 // Computes and plots the head of one missile for the current cycle; returns it.
 ScreenPoint advanceMissile(const FlightState& flight, int player, int slot);
 
