@@ -71,7 +71,12 @@ void openFile(const std::string& name, int number, FileKind kind, int recordLeng
   if (static_cast<int>(openFiles.size()) >= maxOpenFiles) raiseError(errTooManyFiles);
   injectedFault("open", name);
   OpenFile file{-1, kind, recordLength, 1, false, name};
-  file.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  // The "openWrite" fault stands for a file or directory whose write access is refused.
+  if (host().fileFault("openWrite", name) == 0) {
+    file.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  } else {
+    errno = EACCES;
+  }
   if (file.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
     int refused = errno;
     file.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);

@@ -39,7 +39,8 @@ class Host {
   virtual void printLine(const std::string& text) = 0;
 
   // Fault injection for tests: an error number to raise for this file operation
-  // ("open", "read", "write", "delete"), or 0.
+  // ("open", "read", "write", "delete"), or 0. A non-zero answer for "openWrite" makes
+  // the file's write access refused, so that it opens for reading only.
   virtual int fileFault(const std::string& /*operation*/, const std::string& /*name*/) {
     return 0;
   }
