@@ -10,7 +10,7 @@ constexpr int mapTop = 160;
 
 // A missile's head moves this many pixels a second at the starting step, whatever
 // the machine and the display rate.
-constexpr float headSpeed = 12.0f;
+constexpr float headSpeed = 22.0f;
 
 struct FlightState {
   float step = 1;           // pixels every missile advances per cycle
