@@ -16,10 +16,16 @@ void printCentered(int row, const std::string& text) {
   printText(text, true);
 }
 
+// The factor is held at maxSpeedFactor at most. The strike paces its flight by the clock
+// at 22 x factor / 5 cycles a second (a head speed of 22 pixels a second at a step of
+// 5 / factor pixels): at 2000 that is 8800 cycles of thirty missiles a second, about 2%
+// of one core on a 2 GHz-class machine, where the factor of 30000 and more that such a
+// machine polls to would cost a third of a core. Finer steps show nothing more on screen.
+constexpr double maxSpeedFactor = 2000;
+
 int16_t calibrateSpeed() {
   // Counts timer polls for 0.75 s. The elapsed time is taken modulo a day so that a
-  // midnight wrap of the timer does not stop the loop early or make it run on, and
-  // the result is held to the 16-bit range.
+  // midnight wrap of the timer does not stop the loop early or make it run on.
   float passes = 0;
   float start = timerSeconds();
   for (;;) {
@@ -29,7 +35,7 @@ int16_t calibrateSpeed() {
     passes += 1;
   }
   double factor = std::nearbyint(passes / 55.875);
-  if (factor > 32767) factor = 32767;
+  if (factor > maxSpeedFactor) factor = maxSpeedFactor;
   return static_cast<int16_t>(factor);
 }
 

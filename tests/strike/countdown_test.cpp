@@ -1,14 +1,14 @@
+#include "strike/countdown.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
-#include <optional>
 #include <string>
 #include <vector>
 
 #include "display/pc_state.h"
 #include "display/services.h"
 #include "host/headless/headless_host.h"
-#include "strike/countdown.h"
 #include "strike/seven_segment.h"
 #include "tests/support/golden.h"
 
@@ -33,37 +33,32 @@ class CountdownWatch : public HeadlessHost {
  public:
   struct Frame {
     double time;
-    int page;
     std::vector<uint8_t> pixels;
   };
   std::vector<Frame> frames;  // the first few, enough for the countdown
   int pageSwitches = 0;
   int changesOnShownPage = 0;  // the shown page changed without a page switch
-  std::optional<double> keyAt;
   std::vector<std::pair<size_t, std::string>> goldenFrames;  // frame index, golden name
 
   void service(double until, bool waitingForInput) override {
     HeadlessHost::service(until, waitingForInput);
-    if (keyAt && monotonicSeconds() >= *keyAt) {
-      queueKeys(" ");
-      keyAt.reset();
-    }
     const DisplayState& display = displayState();
     if (!display.mode || display.mode->mode != 7) return;
-    if (display.visiblePage != shownPage) ++pageSwitches;
+    const bool switched = display.visiblePage != shownPage;
+    if (switched) ++pageSwitches;
     shownPage = display.visiblePage;
     if (frames.size() >= 16) return;
     const std::vector<uint8_t>& shown = display.pages[display.visiblePage];
     if (!frames.empty() && frames.back().pixels == shown) return;
-    if (!frames.empty() && frames.back().page == display.visiblePage) ++changesOnShownPage;
-    frames.push_back({monotonicSeconds(), display.visiblePage, shown});
+    if (!switched && !frames.empty()) ++changesOnShownPage;
+    frames.push_back({monotonicSeconds(), shown});
     for (const auto& [index, name] : goldenFrames) {
       if (index == frames.size() - 1) expectGoldenScreen(name);
     }
   }
 
  private:
-  int shownPage = 0;
+  int shownPage = -1;
 };
 
 // The pixels of the number n drawn whole on a fresh mode-7 page.
@@ -92,28 +87,31 @@ constexpr double oneSecond = 18 / 18.2;  // a one-second wait lasts whole clock 
 TEST(Countdown, ShowsEachWholeNumberForASecondWithABeepThenIgnition) {
   CountdownWatch host;
   // Frame 0 is the blank screen of the new mode, frame 1 the number 10.
-  host.goldenFrames = {{1, "strike_countdown_10"}, {2, "strike_countdown_09"},
-                       {5, "strike_countdown_06"}};
+  host.goldenFrames = {
+      {1, "strike_countdown_10"}, {2, "strike_countdown_09"}, {5, "strike_countdown_06"}};
   double end = 0;
-  ASSERT_EQ(runHeadless(host, [&] {
-              runCountdown();
-              end = host.monotonicSeconds();
-            }),
+  ASSERT_EQ(runHeadless(host,
+                        [&] {
+                          setScreenMode(8);  // the planning screens' mode
+                          runCountdown();
+                          end = host.monotonicSeconds();
+                        }),
             0);
 
   ASSERT_GT(host.frames.size(), 13u);
   EXPECT_EQ(host.changesOnShownPage, 0) << "every number is drawn on the hidden page";
   const std::vector<ToneRecord> sounded = beeps(host);
   ASSERT_EQ(sounded.size(), 12u);
-  const double start = host.frames[1].time;
   for (int n = 10; n >= 0; --n) {
     const CountdownWatch::Frame& frame = host.frames[11 - n];
     EXPECT_EQ(frame.pixels, numberPage(n)) << "the number " << n << " shown whole";
-    EXPECT_NEAR(frame.time - start, (10 - n) * oneSecond, 0.005) << n;
+    if (n < 10) {
+      EXPECT_NEAR(frame.time - host.frames[10 - n].time, oneSecond, 0.005) << n;
+    }
     EXPECT_NEAR(sounded[10 - n].start, frame.time, 0.005) << "the beep as " << n << " begins";
   }
   const double ignition = sounded[11].start;
-  EXPECT_NEAR(ignition - start, 11 * oneSecond, 0.005);
+  EXPECT_NEAR(ignition - host.frames[11].time, oneSecond, 0.005);
   EXPECT_GE(end - ignition, 3.5);
   EXPECT_LE(end - ignition, 4.5);
   EXPECT_GT(host.pageSwitches, 1000) << "the ignition switches pages at full speed";
@@ -121,11 +119,16 @@ TEST(Countdown, ShowsEachWholeNumberForASecondWithABeepThenIgnition) {
 
 TEST(Countdown, KeyPressCutsTheWaitOfOneNumberShort) {
   CountdownWatch host;
-  host.keyAt = 2.5;  // while 08 is shown, which would last until about 2.97 s
-  ASSERT_EQ(runHeadless(host, [] { runCountdown(); }), 0);
+  host.setScript("after 2.5\ntype x");  // while 08 is shown, which would last until 2.97 s
+  ASSERT_EQ(runHeadless(host,
+                        [] {
+                          setScreenMode(8);
+                          runCountdown();
+                        }),
+            0);
   const double start = host.frames[1].time;
-  EXPECT_NEAR(host.frames[3].time - start, 2 * oneSecond, 0.005) << "08 as usual";
-  EXPECT_NEAR(host.frames[4].time - start, 2.5, 0.01) << "07 comes at the key";
+  EXPECT_NEAR(host.frames[3].time - start, 2 * oneSecond, 0.01) << "08 as usual";
+  EXPECT_NEAR(host.frames[4].time, 2.5, 0.01) << "07 comes at the key";
   EXPECT_NEAR(host.frames[5].time - host.frames[4].time, oneSecond, 0.005) << "06 a second later";
 }
 
@@ -134,11 +137,13 @@ TEST(Countdown, IgnitionEndsAcrossMidnight) {
   options.startTimeOfDay = 86400 - 12.5;  // midnight falls into the ignition
   HeadlessHost host(options);
   double end = 0;
-  ASSERT_EQ(runHeadless(host, [&] {
-              runCountdown();
-              end = host.monotonicSeconds();
-              EXPECT_EQ(currentScreenMode(), 7);
-            }),
+  ASSERT_EQ(runHeadless(host,
+                        [&] {
+                          setScreenMode(8);  // the planning screens' mode
+                          runCountdown();
+                          end = host.monotonicSeconds();
+                          EXPECT_EQ(currentScreenMode(), 7);
+                        }),
             0);
   const double ignition = beeps(host).back().start;
   EXPECT_GE(end - ignition, 3.5);

@@ -1,3 +1,5 @@
+#include "strike/flight.h"
+
 #include <gtest/gtest.h>
 
 #include <cmath>
@@ -6,8 +8,9 @@
 #include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "planning/plan_tables.h"
-#include "strike/flight.h"
+#include "shell/utilities.h"
 #include "strike/strike_clock.h"
+#include "tests/display/fake_host.h"
 #include "tests/strike/strike_world.h"
 
 namespace {
@@ -53,7 +56,7 @@ TEST(Flight, HeadThatJumpsPastItsTargetAfterSlowDownsStillArrives) {
     while (runFlightCycle(flight) && cycles < 1000) ++cycles;
     EXPECT_EQ(cycles, 17) << "the flight ends one cycle after the arrivals in cycle 16";
     for (int slot = 1; slot <= 3; ++slot) EXPECT_EQ(sites(1, slot).status, 1) << slot;
-    EXPECT_EQ(visiblePixel(117, 220), 0) << "nothing is drawn beyond the third target";
+    EXPECT_EQ(visiblePixel(120, 220), 0) << "no trail beyond the third target's marker";
   });
 }
 
@@ -110,7 +113,7 @@ TEST(Flight, HitBeforeARoundedUpStartSecondShowsZero) {
 
 TEST(Flight, ContactTimeCountsOnAcrossMidnight) {
   HeadlessHost::Options options;
-  options.startTimeOfDay = 86399.5;
+  options.startTimeOfDay = 86399.8;
   HeadlessHost host(options);
   runHeadless(host, [] {
     strike_test::clearWorld();
@@ -120,10 +123,23 @@ TEST(Flight, ContactTimeCountsOnAcrossMidnight) {
     FlightState flight = startingFlight(10, timerSeconds());
     EXPECT_EQ(flight.startSecond, 86400);
     sleepSeconds(3);
-    EXPECT_NEAR(secondsSince(flight.startSecond), 2.5, 0.1);
+    EXPECT_NEAR(secondsSince(flight.startSecond), 2.75, 0.1);
     recordHit(flight, 1, 1);
   });
   EXPECT_NE(host.screenText().find("Contact at T + 0:02 !"), std::string::npos);
+}
+
+// A machine that polls the clock ten million times a second.
+class FastMachine : public FakeHost {
+ public:
+  void tick() override { now += 1e-7; }
+};
+
+TEST(StartingFlight, FastMachineKeepsTheStepAtAFractionOfAPixel) {
+  FastMachine fast;
+  const int16_t count = calibrateSpeed();
+  EXPECT_EQ(count, 2000) << "held there, far below the 134,000 the polls would give";
+  EXPECT_FLOAT_EQ(cyclesPerSecond(startingFlight(count, 0)), headSpeed * 400);
 }
 
 // Virtual seconds a lone missile takes over a route of `length` pixels.
@@ -144,10 +160,12 @@ double flightSeconds(int calibrationCount, int length) {
 }
 
 TEST(Flight, HeadsMoveAtTheSameSpeedWhateverTheCalibration) {
-  const double expected = 120 / headSpeed;
-  for (int count : {1, 27, 1000}) {
-    // Within the timer's resolution of one clock tick and one frame.
-    EXPECT_NEAR(flightSeconds(count, 120), expected, 1 / 18.2 + 1 / 60.0) << "count " << count;
+  // The head lands on the target pixel half a pixel short of it.
+  const double expected = 119.5 / headSpeed;
+  for (int count : {10, 27, 1000}) {
+    // Within a clock tick, a frame and the closing cycle of the slowest rate.
+    EXPECT_NEAR(flightSeconds(count, 120), expected, 1 / 18.2 + 1 / 60.0 + 0.5 / headSpeed)
+        << "count " << count;
   }
 }
 

@@ -24,7 +24,9 @@ void strikeScreen() {
   setTextWindow(1, 10);
 }
 
-FlightState flightNow() { return startingFlight(10, timerSeconds()); }
+FlightState flightNow() {
+  return startingFlight(10, timerSeconds());
+}
 
 std::vector<std::string> screenLines(const HeadlessHost& host) {
   std::vector<std::string> lines;
@@ -51,8 +53,9 @@ TEST(RecordHit, SevenSurvivorsReportThreeAndTheSideLosesFourMore) {
     EXPECT_EQ(city.survivors, 3);
     EXPECT_EQ(sideDeaths(3), 97);
     EXPECT_EQ(sites(1, 4).status, 1);
-    EXPECT_EQ(visiblePixel(300, 260), 10) << "the marker's inside in the neutral colour";
+    EXPECT_EQ(visiblePixel(301, 260), 10) << "the marker's inside in the neutral colour";
     EXPECT_EQ(visiblePixel(302, 260), 14) << "the marker's rim";
+    EXPECT_EQ(visiblePixel(300, 260), 15) << "the city dot plotted again";
   });
   EXPECT_EQ(screenLines(host)[0],
             "Lagos           hit again! Contact at T + 0:00 !          3 additional deaths!");
@@ -71,11 +74,10 @@ TEST(RecordHit, SecondMissileOnOneCityReportsAnAdditionalToll) {
     recordHit(flight, 1, 2);
     EXPECT_EQ(cities(2, 3).survivors, 250000);
     EXPECT_EQ(sideDeaths(2), 750001);
-    EXPECT_EQ(visiblePixel(400, 220), 12) << "the marker's inside in the WTO colour";
+    EXPECT_EQ(visiblePixel(401, 220), 12) << "the marker's inside in the WTO colour";
   });
   const std::vector<std::string> lines = screenLines(host);
-  EXPECT_EQ(lines[0],
-            "Kiev            hit!       Contact at T + 0:00 !    500,000 dead!");
+  EXPECT_EQ(lines[0], "Kiev            hit!       Contact at T + 0:00 !    500,000 dead!");
   EXPECT_EQ(lines[1],
             "Kiev            hit again! Contact at T + 0:00 !    250,000 additional deaths!");
 }

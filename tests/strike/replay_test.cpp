@@ -1,3 +1,5 @@
+#include "strike/replay.h"
+
 #include <gtest/gtest.h>
 
 #include <string>
@@ -6,7 +8,6 @@
 #include "display/pc_state.h"
 #include "display/services.h"
 #include "host/headless/headless_host.h"
-#include "strike/replay.h"
 #include "tests/strike/strike_world.h"
 #include "tests/support/golden.h"
 
@@ -15,8 +16,7 @@ namespace {
 constexpr int fallingTones = 1801, crackles = 638;
 constexpr double tick = 1 / 18.2;
 
-// Takes the screen while the replay waits for the key after the explosion, then
-// presses it.
+// Takes the screen while the replay waits for the key after the explosion.
 class ReplayWatch : public HeadlessHost {
  public:
   std::string announcement;
@@ -34,18 +34,20 @@ class ReplayWatch : public HeadlessHost {
       explosionShot = true;
       expectGoldenScreen("strike_replay_explosion");
       EXPECT_EQ(strike_test::visiblePixel(100, 0), 7) << "the bomb's first point";
-      queueKeys(" ");
     }
   }
 };
 
 TEST(Replay, FallsForNineSecondsThenExplodesAndWipesAfterAKey) {
   ReplayWatch host;
+  host.setScript("expect Happyville\ntype x");
   double end = 0;
-  ASSERT_EQ(runHeadless(host, [&] {
-              runReplay();
-              end = host.monotonicSeconds();
-            }),
+  ASSERT_EQ(runHeadless(host,
+                        [&] {
+                          setScreenMode(9);  // as the strike leaves it
+                          runReplay();
+                          end = host.monotonicSeconds();
+                        }),
             0);
   ASSERT_TRUE(host.explosionShot);
   const std::vector<std::string> rows = [&] {
@@ -73,7 +75,8 @@ TEST(Replay, FallsForNineSecondsThenExplodesAndWipesAfterAKey) {
   const double fall = tones[fallingTones].start - tones[0].start;
   EXPECT_NEAR(fall, fallingTones * 2 / 22.0 * tick, 1e-6);
   EXPECT_NEAR(fall, 8.996, 0.001);
-  const double explosion = tones.back().start + tones.back().ticks * tick - tones[fallingTones].start;
+  const double explosion =
+      tones.back().start + tones.back().ticks * tick - tones[fallingTones].start;
   EXPECT_NEAR(explosion, crackles / 22.0 * tick, 1e-6);
   EXPECT_GT(end - tones.back().start, 4.5) << "the wipe takes about five seconds after the key";
 }
