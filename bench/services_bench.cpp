@@ -3,6 +3,7 @@
 
 #include <string>
 
+#include "display/pc_state.h"
 #include "display/services.h"
 #include "host/headless/headless_host.h"
 

@@ -11,6 +11,8 @@ bool previousPollEmpty = false;
 constexpr double pollWait = 0.002;  // how long a polling loop lets the host wait
 }  // namespace
 
+void resetInputPolls() { previousPollEmpty = false; }
+
 void noteInputPoll(bool gotSomething) {
   if (gotSomething) {
     previousPollEmpty = false;

@@ -7,4 +7,5 @@ void resetServiceState() {
   resetSound();
   resetRandom();
   resetMouseDriver();
+  resetInputPolls();
 }

@@ -26,3 +26,4 @@ void resetServiceState();
 void resetFiles();
 void resetSound();
 void resetRandom();
+void resetInputPolls();

@@ -16,7 +16,9 @@ void drawCell(int row, int column, uint8_t code) {
   int foreground = displayState().foreground;
   int left = (column - 1) * mode.cellWidth;
   int top = (row - 1) * mode.cellHeight;
-  for (int gy = 0; gy < mode.cellHeight; ++gy) {
+  // Mode 3's last text row overhangs its 348 pixel rows; what lies below is not drawn.
+  int height = std::min(mode.cellHeight, mode.height - top);
+  for (int gy = 0; gy < height; ++gy) {
     uint8_t bits = glyph[gy];
     uint8_t* line = &pixels[(top + gy) * mode.width + left];
     for (int gx = 0; gx < mode.cellWidth; ++gx) {
@@ -32,10 +34,12 @@ void scrollWindow() {
   DisplayState& d = displayState();
   std::vector<uint8_t>& pixels = activePixels();
   size_t rowBytes = static_cast<size_t>(mode.width) * mode.cellHeight;
-  uint8_t* top = &pixels[(d.windowTop - 1) * rowBytes];
-  size_t moved = (d.windowBottom - d.windowTop) * rowBytes;
-  std::memmove(top, top + rowBytes, moved);
-  std::memset(top + moved, 0, rowBytes);
+  size_t first = (d.windowTop - 1) * rowBytes;
+  size_t end = std::min(d.windowBottom * rowBytes, pixels.size());
+  if (first + rowBytes < end)
+    std::memmove(&pixels[first], &pixels[first + rowBytes], end - first - rowBytes);
+  size_t cleared = std::max(first, end > rowBytes ? end - rowBytes : 0);
+  std::memset(&pixels[cleared], 0, end - cleared);
 }
 
 void endLine() {

@@ -1,0 +1,106 @@
+#include "tests/support/golden.h"
+
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+#include <optional>
+
+#include "display/services.h"
+#include "host/common/png_image.h"
+#include "host/common/screen_text.h"
+#include "tests/display/fake_host.h"
+
+namespace fs = std::filesystem;
+
+namespace {
+
+fs::path golden(const std::string& file) {
+  return fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "golden" / "support" / file;
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), {}};
+}
+
+void drawSample() {
+  setScreenMode(8);
+  setColor(14, 1);
+  locate(2, 3);
+  printText("Golden sample", false);
+  fillBox(100, 100, 140, 120, 4);
+}
+
+// The committed sample screen; SKARNFELD_UPDATE_GOLDEN=1 rewrites it like any other.
+class GoldenTest : public ::testing::Test {
+ protected:
+  FakeHost host;
+};
+
+TEST_F(GoldenTest, MatchingScreenAndTextPass) {
+  drawSample();
+  expectGoldenScreen("support/sample");
+  expectGoldenText("support/printout", "line one\n  line two");
+  EXPECT_FALSE(fs::exists(golden("sample.actual.png")));
+}
+
+// These check failures, so they never run in update mode.
+class GoldenFailureTest : public GoldenTest {
+ protected:
+  void SetUp() override {
+    if (const char* value = std::getenv("SKARNFELD_UPDATE_GOLDEN")) saved = value;
+    unsetenv("SKARNFELD_UPDATE_GOLDEN");
+  }
+  void TearDown() override {
+    if (saved) setenv("SKARNFELD_UPDATE_GOLDEN", saved->c_str(), 1);
+    for (const char* file :
+         {"sample.actual.png", "sample.actual.txt", "printout.actual.txt", "absent.actual.png",
+          "absent.actual.txt", "fresh.png", "fresh.txt", "fresh.actual.png", "fresh.actual.txt"})
+      fs::remove(golden(file));
+  }
+  std::optional<std::string> saved;
+};
+
+TEST_F(GoldenFailureTest, ChangedPixelFailsAndLeavesTheActualScreen) {
+  drawSample();
+  plot(0, 199, 15);
+  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/sample"),
+                          "1 pixel differs, the first at (0, 199)");
+  const RgbImage actual = readPng(golden("sample.actual.png").string());
+  EXPECT_EQ(actual.pixels, visiblePageImage().pixels);
+  EXPECT_EQ(fileText(golden("sample.actual.txt")), visibleScreenText() + "\n");
+}
+
+TEST_F(GoldenFailureTest, ChangedTextNamesTheLine) {
+  drawSample();
+  locate(2, 3);
+  printText("Golden simple", false);
+  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/sample"), "text differs at line 2");
+  EXPECT_NONFATAL_FAILURE(expectGoldenText("support/printout", "line one\n  line 2"),
+                          "actual:     line 2");
+  EXPECT_EQ(fileText(golden("printout.actual.txt")), "line one\n  line 2\n");
+}
+
+TEST_F(GoldenFailureTest, MissingGoldenFailsUnlessUpdating) {
+  drawSample();
+  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/absent"), "absent.png is missing");
+  EXPECT_TRUE(fs::exists(golden("absent.actual.png")));
+  EXPECT_TRUE(fs::exists(golden("absent.actual.txt")));
+
+  setenv("SKARNFELD_UPDATE_GOLDEN", "1", 1);
+  expectGoldenScreen("support/fresh");
+  unsetenv("SKARNFELD_UPDATE_GOLDEN");
+  expectGoldenScreen("support/fresh");
+  plot(1, 1, 2);
+  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/fresh"), "1 pixel differs");
+}
+
+TEST_F(GoldenFailureTest, ScreenWithoutAModeFails) {
+  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/sample"), "no screen mode is set");
+}
+
+}  // namespace
