@@ -129,9 +129,10 @@ TEST(RecordHit, StrikeOnNeutralCitiesOnlyRaisesOnlyTheNeutralTotal) {
     printCasualtyTotals();
   });
   const std::vector<std::string> lines = screenLines(host);
-  EXPECT_EQ(lines[0], "Total  NATO  Deaths  are            0");
-  EXPECT_EQ(lines[1], "Total   WTO  Deaths  are            0");
-  EXPECT_EQ(lines[2], "Total Neatral Deaths are      927,426");
+  EXPECT_EQ(lines[0], "Total  NATO  Deaths  are             0");
+  EXPECT_EQ(lines[1], "Total   WTO  Deaths  are             0");
+  EXPECT_EQ(lines[2], "Total Neatral Deaths are       927,426");
+  EXPECT_EQ(lines[2].size(), 38u);
 }
 
 }  // namespace

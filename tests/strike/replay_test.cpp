@@ -24,12 +24,12 @@ class ReplayWatch : public HeadlessHost {
   bool explosionShot = false;
 
   void service(double until, bool waitingForInput) override {
-    HeadlessHost::service(until, waitingForInput);
-    if (!waitingForInput) return;
-    if (announcedAt < 0) {
+    if (waitingForInput && announcedAt < 0) {
       announcement = screenText();
       announcedAt = monotonicSeconds();
     }
+    HeadlessHost::service(until, waitingForInput);
+    if (!waitingForInput) return;
     if (!explosionShot && tones().size() == fallingTones + crackles) {
       explosionShot = true;
       expectGoldenScreen("strike_replay_explosion");
@@ -40,7 +40,7 @@ class ReplayWatch : public HeadlessHost {
 
 TEST(Replay, FallsForNineSecondsThenExplodesAndWipesAfterAKey) {
   ReplayWatch host;
-  host.setScript("expect Happyville\ntype x");
+  host.setScript("expect 1,010,101\ntype x");
   double end = 0;
   ASSERT_EQ(runHeadless(host,
                         [&] {
