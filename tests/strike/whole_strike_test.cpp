@@ -1,6 +1,7 @@
 // Whole strikes on the shipped world: a seeded exchange of computer plans, and the
 // first strike of a one-player war played from the main menu.
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
@@ -20,16 +21,25 @@ namespace {
 
 namespace fs = std::filesystem;
 
-// The shipped data folder is the current directory while the object lives.
-class InDataFolder {
+// A copy of the shipped game data is the current directory while the object lives.
+class GameCopy {
  public:
-  InDataFolder() : previous(fs::current_path()) {
-    fs::current_path(fs::path(SKARNFELD_SOURCE_DIR) / "data");
+  GameCopy() : previous(fs::current_path()) {
+    std::string pattern = (fs::temp_directory_path() / "skarnfeld-strike-XXXXXX").string();
+    folder = mkdtemp(pattern.data());
+    for (const char* name :
+         {"NATO.CTY", "WTO.CTY", "CITY.CTY", "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"})
+      fs::copy_file(fs::path(SKARNFELD_SOURCE_DIR) / "data" / name, folder / name);
+    fs::current_path(folder);
   }
-  ~InDataFolder() { fs::current_path(previous); }
+  ~GameCopy() {
+    fs::current_path(previous);
+    std::error_code ignored;
+    fs::remove_all(folder, ignored);
+  }
 
  private:
-  fs::path previous;
+  fs::path previous, folder;
 };
 
 // Notes when the world map appears and takes the screen when the totals wait for a key.
@@ -57,7 +67,7 @@ HeadlessHost::Options seeded(double seed) {
 }
 
 TEST(WholeStrike, SeededStrikeOfComputerPlansEndsWithReportAndTotals) {
-  InDataFolder data;
+  GameCopy game;
   StrikeWatch host(seeded(3));
   host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x");
   int32_t deaths[4] = {};
@@ -90,9 +100,11 @@ TEST(WholeStrike, SeededStrikeOfComputerPlansEndsWithReportAndTotals) {
 }
 
 TEST(WholeStrike, FirstStrikeOfAOnePlayerWarRunsHeadlessInUnderTwoSeconds) {
-  InDataFolder data;
+  GameCopy game;
   HeadlessHost host(seeded(1));
-  host.setScript(R"(expect Enter number of option
+  host.setScript(R"(expect Version
+key enter
+expect Enter number of option
 line 1
 expect Enter cities to launch from
 line Amsterdam
