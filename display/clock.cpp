@@ -20,9 +20,7 @@ void sleepSeconds(int seconds) {
   if (seconds < 0) raiseError(errIllegalFunctionCall);
   uint64_t presses = keyboardState().presses;
   double start = host().monotonicSeconds();
-  // Whole seconds counted in clock ticks.
-  double until = seconds == 0 ? std::numeric_limits<double>::infinity()
-                              : start + std::round(seconds * ticksPerSecond) / ticksPerSecond;
+  double until = seconds == 0 ? std::numeric_limits<double>::infinity() : start + seconds;
   waitUntil(until, true, presses);
   noteInputPoll(keyboardState().presses != presses);
 }

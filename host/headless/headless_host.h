@@ -8,11 +8,12 @@
 #include <vector>
 
 #include "display/host_interface.h"
+#include "display/pc_state.h"
 
 struct ToneRecord {
-  double start;     // virtual seconds since the host started
+  double start;  // virtual seconds since the host started
   int frequency;
-  double ticks;     // length in clock ticks
+  double ticks;  // length in clock ticks
   bool isBeep;
 };
 
@@ -34,6 +35,8 @@ class HeadlessHost : public Host {
   HeadlessHost();
   explicit HeadlessHost(Options options);
   ~HeadlessHost() override;
+  HeadlessHost(const HeadlessHost&) = delete;
+  HeadlessHost& operator=(const HeadlessHost&) = delete;
 
   // The runner's script language (see docs/headless.md), carried out as the program
   // waits for input.
@@ -55,7 +58,7 @@ class HeadlessHost : public Host {
   // What the program produced.
   const std::vector<ToneRecord>& tones() const;
   const std::vector<std::string>& printerLines() const;
-  std::string screenText() const;  // the visible page decoded, a line a text row
+  std::string screenText() const;                 // the visible page decoded, a line a text row
   void writeShot(const std::string& path) const;  // PNG of the visible page (and .txt)
   uint64_t retraces() const;
 
@@ -63,8 +66,7 @@ class HeadlessHost : public Host {
   double monotonicSeconds() override;
   double secondsSinceMidnight() override;
   void service(double until, bool waitingForInput) override;
-  void tick() override;
-  void clockPolled();
+  void tick() override;  // a clock poll: half a millisecond of virtual time passes
   void waitRetrace() override;
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
   void printLine(const std::string& text) override;
@@ -73,12 +75,15 @@ class HeadlessHost : public Host {
   bool mousePresent() override;
 
  private:
+  friend int runHeadless(HeadlessHost& host, const std::function<void()>& program);
+  void beginRun();   // the PC state was reset: forget what was read from its screen
+  void finishRun();  // flush sound.log and printer.txt
   struct Impl;
   Impl* impl;
 };
 
 // Resets the PC state, installs the host and runs `program` (the whole game by
-// default) until it ends. Returns the runner's exit code: 0 when the program ended,
-// 3 or 4 when the host stopped it, 1 after an unhandled run-time error (its message
-// is written to standard error).
+// default) until it ends. Returns the runner's exit code: 0 when the program ended
+// (or the code its ProgramEnd carries), 3 or 4 when the host stopped it, 1 after an unhandled
+// run-time error (its message is written to standard error).
 int runHeadless(HeadlessHost& host, const std::function<void()>& program = {});

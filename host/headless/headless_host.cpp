@@ -1,0 +1,366 @@
+#include "host/headless/headless_host.h"
+
+#include <cmath>
+#include <cstdio>
+#include <deque>
+#include <filesystem>
+#include <fstream>
+#include <limits>
+
+#include "display/pc_state.h"
+#include "display/runtime_error.h"
+#include "display/services.h"
+#include "host/common/png_image.h"
+#include "host/common/screen_text.h"
+#include "host/headless/headless_script.h"
+
+namespace {
+
+// Virtual time one poll of the clock costs, so that polling loops come to an end.
+constexpr double pollCost = 0.0005;
+constexpr double retraceRate = 60.0;
+
+// One piece of input waiting to reach the PC.
+struct InputEvent {
+  enum Kind { keyPress, shiftPress, mouseMove, mouseClick } kind;
+  std::string key;
+  int x = 0, y = 0;
+};
+
+struct FileFault {
+  std::string operation, name;
+  int number, times;
+};
+
+}  // namespace
+
+struct HeadlessHost::Impl {
+  Options options;
+  double now = 0;
+  uint64_t retraces = 0;
+
+  std::deque<InputEvent> pending;  // typed but not yet in the type-ahead buffer
+  uint64_t inputEvents = 0;        // events delivered to the PC so far
+
+  std::vector<ScriptItem> script;
+  size_t next = 0;            // the current item
+  double lastItemTime = 0;    // when the item before it was carried out
+  std::optional<double> due;  // set when `after` times the current item
+
+  bool screenCached = false;
+  uint64_t screenVersion = 0;
+  std::string screenText;
+
+  std::vector<ToneRecord> tones;
+  std::vector<std::string> printerLines;
+  std::vector<FileFault> fileFaults;
+  int printerFault = 0, printerFaultTimes = 0;
+  std::ofstream soundLog, printerLog;
+
+  explicit Impl(Options opts) : options(std::move(opts)) {
+    if (options.outDir.empty()) return;
+    std::filesystem::create_directories(options.outDir);
+    soundLog.open(outPath("sound.log"), std::ios::trunc);
+    printerLog.open(outPath("printer.txt"), std::ios::trunc | std::ios::binary);
+    if (!soundLog || !printerLog) throw std::runtime_error("cannot write to " + options.outDir);
+  }
+
+  std::string outPath(const std::string& name) const {
+    return (std::filesystem::path(options.outDir) / name).string();
+  }
+
+  // Screen text, decoded again only after the display changed.
+  bool screenContains(const std::string& text) {
+    uint64_t version = displayState().version;
+    if (!screenCached || version != screenVersion) {
+      screenText = visibleScreenText();
+      screenVersion = version;
+      screenCached = true;
+    }
+    return screenText.find(text) != std::string::npos;
+  }
+
+  void deliverPending() {
+    while (!pending.empty()) {
+      const InputEvent& event = pending.front();
+      switch (event.kind) {
+        case InputEvent::keyPress:
+          if (keyboardState().buffer.size() >= typeAheadCapacity) return;  // wait for room
+          deliverKey(event.key);
+          break;
+        case InputEvent::shiftPress:
+          deliverShiftPress();
+          break;
+        case InputEvent::mouseMove:
+          deliverMouseMove(event.x, event.y);
+          break;
+        case InputEvent::mouseClick:
+          deliverMouseButton(0, true);
+          deliverMouseButton(0, false);
+          break;
+      }
+      ++inputEvents;
+      pending.pop_front();
+    }
+  }
+
+  void queueText(const std::string& text) {
+    for (char c : text) pending.push_back({InputEvent::keyPress, std::string(1, c)});
+  }
+
+  // Script stepping. `after` items are folded into the due time of the item after them.
+  bool scriptDone() const { return next >= script.size(); }
+  bool timedItemWaiting() const { return due && !scriptDone(); }
+
+  void takeAfters() {
+    double delay = 0;
+    bool timed = false;
+    while (!scriptDone() && script[next].kind == ScriptKind::after) {
+      delay += script[next].seconds;
+      timed = true;
+      ++next;
+    }
+    due.reset();
+    if (timed) due = lastItemTime + delay;
+  }
+
+  void finishItem() {
+    lastItemTime = now;
+    ++next;
+    takeAfters();
+  }
+
+  void carryOut(const ScriptItem& item, HeadlessHost& self) {
+    switch (item.kind) {
+      case ScriptKind::type:
+      case ScriptKind::line:
+        queueText(item.text);
+        break;
+      case ScriptKind::key:
+        pending.push_back({InputEvent::keyPress, item.text});
+        break;
+      case ScriptKind::shift:
+        pending.push_back({InputEvent::shiftPress, ""});
+        break;
+      case ScriptKind::mouse:
+        pending.push_back({InputEvent::mouseMove, "", item.x, item.y});
+        break;
+      case ScriptKind::click:
+        pending.push_back({InputEvent::mouseClick, ""});
+        break;
+      case ScriptKind::shot:
+        if (!options.outDir.empty()) self.writeShot(outPath(item.text + ".png"));
+        break;
+      case ScriptKind::expect:
+      case ScriptKind::after:
+        break;
+    }
+    finishItem();
+  }
+
+  // Carries out the timed items that are due now. Returns whether an action was done.
+  bool fireDue(HeadlessHost& self) {
+    bool acted = false;
+    while (timedItemWaiting() && *due <= now) {
+      const ScriptItem& item = script[next];
+      if (item.kind == ScriptKind::expect) {
+        due.reset();  // from now on an ordinary expect, checked whenever the program waits
+        if (!screenContains(item.text)) break;
+        finishItem();
+      } else {
+        carryOut(item, self);
+        acted = true;
+      }
+    }
+    if (acted) deliverPending();  // timed input arrives on time, even in a busy loop
+    return acted;
+  }
+
+  // The program waits for input: every satisfied expect is passed, then at most one
+  // action is carried out. Nothing happens while typed keys are still on their way.
+  bool waitMoment(HeadlessHost& self, bool mayAct) {
+    if (!pending.empty()) return false;
+    while (!scriptDone() && !due && script[next].kind == ScriptKind::expect &&
+           screenContains(script[next].text))
+      finishItem();
+    if (!mayAct || scriptDone() || due || script[next].kind == ScriptKind::expect) return false;
+    carryOut(script[next], self);
+    return true;
+  }
+
+  // Ends the run with the clock at the limit.
+  [[noreturn]] void stopAtLimit() {
+    now = std::max(now, options.limitSeconds);
+    bool unmetExpect = !scriptDone() && script[next].kind == ScriptKind::expect &&
+                       !screenContains(script[next].text);
+    throw HeadlessStop{unmetExpect ? 4 : 3};
+  }
+
+  // Lets virtual time pass up to `target`, carrying out timed items on the way.
+  void advanceTo(double target, HeadlessHost& self) {
+    while (timedItemWaiting() && *due <= std::min(target, options.limitSeconds)) {
+      now = std::max(now, *due);
+      fireDue(self);
+    }
+    if (target > options.limitSeconds) stopAtLimit();
+    now = std::max(now, target);
+  }
+};
+
+HeadlessHost::HeadlessHost() : HeadlessHost(Options{}) {}
+HeadlessHost::HeadlessHost(Options options) : impl(new Impl(std::move(options))) {}
+HeadlessHost::~HeadlessHost() {
+  delete impl;
+}
+
+void HeadlessHost::setScript(const std::string& scriptText) {
+  impl->script = parseScript(scriptText);
+  impl->next = 0;
+  impl->lastItemTime = impl->now;
+  impl->takeAfters();
+}
+
+void HeadlessHost::beginRun() {
+  impl->screenCached = false;
+}
+
+void HeadlessHost::finishRun() {
+  impl->soundLog.flush();
+  impl->printerLog.flush();
+}
+
+bool HeadlessHost::scriptFinished() const {
+  return impl->scriptDone() && impl->pending.empty();
+}
+
+void HeadlessHost::queueKeys(const std::string& text) {
+  impl->queueText(text);
+}
+void HeadlessHost::queueKey(const std::string& key) {
+  impl->pending.push_back({InputEvent::keyPress, key});
+}
+void HeadlessHost::queueShiftPress() {
+  impl->pending.push_back({InputEvent::shiftPress, ""});
+}
+void HeadlessHost::moveMouse(int x, int y) {
+  impl->pending.push_back({InputEvent::mouseMove, "", x, y});
+}
+void HeadlessHost::clickMouse() {
+  impl->pending.push_back({InputEvent::mouseClick, ""});
+}
+
+void HeadlessHost::failFileOperation(const std::string& operation, const std::string& name,
+                                     int number, int times) {
+  impl->fileFaults.push_back({operation, name, number, times});
+}
+
+void HeadlessHost::failPrinter(int number, int times) {
+  impl->printerFault = number;
+  impl->printerFaultTimes = times;
+}
+
+const std::vector<ToneRecord>& HeadlessHost::tones() const {
+  return impl->tones;
+}
+const std::vector<std::string>& HeadlessHost::printerLines() const {
+  return impl->printerLines;
+}
+std::string HeadlessHost::screenText() const {
+  return visibleScreenText();
+}
+uint64_t HeadlessHost::retraces() const {
+  return impl->retraces;
+}
+
+void HeadlessHost::writeShot(const std::string& path) const {
+  const DisplayState& display = displayState();
+  if (display.mode) {
+    std::vector<uint32_t> palette;
+    for (int index = 0; index < display.mode->colours; ++index)
+      palette.push_back(displayedColour(index));
+    writeIndexedPng(path, display.mode->width, display.mode->height, palette,
+                    display.pages[display.visiblePage]);
+  } else {
+    // Before the first mode change the screen is an empty 80 x 25 text screen.
+    writeIndexedPng(path, 640, 200, {0x000000}, std::vector<uint8_t>(640 * 200, 0));
+  }
+  std::filesystem::path textPath(path);
+  textPath.replace_extension(".txt");
+  std::ofstream text(textPath, std::ios::binary | std::ios::trunc);
+  text << visibleScreenText();
+  if (!text) throw std::runtime_error("cannot write " + textPath.string());
+}
+
+double HeadlessHost::monotonicSeconds() {
+  return impl->now;
+}
+
+double HeadlessHost::secondsSinceMidnight() {
+  return std::fmod(impl->options.startTimeOfDay + impl->now, 86400.0);
+}
+
+void HeadlessHost::service(double until, bool waitingForInput) {
+  Impl& s = *impl;
+  uint64_t eventsBefore = s.inputEvents;
+  s.deliverPending();
+  for (;;) {
+    bool acted = s.fireDue(*this);
+    if (waitingForInput) acted = s.waitMoment(*this, !acted) || acted;
+    s.deliverPending();
+    if (waitingForInput && s.inputEvents != eventsBefore) return;
+    if (waitingForInput && acted) continue;  // the program still waits: the next moment
+    if (s.now >= until) return;
+    double wakeAt = until;
+    if (s.timedItemWaiting()) wakeAt = std::min(wakeAt, *s.due);
+    // Waiting for ever with nothing left in the script to end the wait jumps to the limit.
+    if (wakeAt > s.options.limitSeconds) s.stopAtLimit();
+    s.now = std::max(s.now, wakeAt);
+  }
+}
+
+void HeadlessHost::tick() {
+  impl->advanceTo(impl->now + pollCost, *this);
+}
+
+void HeadlessHost::waitRetrace() {
+  double frame = std::floor(impl->now * retraceRate) + 1;
+  if (frame / retraceRate <= impl->now) frame += 1;
+  ++impl->retraces;
+  impl->advanceTo(frame / retraceRate, *this);
+}
+
+void HeadlessHost::soundTone(double start, int frequency, double seconds, bool isBeep) {
+  double ticks = seconds * ticksPerSecond;
+  impl->tones.push_back({start, frequency, ticks, isBeep});
+  if (!impl->soundLog.is_open()) return;
+  char line[96];
+  std::snprintf(line, sizeof line, "%.6f %d %.4f%s\n", start, frequency, ticks,
+                isBeep ? " beep" : "");
+  impl->soundLog << line;
+}
+
+void HeadlessHost::printLine(const std::string& text) {
+  if (impl->printerFaultTimes > 0) {
+    --impl->printerFaultTimes;
+    throw RuntimeError(impl->printerFault);
+  }
+  impl->printerLines.push_back(text);
+  if (impl->printerLog.is_open()) impl->printerLog << text << '\n';
+}
+
+int HeadlessHost::fileFault(const std::string& operation, const std::string& name) {
+  for (auto fault = impl->fileFaults.begin(); fault != impl->fileFaults.end(); ++fault) {
+    if (fault->operation != operation || (!fault->name.empty() && fault->name != name)) continue;
+    int number = fault->number;
+    if (--fault->times <= 0) impl->fileFaults.erase(fault);
+    return number;
+  }
+  return 0;
+}
+
+std::optional<double> HeadlessHost::fixedSeed() {
+  return impl->options.seed;
+}
+bool HeadlessHost::mousePresent() {
+  return impl->options.mouse;
+}

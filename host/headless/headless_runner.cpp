@@ -1,0 +1,132 @@
+#include "host/headless/headless_runner.h"
+
+#include <charconv>
+#include <cmath>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <iostream>
+#include <memory>
+#include <optional>
+#include <sstream>
+
+#include "host/headless/headless_host.h"
+#include "host/headless/headless_script.h"
+
+namespace {
+
+const char usage[] =
+    "usage: skarnfeld-headless --dir DIR --script FILE --out OUTDIR [--limit SECONDS] [--mouse] "
+    "[--seed N]\n";
+
+struct Arguments {
+  std::string dir, script, out;
+  double limit = 3600.0;
+  bool mouse = false;
+  std::optional<double> seed;
+};
+
+struct ArgumentError : std::runtime_error {
+  using std::runtime_error::runtime_error;
+};
+
+double numberArgument(const std::string& option, const std::string& text) {
+  double value = 0;
+  const char* end = text.data() + text.size();
+  auto [last, error] = std::from_chars(text.data(), end, value);
+  if (error != std::errc() || last != end || !std::isfinite(value))
+    throw ArgumentError(option + " needs a number, not '" + text + "'");
+  return value;
+}
+
+Arguments parseArguments(const std::vector<std::string>& arguments) {
+  Arguments result;
+  for (size_t i = 0; i < arguments.size(); ++i) {
+    const std::string& option = arguments[i];
+    if (option == "--mouse") {
+      result.mouse = true;
+      continue;
+    }
+    if (option != "--dir" && option != "--script" && option != "--out" && option != "--limit" &&
+        option != "--seed")
+      throw ArgumentError("unknown argument '" + option + "'");
+    if (i + 1 >= arguments.size()) throw ArgumentError(option + " needs a value");
+    const std::string& value = arguments[++i];
+    if (option == "--dir") result.dir = value;
+    if (option == "--script") result.script = value;
+    if (option == "--out") result.out = value;
+    if (option == "--seed") result.seed = numberArgument(option, value);
+    if (option == "--limit") {
+      result.limit = numberArgument(option, value);
+      if (result.limit <= 0) throw ArgumentError("--limit needs a positive number of seconds");
+    }
+  }
+  if (result.dir.empty() || result.script.empty() || result.out.empty())
+    throw ArgumentError("--dir, --script and --out are required");
+  return result;
+}
+
+std::string readScript(const std::string& path) {
+  std::ifstream file(path, std::ios::binary);
+  if (!file) throw ArgumentError("cannot read the script " + path);
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+// The PC's clock starts at the local time of day, as DOS takes it from the real-time
+// clock, so runs without --seed differ like runs on the PC.
+double localTimeOfDay() {
+  std::time_t now = std::time(nullptr);
+  std::tm local{};
+  localtime_r(&now, &local);
+  return (local.tm_hour * 60.0 + local.tm_min) * 60.0 + local.tm_sec;
+}
+
+// Puts the current directory back when the run ends.
+struct DirectoryGuard {
+  std::filesystem::path saved = std::filesystem::current_path();
+  ~DirectoryGuard() {
+    std::error_code ignored;
+    std::filesystem::current_path(saved, ignored);
+  }
+};
+
+}  // namespace
+
+int runHeadlessCommand(const std::vector<std::string>& arguments) {
+  Arguments parsed;
+  std::unique_ptr<HeadlessHost> host;
+  try {
+    parsed = parseArguments(arguments);
+    if (!std::filesystem::is_directory(parsed.dir))
+      throw ArgumentError("no such directory " + parsed.dir);
+    std::string scriptText = readScript(parsed.script);
+    HeadlessHost::Options options;
+    options.limitSeconds = parsed.limit;
+    options.mouse = parsed.mouse;
+    options.seed = parsed.seed;
+    options.startTimeOfDay = localTimeOfDay();
+    options.outDir = std::filesystem::absolute(parsed.out).string();
+    host = std::make_unique<HeadlessHost>(options);
+    host->setScript(scriptText);
+  } catch (const ArgumentError& error) {
+    std::cerr << "skarnfeld-headless: " << error.what() << '\n' << usage;
+    return 2;
+  } catch (const ScriptError& error) {
+    std::cerr << "skarnfeld-headless: " << parsed.script << ": " << error.what() << '\n';
+    return 2;
+  } catch (const std::exception& error) {  // OUTDIR cannot be made or written
+    std::cerr << "skarnfeld-headless: " << error.what() << '\n';
+    return 2;
+  }
+
+  DirectoryGuard guard;
+  try {
+    std::filesystem::current_path(parsed.dir);
+    return runHeadless(*host);
+  } catch (const std::exception& error) {
+    std::cerr << "skarnfeld-headless: " << error.what() << '\n';
+    return 1;
+  }
+}

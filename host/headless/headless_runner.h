@@ -1,0 +1,10 @@
+#pragma once
+// The skarnfeld-headless command: its arguments, the run and the exit code.
+#include <string>
+#include <vector>
+
+// Runs the game as `skarnfeld-headless` with these arguments (the program name left
+// out). Returns 0 when the program ended, 1 after an unhandled run-time error, 2 for
+// bad arguments or an unreadable script, 3 at the time limit, 4 for an unmet expect.
+// The current directory is restored afterwards.
+int runHeadlessCommand(const std::vector<std::string>& arguments);

@@ -1,0 +1,111 @@
+#include "host/headless/headless_runner.h"
+
+#include <gtest/gtest.h>
+#include <sys/wait.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <sstream>
+
+namespace {
+
+namespace fs = std::filesystem;
+
+// A game folder with the data files and a script, in a fresh temporary directory.
+struct RunnerFixture : ::testing::Test {
+  fs::path root = fs::temp_directory_path() / "skarnfeld_runner";
+  fs::path game = root / "game";
+  fs::path out = root / "out";
+  fs::path script = root / "script.txt";
+
+  void SetUp() override {
+    fs::remove_all(root);
+    fs::create_directories(game);
+    fs::path data = fs::path(SKARNFELD_SOURCE_DIR) / "data";
+    if (fs::exists(data)) fs::copy(data, game, fs::copy_options::recursive);
+  }
+
+  void writeScript(const std::string& text) { std::ofstream(script) << text; }
+
+  std::vector<std::string> arguments(std::vector<std::string> extra = {}) {
+    std::vector<std::string> result = {"--dir",         game.string(), "--script",
+                                       script.string(), "--out",       out.string()};
+    result.insert(result.end(), extra.begin(), extra.end());
+    return result;
+  }
+};
+
+const char quitScript[] =
+    "# quit from the main menu\n"
+    "expect Enter number of option\n"
+    "shot menu\n"
+    "line 6\n"
+    "expect Do you really\n"
+    "line y\n";
+
+TEST_F(RunnerFixture, QuitsFromTheMenu) {
+  writeScript(quitScript);
+  fs::path before = fs::current_path();
+  EXPECT_EQ(runHeadlessCommand(arguments({"--seed", "5"})), 0);
+  EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
+  std::ifstream menu(out / "menu.txt");
+  std::stringstream text;
+  text << menu.rdbuf();
+  EXPECT_NE(text.str().find("6. Quit"), std::string::npos) << text.str();
+  EXPECT_TRUE(fs::exists(out / "menu.png"));
+  EXPECT_TRUE(fs::exists(out / "sound.log"));
+  EXPECT_TRUE(fs::exists(out / "printer.txt"));
+}
+
+TEST_F(RunnerFixture, StopsAtTheLimitOrAnUnmetExpect) {
+  struct Case {
+    const char* script;
+    int exitCode;
+  } cases[] = {
+      {"expect Enter number of option\nline 6\nexpect Do you really\nline n\n", 3},
+      {"expect Enter number of option\nline 6\nexpect Do you really want to stay\nline y\n", 4},
+  };
+  for (const Case& c : cases) {
+    writeScript(c.script);
+    EXPECT_EQ(runHeadlessCommand(arguments({"--limit", "120"})), c.exitCode) << c.script;
+  }
+}
+
+TEST_F(RunnerFixture, RefusesBadArguments) {
+  writeScript(quitScript);
+  std::vector<std::vector<std::string>> bad = {
+      {},
+      {"--dir", game.string(), "--script", script.string()},
+      arguments({"--limit"}),
+      arguments({"--limit", "0"}),
+      arguments({"--limit", "soon"}),
+      arguments({"--seed", "12x"}),
+      arguments({"--colour"}),
+      {"--dir", (root / "missing").string(), "--script", script.string(), "--out", out.string()},
+      {"--dir", game.string(), "--script", (root / "missing.txt").string(), "--out", out.string()},
+  };
+  for (const std::vector<std::string>& arguments : bad) {
+    std::string shown;
+    for (const std::string& a : arguments) shown += a + " ";
+    EXPECT_EQ(runHeadlessCommand(arguments), 2) << shown;
+  }
+  writeScript("expect Enter number of option\npress 6\n");
+  EXPECT_EQ(runHeadlessCommand(arguments()), 2) << "a script with an unknown item";
+}
+
+TEST_F(RunnerFixture, TheExecutablePassesOnTheExitCode) {
+  fs::path runner = fs::path(SKARNFELD_BINARY_DIR) / "skarnfeld-headless";
+  ASSERT_TRUE(fs::exists(runner)) << "build the skarnfeld-headless target first";
+  writeScript(quitScript);
+  std::string command = runner.string();
+  for (const std::string& argument : arguments()) command += " '" + argument + "'";
+  int status = std::system(command.c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 0);
+  status = std::system((runner.string() + " --mouse 2>/dev/null").c_str());
+  ASSERT_TRUE(WIFEXITED(status));
+  EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+}  // namespace
