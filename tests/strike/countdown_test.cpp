@@ -82,7 +82,7 @@ std::vector<ToneRecord> beeps(const HeadlessHost& host) {
   return found;
 }
 
-constexpr double oneSecond = 18 / 18.2;  // a one-second wait lasts whole clock ticks
+constexpr double oneSecond = 1;
 
 TEST(Countdown, ShowsEachWholeNumberForASecondWithABeepThenIgnition) {
   CountdownWatch host;
@@ -134,7 +134,7 @@ TEST(Countdown, KeyPressCutsTheWaitOfOneNumberShort) {
 
 TEST(Countdown, IgnitionEndsAcrossMidnight) {
   HeadlessHost::Options options;
-  options.startTimeOfDay = 86400 - 12.5;  // midnight falls into the ignition
+  options.startTimeOfDay = 86400 - 12.2;  // midnight falls into the ignition
   HeadlessHost host(options);
   double end = 0;
   ASSERT_EQ(runHeadless(host,

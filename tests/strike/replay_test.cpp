@@ -71,7 +71,7 @@ TEST(Replay, FallsForNineSecondsThenExplodesAndWipesAfterAKey) {
     EXPECT_LE(tones[i].frequency, 800);
     EXPECT_NEAR(tones[i].ticks, 1.0 / 22, 1e-9);
   }
-  EXPECT_NEAR(tones[0].start - host.announcedAt, 55 * tick, 0.05) << "three seconds' notice";
+  EXPECT_NEAR(tones[0].start - host.announcedAt, 3, 0.01) << "three seconds' notice";
   const double fall = tones[fallingTones].start - tones[0].start;
   EXPECT_NEAR(fall, fallingTones * 2 / 22.0 * tick, 1e-6);
   EXPECT_NEAR(fall, 8.996, 0.001);
