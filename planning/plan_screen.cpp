@@ -1,0 +1,61 @@
+#include "planning/plan_screen.h"
+
+#include <algorithm>
+
+#include "cities/city_table.h"
+#include "display/services.h"
+#include "planning/match_key.h"
+#include "planning/mouse_picking.h"
+#include "shell/recovery.h"
+#include "shell/utilities.h"
+
+void startPlanningScreen(int backgroundColour) {
+  recovering([] { setScreenMode(8); });
+  recovering([&] { setColor(15, backgroundColour); });
+}
+
+void clearPlanningScreen() {
+  recovering([] { clearScreen(); });
+}
+
+void showCentered(int row, const std::string& text) {
+  recovering([&] { printCentered(row, text); });
+}
+
+void showAt(int row, int column, const std::string& text) {
+  recovering([&] { locate(row, column); });
+  recovering([&] { printText(text, true); });
+}
+
+void listCities(int side, std::initializer_list<int> columns, int firstRow, int rows,
+                ScreenNameMap& map, bool store) {
+  int listed = std::min<int>(cityCount(side), static_cast<int>(columns.size()) * rows);
+  for (int k = 0; k < listed; ++k) {
+    int row = firstRow + k % rows;
+    int column = columns.begin()[k / rows];
+    std::string name = nameText(cities(side, k + 1).name);
+    showAt(row, column, name);
+    if (store) mapEntry(map, row, column) = name;
+  }
+}
+
+std::string readAnswer(const ScreenNameMap& map, bool mouse) {
+  std::string answer;
+  if (mouse) {
+    mousePick(map, answer);
+    return answer;
+  }
+  recovering([] { locate(4, 1); });
+  return recovering([] { return inputLine("", InputOptions{}); });
+}
+
+void showMessageScreen(bool mouse, bool alarm, const std::string& line, const std::string& more) {
+  if (mouse) mouseHide();
+  if (alarm) recovering([] { beep(); });
+  clearPlanningScreen();
+  showCentered(12, line);
+  if (!more.empty()) showCentered(14, more);
+  showCentered(20, "Press any key to continue.");
+  recovering([] { sleepSeconds(0); });
+  mouseShow();
+}

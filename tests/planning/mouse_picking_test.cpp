@@ -1,0 +1,178 @@
+#include "planning/mouse_picking.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "display/pc_state.h"
+#include "display/services.h"
+#include "host/headless/headless_host.h"
+#include "planning/plan_tables.h"
+#include "planning/planners.h"
+#include "tests/planning/planning_fixture.h"
+
+namespace {
+
+// The pixel in the middle of a text cell of the 640 x 200 mode.
+std::string pointAt(int row, int column) {
+  return "mouse " + std::to_string(8 * (column - 1) + 4) + " " + std::to_string(8 * (row - 1) + 3) +
+         "\n";
+}
+
+// A target screen's map with two names listed: Oslo at row 8, column 1 and Bonn
+// at row 8, column 17, printed in white on blue.
+ScreenNameMap drawTwoNames() {
+  setScreenMode(8);
+  setColor(15, 1);
+  ScreenNameMap map = createScreenNameMap(6, 23);
+  const std::pair<int, const char*> names[] = {{1, "Oslo           "}, {17, "Bonn           "}};
+  for (const auto& [column, name] : names) {
+    locate(8, column);
+    printText(name, true);
+    mapEntry(map, 8, column) = name;
+  }
+  return map;
+}
+
+std::vector<uint8_t> cellPixels(int row, int column) {
+  const DisplayState& display = displayState();
+  std::vector<uint8_t> pixels;
+  for (int y = 8 * (row - 1); y < 8 * row; ++y) {
+    for (int x = 8 * (column - 1); x < 8 * (column - 1) + 128; ++x) {
+      pixels.push_back(display.pages[0][static_cast<size_t>(y * 640 + x)]);
+    }
+  }
+  return pixels;
+}
+
+struct PickRun {
+  int exitCode;
+  std::string answer;
+  std::vector<uint8_t> before,
+      after;  // the first name cell before the clicks and at the end
+};
+
+// Calls mousePick over and over, as the planner does, until it picks or the
+// script has run out; `untilLimit` keeps polling until the host stops the run.
+PickRun pickWith(const std::string& script, bool mouse = true, bool untilLimit = false) {
+  HeadlessHost::Options options;
+  options.mouse = mouse;
+  options.limitSeconds = 10;
+  HeadlessHost host(options);
+  host.setScript(script);
+  PickRun run;
+  run.exitCode = runHeadless(host, [&] {
+    ScreenNameMap map = drawTwoNames();
+    run.before = cellPixels(8, 1);
+    mouseReset();
+    mouseShow();
+    for (int polls = 0; run.answer.empty(); ++polls) {
+      if (!untilLimit && host.scriptFinished() && polls > 100) break;
+      mousePick(map, run.answer);
+    }
+  });
+  run.after = cellPixels(8, 1);
+  return run;
+}
+
+TEST(MousePick, TwoClicksOnANameChooseItsFullName) {
+  PickRun run = pickWith(pointAt(8, 9) + "click\nclick\n");
+  EXPECT_EQ(run.exitCode, 0);
+  EXPECT_EQ(run.answer, "Oslo           ");
+  EXPECT_EQ(run.after, run.before);  // the highlight is gone again
+}
+
+TEST(MousePick, OneClickHighlightsTheWholeCellInverted) {
+  PickRun run = pickWith(pointAt(8, 3) + "click\n", true, true);
+  EXPECT_EQ(run.exitCode, 3);
+  EXPECT_EQ(run.answer, "");
+  ASSERT_EQ(run.after.size(), run.before.size());
+  for (size_t k = 0; k < run.before.size(); ++k) {
+    ASSERT_EQ(run.after[k], 15 - run.before[k]) << "pixel " << k;
+  }
+}
+
+TEST(MousePick, MovingAwayRemovesTheHighlightWithoutAChoice) {
+  PickRun moved = pickWith(pointAt(8, 3) + "click\n" + pointAt(8, 20), true, true);
+  EXPECT_EQ(moved.exitCode, 3);
+  EXPECT_EQ(moved.answer, "");
+  EXPECT_EQ(moved.after, moved.before);
+
+  // The other name is highlighted by the next click on it and chosen by the one
+  // after.
+  PickRun other = pickWith(pointAt(8, 3) + "click\n" + pointAt(8, 20) + "click\nclick\n");
+  EXPECT_EQ(other.answer, "Bonn           ");
+}
+
+TEST(MousePick, ClicksWhereNoNameIsListedDoNothing) {
+  const struct {
+    const char* what;
+    int row, column;
+  } cases[] = {
+      {"an empty cell", 9, 5},
+      {"a title row", 1, 5},
+      {"right of the last listed column", 8, 40},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PickRun run = pickWith(pointAt(c.row, c.column) + "click\nclick\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.answer, "");
+    EXPECT_EQ(run.after, run.before);
+  }
+}
+
+TEST(MousePick, WithoutADriverTheOperationsReportNothing) {
+  HeadlessHost host;  // no mouse
+  host.setScript(pointAt(8, 3) + "click\nclick\n");
+  runHeadless(host, [&] {
+    ScreenNameMap map = drawTwoNames();
+    EXPECT_EQ(mouseReset(), 0);
+    std::string answer;
+    while (!host.scriptFinished()) {
+      readKey();  // lets the clicks arrive
+      MouseStatus status = mouseStatus();
+      EXPECT_EQ(status.row + status.column, 0);
+      EXPECT_FALSE(status.left);
+      EXPECT_EQ(mouseReleases(0).count, 0);
+      mousePick(map, answer);
+    }
+    EXPECT_EQ(answer, "");
+  });
+}
+
+TEST(MousePick, ThePlannerTakesEveryAnswerFromTheMouse) {
+  setSideCities(sideNato, numberedCities("N", 12));
+  setSideCities(sideWto, numberedCities("W", 12));
+  setSideCities(sideNeutral, numberedCities("Q", 3));
+  createPlanTables();
+  HeadlessHost::Options options;
+  options.mouse = true;
+  options.limitSeconds = 30;
+  HeadlessHost host(options);
+  // The launch list starts N01ville to N11ville down column 1 from row 7; the
+  // target screen lists W01ville at row 6, column 1 and Q02ville at row 7,
+  // column 49.
+  std::string twoClicks = "click\nclick\n";
+  std::string script = pointAt(7, 1) + twoClicks + pointAt(7, 1) + twoClicks +
+                       "expect N01ville already picked.\n"
+                       "key enter\n"
+                       "expect You have 9 launch sites left to choose.\n";
+  for (int row = 8; row <= 16; ++row) script += pointAt(row, 1) + twoClicks;
+  script += pointAt(6, 1) + twoClicks + pointAt(7, 49) + twoClicks;
+  host.setScript(script);
+  EXPECT_EQ(runHeadless(host, [] { planHuman(1); }), 3);
+  for (int slot = 1; slot <= landSlots; ++slot) {
+    EXPECT_EQ(sites(1, slot).name, cities(sideNato, slot).name) << "slot " << slot;
+  }
+  EXPECT_EQ(targets(1, 1).side, sideWto);
+  EXPECT_EQ(targets(1, 1).cityNumber, 1);
+  EXPECT_EQ(targets(1, 2).side, sideNeutral);
+  EXPECT_EQ(targets(1, 2).cityNumber, 2);
+  int beeps = 0;
+  for (const ToneRecord& tone : host.tones()) beeps += tone.isBeep;
+  EXPECT_EQ(beeps, 1);
+}
+
+}  // namespace
