@@ -7,6 +7,7 @@
 #include <cerrno>
 #include <cstring>
 #include <map>
+#include <vector>
 
 #include "display/host_interface.h"
 #include "display/runtime_error.h"
@@ -22,6 +23,9 @@ struct OpenFile {
   int64_t nextRecord = 1;
   bool readOnly = false;
   std::string name;
+  // Byte files are read ahead in blocks, so reading them a byte at a time stays cheap.
+  std::vector<uint8_t> block;
+  int64_t blockStart = 0;
 };
 
 std::map<int, OpenFile> openFiles;
@@ -52,6 +56,12 @@ void checkName(const std::string& name) {
     raiseError(errBadFileName);
 }
 
+// Long runs of reads (a picture being drawn) let the host show what is drawn so far.
+void letHostPresent() {
+  static unsigned reads = 0;
+  if ((++reads & 511) == 0) host().service(host().monotonicSeconds(), false);
+}
+
 OpenFile& openedFile(int number) {
   auto found = openFiles.find(number);
   if (found == openFiles.end()) raiseError(errBadFileMode);
@@ -70,7 +80,10 @@ void openFile(const std::string& name, int number, FileKind kind, int recordLeng
   if (openFiles.count(number)) raiseError(errFileAlreadyOpen);
   if (static_cast<int>(openFiles.size()) >= maxOpenFiles) raiseError(errTooManyFiles);
   injectedFault("open", name);
-  OpenFile file{-1, kind, recordLength, 1, false, name};
+  OpenFile file;
+  file.kind = kind;
+  file.recordLength = recordLength;
+  file.name = name;
   // The "openWrite" fault stands for a file or directory whose write access is refused.
   if (host().fileFault("openWrite", name) == 0) {
     file.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
@@ -102,6 +115,22 @@ void readRecord(int number, int32_t recordNo, std::span<uint8_t> buffer) {
     raiseError(errIllegalFunctionCall);
   injectedFault("read", file.name);
   off_t offset = static_cast<off_t>(recordNo - 1) * file.recordLength;
+  if (file.kind == FileKind::byte) {
+    if (offset < file.blockStart || offset >= file.blockStart + static_cast<off_t>(file.block.size())) {
+      file.block.resize(65536);
+      ssize_t n;
+      do n = ::pread(file.fd, file.block.data(), file.block.size(), offset);
+      while (n < 0 && errno == EINTR);
+      if (n < 0) raiseErrno(errno);
+      file.block.resize(n);
+      file.blockStart = offset;
+    }
+    bool inside = offset < file.blockStart + static_cast<off_t>(file.block.size());
+    buffer[0] = inside ? file.block[offset - file.blockStart] : 0;
+    file.nextRecord = static_cast<int64_t>(recordNo) + 1;
+    letHostPresent();
+    return;
+  }
   size_t got = 0;
   while (got < static_cast<size_t>(file.recordLength)) {
     ssize_t n = ::pread(file.fd, buffer.data() + got, file.recordLength - got, offset + got);
@@ -115,8 +144,7 @@ void readRecord(int number, int32_t recordNo, std::span<uint8_t> buffer) {
   // Past the end of the file a record reads as zeros.
   std::memset(buffer.data() + got, 0, file.recordLength - got);
   file.nextRecord = static_cast<int64_t>(recordNo) + 1;
-  static unsigned reads = 0;
-  if ((++reads & 511) == 0) host().service(host().monotonicSeconds(), false);
+  letHostPresent();
 }
 
 void writeRecord(int number, std::span<const uint8_t> buffer) {

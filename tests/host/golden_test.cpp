@@ -57,35 +57,48 @@ class GoldenFailureTest : public GoldenTest {
   }
   void TearDown() override {
     if (saved) setenv("SKARNFELD_UPDATE_GOLDEN", saved->c_str(), 1);
-    for (const char* file :
-         {"sample.actual.png", "sample.actual.txt", "printout.actual.txt", "absent.actual.png",
-          "absent.actual.txt", "fresh.png", "fresh.txt", "fresh.actual.png", "fresh.actual.txt"})
-      fs::remove(golden(file));
+    for (const std::string& file : made) fs::remove(golden(file));
   }
+  // Each test fails against files of its own, so tests running side by side never meet.
+  void copySample(const std::string& name) {
+    for (const char* ext : {".png", ".txt"})
+      fs::copy_file(golden(std::string("sample") + ext), golden(name + ext),
+                    fs::copy_options::overwrite_existing);
+    leaves(name);
+  }
+  void leaves(const std::string& name) {
+    for (const char* ext : {".png", ".txt", ".actual.png", ".actual.txt"}) made.push_back(name + ext);
+  }
+  std::vector<std::string> made;
   std::optional<std::string> saved;
 };
 
 TEST_F(GoldenFailureTest, ChangedPixelFailsAndLeavesTheActualScreen) {
+  copySample("pixel");
   drawSample();
   plot(0, 199, 15);
-  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/sample"),
+  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/pixel"),
                           "1 pixel differs, the first at (0, 199)");
-  const RgbImage actual = readPng(golden("sample.actual.png").string());
+  const RgbImage actual = readPng(golden("pixel.actual.png").string());
   EXPECT_EQ(actual.pixels, visiblePageImage().pixels);
-  EXPECT_EQ(fileText(golden("sample.actual.txt")), visibleScreenText() + "\n");
+  EXPECT_EQ(fileText(golden("pixel.actual.txt")), visibleScreenText() + "\n");
 }
 
 TEST_F(GoldenFailureTest, ChangedTextNamesTheLine) {
+  copySample("text");
   drawSample();
   locate(2, 3);
   printText("Golden simple", false);
-  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/sample"), "text differs at line 2");
+  made.push_back("printout.actual.txt");
+  EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/text"), "text differs at line 2");
   EXPECT_NONFATAL_FAILURE(expectGoldenText("support/printout", "line one\n  line 2"),
                           "actual:     line 2");
   EXPECT_EQ(fileText(golden("printout.actual.txt")), "line one\n  line 2\n");
 }
 
 TEST_F(GoldenFailureTest, MissingGoldenFailsUnlessUpdating) {
+  leaves("absent");
+  leaves("fresh");
   drawSample();
   EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/absent"), "absent.png is missing");
   EXPECT_TRUE(fs::exists(golden("absent.actual.png")));

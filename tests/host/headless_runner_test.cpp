@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 #include <sys/wait.h>
+#include <unistd.h>
 
 #include <cstdlib>
 #include <filesystem>
@@ -14,7 +15,10 @@ namespace fs = std::filesystem;
 
 // A game folder with the data files and a script, in a fresh temporary directory.
 struct RunnerFixture : ::testing::Test {
-  fs::path root = fs::temp_directory_path() / "skarnfeld_runner";
+  // One folder per process and test, since ctest runs tests side by side.
+  fs::path root = fs::temp_directory_path() /
+                  ("skarnfeld_runner-" + std::to_string(getpid()) + "-" +
+                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path game = root / "game";
   fs::path out = root / "out";
   fs::path script = root / "script.txt";
@@ -25,6 +29,8 @@ struct RunnerFixture : ::testing::Test {
     fs::path data = fs::path(SKARNFELD_SOURCE_DIR) / "data";
     if (fs::exists(data)) fs::copy(data, game, fs::copy_options::recursive);
   }
+
+  void TearDown() override { fs::remove_all(root); }
 
   void writeScript(const std::string& text) { std::ofstream(script) << text; }
 
@@ -38,6 +44,7 @@ struct RunnerFixture : ::testing::Test {
 
 const char quitScript[] =
     "# quit from the main menu\n"
+    "key enter\n"  // past the welcome picture, which waits for a key
     "expect Enter number of option\n"
     "shot menu\n"
     "line 6\n"
@@ -63,8 +70,9 @@ TEST_F(RunnerFixture, StopsAtTheLimitOrAnUnmetExpect) {
     const char* script;
     int exitCode;
   } cases[] = {
-      {"expect Enter number of option\nline 6\nexpect Do you really\nline n\n", 3},
-      {"expect Enter number of option\nline 6\nexpect Do you really want to stay\nline y\n", 4},
+      {"key enter\nexpect Enter number of option\nline 6\nexpect Do you really\nline n\n", 3},
+      {"key enter\nexpect Enter number of option\nline 6\nexpect Do you really want to stay\nline y\n",
+       4},
   };
   for (const Case& c : cases) {
     writeScript(c.script);
