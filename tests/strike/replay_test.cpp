@@ -8,6 +8,7 @@
 #include "display/pc_state.h"
 #include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "tests/strike/game_copy.h"
 #include "tests/strike/strike_world.h"
 #include "tests/support/golden.h"
 
@@ -39,6 +40,7 @@ class ReplayWatch : public HeadlessHost {
 };
 
 TEST(Replay, FallsForNineSecondsThenExplodesAndWipesAfterAKey) {
+  strike_test::GameCopy game;
   ReplayWatch host;
   host.setScript("expect 1,010,101\ntype x");
   double end = 0;

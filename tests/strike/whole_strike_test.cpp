@@ -1,10 +1,8 @@
 // Whole strikes on the shipped world: a seeded exchange of computer plans, and the
 // first strike of a one-player war played from the main menu.
 #include <gtest/gtest.h>
-#include <unistd.h>
 
 #include <chrono>
-#include <filesystem>
 #include <string>
 
 #include "cities/city_table.h"
@@ -15,32 +13,10 @@
 #include "planning/planners.h"
 #include "strike/casualties.h"
 #include "strike/strike.h"
+#include "tests/strike/game_copy.h"
 #include "tests/support/golden.h"
 
 namespace {
-
-namespace fs = std::filesystem;
-
-// A copy of the shipped game data is the current directory while the object lives.
-class GameCopy {
- public:
-  GameCopy() : previous(fs::current_path()) {
-    std::string pattern = (fs::temp_directory_path() / "skarnfeld-strike-XXXXXX").string();
-    folder = mkdtemp(pattern.data());
-    for (const char* name :
-         {"NATO.CTY", "WTO.CTY", "CITY.CTY", "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"})
-      fs::copy_file(fs::path(SKARNFELD_SOURCE_DIR) / "data" / name, folder / name);
-    fs::current_path(folder);
-  }
-  ~GameCopy() {
-    fs::current_path(previous);
-    std::error_code ignored;
-    fs::remove_all(folder, ignored);
-  }
-
- private:
-  fs::path previous, folder;
-};
 
 // Notes when the world map appears and takes the screen when the totals wait for a key.
 class StrikeWatch : public HeadlessHost {
@@ -67,7 +43,7 @@ HeadlessHost::Options seeded(double seed) {
 }
 
 TEST(WholeStrike, SeededStrikeOfComputerPlansEndsWithReportAndTotals) {
-  GameCopy game;
+  strike_test::GameCopy game;
   StrikeWatch host(seeded(3));
   host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x");
   int32_t deaths[4] = {};
@@ -100,7 +76,7 @@ TEST(WholeStrike, SeededStrikeOfComputerPlansEndsWithReportAndTotals) {
 }
 
 TEST(WholeStrike, FirstStrikeOfAOnePlayerWarRunsHeadlessInUnderTwoSeconds) {
-  GameCopy game;
+  strike_test::GameCopy game;
   HeadlessHost host(seeded(1));
   host.setScript(R"(expect Version
 key enter
