@@ -16,11 +16,12 @@ void printCentered(int row, const std::string& text) {
   printText(text, true);
 }
 
-// The factor is held at maxSpeedFactor at most. The strike paces its flight by the clock
-// at 22 x factor / 5 cycles a second (a head speed of 22 pixels a second at a step of
-// 5 / factor pixels): at 2000 that is 8800 cycles of thirty missiles a second, about 2%
-// of one core on a 2 GHz-class machine, where the factor of 30000 and more that such a
-// machine polls to would cost a third of a core. Finer steps show nothing more on screen.
+// The factor is held at 2000 at most. The strike paces its flight by the clock at
+// 22 x factor / 5 cycles a second (22 pixels a second at a step of 5 / factor pixels), so
+// the factor sets only the cost: at 2000, 8800 cycles of thirty missiles a second take
+// about 2% of a core (2 microseconds a cycle on the machine it was measured on), while
+// that machine's own count, 147,000, would make the cycles alone cost over a whole core.
+// Steps finer than 1/400 pixel show nothing more on the screen.
 constexpr double maxSpeedFactor = 2000;
 
 int16_t calibrateSpeed() {
