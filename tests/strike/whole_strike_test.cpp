@@ -2,8 +2,10 @@
 // first strike of a one-player war played from the main menu.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <string>
+#include <vector>
 
 #include "cities/city_table.h"
 #include "display/pc_state.h"
@@ -47,25 +49,28 @@ TEST(WholeStrike, SeededStrikeOfComputerPlansEndsWithReportAndTotals) {
   StrikeWatch host(seeded(3));
   host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x");
   int32_t deaths[4] = {};
-  ASSERT_EQ(runHeadless(host,
-                        [&] {
-                          seedRandom(0);
-                          createCityTable();
-                          loadCityDatabase();
-                          createPlanTables();
-                          resetPlanTables();
-                          planComputer(1);
-                          planComputer(2);
-                          setScreenMode(8);
-                          runStrike();
-                          for (int side = 1; side <= 3; ++side) deaths[side] = sideDeaths(side);
-                          for (int player = 1; player <= 2; ++player) {
-                            for (int slot = 1; slot <= planSlots; ++slot)
-                              EXPECT_EQ(sites(player, slot).status, 1) << player << " " << slot;
-                          }
-                          EXPECT_EQ(currentScreenMode(), 12) << "the town picture's mode, cleared";
-                        }),
-            0);
+  auto strike = [&] {
+    setScreenMode(9);  // as the welcome picture leaves it
+    seedRandom(0);     // the host replaces it by its seed
+    createCityTable();
+    loadCityDatabase();
+    createPlanTables();
+    resetPlanTables();
+    planComputer(1);
+    planComputer(2);
+    setScreenMode(8);
+    runStrike();
+    for (int side = 1; side <= 3; ++side) deaths[side] = sideDeaths(side);
+    for (int player = 1; player <= 2; ++player) {
+      for (int slot = 1; slot <= planSlots; ++slot)
+        EXPECT_EQ(sites(player, slot).status, 1) << player << " " << slot;
+    }
+    const DisplayState& display = displayState();
+    const std::vector<uint8_t>& shown = display.pages[display.visiblePage];
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), std::ssize(shown))
+        << "the screen is cleared after the replay";
+  };
+  ASSERT_EQ(runHeadless(host, strike), 0);
   EXPECT_TRUE(host.scriptFinished());
   EXPECT_GT(deaths[1], 0);
   EXPECT_GT(deaths[2], 0);
