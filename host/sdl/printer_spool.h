@@ -1,0 +1,39 @@
+#pragma once
+// The printer: with a default print queue each printout becomes one text job for
+// `lp`, closed after two seconds without a new line; without one every line is
+// appended to PRINTER.TXT in the current directory.
+#include <sys/types.h>
+
+#include <string>
+
+class PrinterSpool {
+ public:
+  PrinterSpool() = default;
+  ~PrinterSpool();
+  PrinterSpool(const PrinterSpool&) = delete;
+  PrinterSpool& operator=(const PrinterSpool&) = delete;
+
+  // Prints one line (CR LF is added) at host time `now`. Throws RuntimeError "Device
+  // fault" when lp cannot take it or failed on the last job, "Device I/O error" when
+  // PRINTER.TXT cannot be written.
+  void printLine(const std::string& text, double now);
+  // Closes the open job once two seconds have passed since its last line.
+  void closeIdleJob(double now);
+  // When the open job is due to close, or a time in the far future without one.
+  double jobDeadline() const;
+  // Closes any open job (at the end of the program).
+  void finish();
+
+ private:
+  void startJob();
+  void closeJob();
+  pid_t lpProcess = -1;
+  int jobPipe = -1;
+  std::string queue;  // where the current printout goes; empty: PRINTER.TXT
+  bool printoutOpen = false;
+  double lastLine = 0;
+  bool lastJobFailed = false;
+};
+
+// The default print queue that `lpstat -d` names, or empty when there is none.
+std::string defaultPrintQueue();

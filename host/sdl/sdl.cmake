@@ -1,0 +1,23 @@
+# The real machine: the game in an SDL2 window with sound, keyboard, mouse and printer.
+find_package(SDL2 REQUIRED)
+
+file(GLOB SDL_HOST_SOURCES CONFIGURE_DEPENDS
+  ${CMAKE_SOURCE_DIR}/host/sdl/*.cpp ${CMAKE_SOURCE_DIR}/host/common/*.cpp)
+list(FILTER SDL_HOST_SOURCES EXCLUDE REGEX ".*/sdl_main\\.cpp$")
+list(FILTER SDL_HOST_SOURCES EXCLUDE REGEX ".*/sdl_bench\\.cpp$")
+add_library(skarnfeld_sdl STATIC ${SDL_HOST_SOURCES})
+target_link_libraries(skarnfeld_sdl PUBLIC skarnfeld_game SDL2::SDL2 ZLIB::ZLIB)
+
+add_executable(skarnfeld ${CMAKE_SOURCE_DIR}/host/sdl/sdl_main.cpp)
+target_link_libraries(skarnfeld PRIVATE skarnfeld_sdl)
+
+if(SKARNFELD_BENCH)
+  find_package(benchmark REQUIRED)
+  add_executable(skarnfeld_sdl_bench ${CMAKE_SOURCE_DIR}/host/sdl/sdl_bench.cpp)
+  target_link_libraries(skarnfeld_sdl_bench PRIVATE skarnfeld_sdl benchmark::benchmark)
+endif()
+
+include(GNUInstallDirs)
+target_compile_definitions(skarnfeld_sdl PRIVATE
+  SKARNFELD_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
+  SKARNFELD_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/skarnfeld")

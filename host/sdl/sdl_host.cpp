@@ -1,0 +1,246 @@
+#include "host/sdl/sdl_host.h"
+
+#include <SDL2/SDL.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstdio>
+#include <cstdlib>
+#include <stdexcept>
+
+#include "display/pc_state.h"
+#include "host/sdl/pc_keys.h"
+#include "host/sdl/screenshot.h"
+
+namespace {
+
+constexpr int shortWaitMs = 3;
+constexpr double pumpInterval = 0.001;
+
+bool isShiftKey(SDL_Keycode key) {
+  switch (key) {
+    case SDLK_LSHIFT:
+    case SDLK_RSHIFT:
+    case SDLK_LCTRL:
+    case SDLK_RCTRL:
+    case SDLK_LALT:
+    case SDLK_RALT:
+      return true;
+    default:
+      return false;
+  }
+}
+
+int mouseButtonIndex(uint8_t button) {
+  switch (button) {
+    case SDL_BUTTON_LEFT:
+      return 0;
+    case SDL_BUTTON_RIGHT:
+      return 1;
+    case SDL_BUTTON_MIDDLE:
+      return 2;
+    default:
+      return -1;
+  }
+}
+
+}  // namespace
+
+SdlHost::SdlHost() : framePeriod(1.0 / gameWindow.refreshRate()) {}
+
+SdlHost::~SdlHost() {
+  printer.finish();
+}
+
+double SdlHost::monotonicSeconds() {
+  return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+double SdlHost::secondsSinceMidnight() {
+  timespec now{};
+  clock_gettime(CLOCK_REALTIME, &now);
+  if (now.tv_sec != offsetSecond) {
+    // The local offset is read once a second, so a change of summer time shows at once.
+    tm local{};
+    localtime_r(&now.tv_sec, &local);
+    localOffset = local.tm_gmtoff;
+    offsetSecond = now.tv_sec;
+  }
+  long long day = (static_cast<long long>(now.tv_sec) + localOffset) % 86400;
+  if (day < 0) day += 86400;
+  return static_cast<double>(day) + now.tv_nsec / 1e9;
+}
+
+void SdlHost::tick() {
+  double now = monotonicSeconds();
+  if (now >= nextFrame) frameWork(now);
+}
+
+bool SdlHost::frameWork(double now) {
+  bool arrived = drainEvents();
+  printer.closeIdleJob(now);
+  const DisplayState& display = displayState();
+  if (display.mode &&
+      (display.mode->width != mappedWidth || display.mode->height != mappedHeight)) {
+    // A new mode changes what the pointer's window position means in pixels.
+    mappedWidth = display.mode->width;
+    mappedHeight = display.mode->height;
+    if (pointerX >= 0) movePointer(pointerX, pointerY);
+  }
+  gameWindow.showPointer(mouseState().pointerShown);
+  gameWindow.present();
+  nextFrame += framePeriod;
+  if (nextFrame <= now) nextFrame = now + framePeriod;
+  return arrived;
+}
+
+void SdlHost::service(double until, bool waitingForInput) {
+  bool arrived = false;
+  for (;;) {
+    double now = monotonicSeconds();
+    arrived |= now >= nextFrame ? frameWork(now) : drainEvents();
+    now = monotonicSeconds();
+    if (now >= until || (waitingForInput && arrived)) return;
+    // Sleep until an event, the end of the wait, the printer's idle close or, when
+    // something new was drawn, the next frame.
+    double wake = std::min(until, printer.jobDeadline());
+    if (gameWindow.needsFrame()) wake = std::min(wake, nextFrame);
+    // In whole milliseconds, held to a bound before the conversion: an endless wait
+    // is simply woken now and then.
+    int timeout = static_cast<int>(std::ceil(std::clamp((wake - now) * 1000.0, 0.0, 1e6)));
+    if (timeout <= shortWaitMs) {
+      // A program polling for keys waits a moment between polls; sleeping through it
+      // costs less than waiting on the event queue.
+      SDL_Delay(static_cast<Uint32>(timeout));
+      continue;
+    }
+    SDL_Event event;
+    if (SDL_WaitEventTimeout(&event, timeout)) arrived |= handleEvent(event);
+  }
+}
+
+void SdlHost::waitRetrace() {
+  double now = monotonicSeconds();
+  if (nextFrame <= now) {
+    frameWork(now);
+    return;
+  }
+  // The wait ends with the frame that falls due at its end.
+  service(nextFrame, false);
+}
+
+void SdlHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
+  audioOutput.queueTone(start, frequency, seconds);
+}
+
+double SdlHost::toneLead() {
+  return audioOutput.lead();
+}
+
+void SdlHost::printLine(const std::string& text) {
+  printer.printLine(text, monotonicSeconds());
+}
+
+bool SdlHost::mousePresent() {
+  // The stand-in video drivers have no pointer device; every desktop has one.
+  const char* driver = SDL_GetCurrentVideoDriver();
+  std::string name = driver ? driver : "";
+  return name != "dummy" && name != "offscreen";
+}
+
+bool SdlHost::drainEvents() {
+  // Asking the desktop for events costs a few system calls; a program that polls
+  // the keyboard in a tight loop asks at most once a millisecond.
+  double now = monotonicSeconds();
+  if (now - lastPump >= pumpInterval) {
+    SDL_PumpEvents();
+    lastPump = now;
+  }
+  bool arrived = false;
+  SDL_Event event;
+  while (SDL_PeepEvents(&event, 1, SDL_GETEVENT, SDL_FIRSTEVENT, SDL_LASTEVENT) > 0) {
+    arrived |= handleEvent(event);
+  }
+  return arrived;
+}
+
+bool SdlHost::handleEvent(const SDL_Event& event) {
+  switch (event.type) {
+    case SDL_QUIT:
+      endAtOnce();
+    case SDL_WINDOWEVENT:
+      if (event.window.event == SDL_WINDOWEVENT_CLOSE) endAtOnce();
+      gameWindow.invalidate();
+      return false;
+    case SDL_RENDER_TARGETS_RESET:
+    case SDL_RENDER_DEVICE_RESET:
+      gameWindow.forgetTexture();
+      return false;
+    case SDL_KEYDOWN:
+      return handleKeyDown(event.key);
+    case SDL_TEXTINPUT: {
+      std::string bytes = cp437FromUtf8(event.text.text);
+      for (char c : bytes) deliverKey(std::string(1, c));
+      return !bytes.empty();
+    }
+    case SDL_MOUSEMOTION:
+      movePointer(event.motion.x, event.motion.y);
+      return true;
+    case SDL_MOUSEBUTTONDOWN:
+    case SDL_MOUSEBUTTONUP: {
+      int button = mouseButtonIndex(event.button.button);
+      if (button < 0) return false;
+      movePointer(event.button.x, event.button.y);
+      deliverMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+      return true;
+    }
+    default:
+      return false;
+  }
+}
+
+bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
+  SDL_Keycode code = key.keysym.sym;
+  bool alt = key.keysym.mod & KMOD_ALT;
+  // The window's own keys never reach the program.
+  if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt)) {
+    if (!key.repeat) gameWindow.toggleFullscreen();
+    return false;
+  }
+  if (code == SDLK_F12) {
+    if (!key.repeat) takeScreenshot();
+    return false;
+  }
+  if (isShiftKey(code)) {
+    if (key.repeat) return false;
+    deliverShiftPress();
+    return true;
+  }
+  std::string pcKey = pcKeyOf(code, key.keysym.mod);
+  if (pcKey.empty()) return false;
+  deliverKey(pcKey);
+  return true;
+}
+
+void SdlHost::movePointer(int windowX, int windowY) {
+  pointerX = windowX;
+  pointerY = windowY;
+  ModePoint point = gameWindow.modePoint(windowX, windowY);
+  deliverMouseMove(point.x, point.y);
+}
+
+void SdlHost::takeScreenshot() {
+  try {
+    std::printf("Screenshot %s\n", saveScreenshot(".").c_str());
+    std::fflush(stdout);
+  } catch (const std::runtime_error& error) {
+    std::fprintf(stderr, "Screenshot failed: %s\n", error.what());
+  }
+}
+
+void SdlHost::endAtOnce() {
+  // Closing the window ends the program: the printout so far still goes to the queue.
+  printer.finish();
+  SDL_Quit();
+  std::exit(0);
+}

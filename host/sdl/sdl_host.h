@@ -1,0 +1,56 @@
+#pragma once
+// The real machine: the PC's display in a desktop window, its keyboard and mouse,
+// the speaker on the audio device and the printer on the print spool.
+#include <SDL2/SDL_events.h>
+
+#include <chrono>
+#include <ctime>
+#include <string>
+
+#include "display/host_interface.h"
+#include "host/sdl/audio_output.h"
+#include "host/sdl/game_window.h"
+#include "host/sdl/printer_spool.h"
+
+class SdlHost : public Host {
+ public:
+  // Opens the window and the audio device. Throws std::runtime_error without a display.
+  SdlHost();
+  ~SdlHost() override;
+
+  double monotonicSeconds() override;
+  double secondsSinceMidnight() override;
+  void service(double until, bool waitingForInput) override;
+  void tick() override;
+  void waitRetrace() override;
+  void soundTone(double start, int frequency, double seconds, bool isBeep) override;
+  double toneLead() override;
+  void printLine(const std::string& text) override;
+  bool mousePresent() override;
+
+  GameWindow& window() { return gameWindow; }
+  AudioOutput& audio() { return audioOutput; }
+
+ private:
+  // Handles one event; returns whether it brought the program input.
+  bool handleEvent(const SDL_Event& event);
+  bool handleKeyDown(const SDL_KeyboardEvent& key);
+  bool drainEvents();
+  // Events, the printer's idle job and, when due, a frame; returns whether input arrived.
+  bool frameWork(double now);
+  void movePointer(int windowX, int windowY);
+  void takeScreenshot();
+  [[noreturn]] void endAtOnce();
+
+  GameWindow gameWindow;
+  AudioOutput audioOutput;
+  PrinterSpool printer;
+  std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  double framePeriod;
+  double nextFrame = 0;
+  double lastPump = -1;                   // when the desktop's events were last fetched
+  int pointerX = -1, pointerY = -1;       // last pointer position in the window
+  int mappedWidth = 0, mappedHeight = 0;  // the mode size the pointer was mapped for
+  time_t offsetSecond = -1;               // the second the local time offset was read in
+  long localOffset = 0;                   // seconds east of UTC
+};

@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdlib>
+#include <fstream>
+#include <vector>
+
+#include "display/services.h"
+#include "tests/sdl/sdl_fixture.h"
+
+namespace {
+
+constexpr int sampleRate = 48000;
+
+std::vector<int16_t> samplesOf(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::vector<int16_t> samples;
+  int16_t s;
+  while (in.read(reinterpret_cast<char*>(&s), sizeof s)) samples.push_back(s);
+  return samples;
+}
+
+// A run of equal samples: half a cycle of the square wave, or a silence.
+struct SampleRun {
+  size_t begin, length;
+  int16_t level;
+};
+
+std::vector<SampleRun> runsOf(const std::vector<int16_t>& samples) {
+  std::vector<SampleRun> runs;
+  for (size_t i = 0; i < samples.size(); ++i) {
+    if (runs.empty() || samples[i] != runs.back().level) runs.push_back({i, 0, samples[i]});
+    runs.back().length++;
+  }
+  return runs;
+}
+
+using SdlSound = SdlHostTest;
+
+TEST_F(SdlSound, TwentyOneTickTonesSoundOneTickEachBackToBack) {
+  ASSERT_TRUE(host->audio().isOpen()) << "the disk audio driver did not open";
+  // 2000 and 3000 Hz alternate: half cycles of 12 and 8 samples tell the tones apart.
+  const int frequencies[2] = {2000, 3000};
+  double first = host->monotonicSeconds();
+  double returned[20];
+  for (int i = 0; i < 20; ++i) {
+    playTone(frequencies[i % 2], 1);
+    returned[i] = host->monotonicSeconds() - first;
+  }
+  // The calls are paced by the tone before: the twentieth returns after about 19 ticks.
+  EXPECT_LT(returned[0], 0.01);
+  EXPECT_NEAR(returned[19], 19 / ticksPerSecond - host->toneLead(), 0.03);
+  while (!host->audio().drained()) host->service(host->monotonicSeconds() + 0.01, false);
+  host->service(host->monotonicSeconds() + 0.05, false);
+  closeHost();
+
+  std::vector<SampleRun> runs = runsOf(samplesOf(audioFile()));
+  while (!runs.empty() && runs.back().level == 0) runs.pop_back();
+  ASSERT_FALSE(runs.empty()) << "no sound in " << audioFile();
+  size_t start = runs.front().level == 0 ? 1 : 0;
+  ASSERT_LT(start, runs.size());
+  // Each run belongs to the tone whose half cycle it is closest to; a tone begins at
+  // the first run of its own frequency.
+  std::vector<size_t> boundaries{runs[start].begin};
+  int current = 0;
+  for (size_t r = start; r < runs.size(); ++r) {
+    ASSERT_NE(runs[r].level, 0) << "a silence between tones at sample " << runs[r].begin;
+    // The phase goes on across a change of tone, so no half cycle is cut short (but
+    // the last, where the sound stops).
+    if (r + 1 < runs.size()) {
+      EXPECT_GE(runs[r].length, 7u) << "a click at sample " << runs[r].begin;
+    }
+    int tone = runs[r].length > 10 ? 0 : 1;
+    if (tone != current) {
+      boundaries.push_back(runs[r].begin);
+      current = tone;
+    }
+  }
+  boundaries.push_back(runs.back().begin + runs.back().length);
+  ASSERT_EQ(boundaries.size(), 21u) << "expected twenty tones";
+  for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
+    double seconds = static_cast<double>(boundaries[i + 1] - boundaries[i]) / sampleRate;
+    EXPECT_NEAR(seconds, 1 / ticksPerSecond, 0.001) << "tone " << i + 1;
+  }
+  double total = static_cast<double>(boundaries.back() - boundaries.front()) / sampleRate;
+  EXPECT_NEAR(total, 20 / ticksPerSecond, 0.001);
+}
+
+TEST_F(SdlSound, TheBellIsAQuarterSecondNear800Hertz) {
+  ASSERT_TRUE(host->audio().isOpen());
+  beep();
+  while (!host->audio().drained()) host->service(host->monotonicSeconds() + 0.01, false);
+  host->service(host->monotonicSeconds() + 0.05, false);
+  closeHost();
+  std::vector<SampleRun> runs = runsOf(samplesOf(audioFile()));
+  while (!runs.empty() && runs.back().level == 0) runs.pop_back();
+  size_t start = !runs.empty() && runs.front().level == 0 ? 1 : 0;
+  ASSERT_GT(runs.size(), start + 2);
+  size_t begin = runs[start].begin, end = runs.back().begin + runs.back().length;
+  double seconds = static_cast<double>(end - begin) / sampleRate;
+  double hertz = static_cast<double>(runs.size() - start) / 2.0 / seconds;
+  EXPECT_NEAR(seconds, 0.25, 0.03);
+  EXPECT_NEAR(hertz, 800, 40);
+}
+
+TEST(SdlSoundWithoutDevice, TonesKeepTheirTimingInSilence) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
+  resetPcState();
+  SdlHost host;
+  installHost(&host);
+  EXPECT_FALSE(host.audio().isOpen());
+  double start = host.monotonicSeconds();
+  for (int i = 0; i < 6; ++i) playTone(440, 1);
+  EXPECT_NEAR(host.monotonicSeconds() - start, 5 / ticksPerSecond - host.toneLead(), 0.03);
+  installHost(nullptr);
+}
+
+}  // namespace

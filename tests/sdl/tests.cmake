@@ -1,0 +1,9 @@
+# The SDL host's own tests, run with SDL's dummy video and disk audio drivers.
+if(TARGET skarnfeld_sdl)
+  file(GLOB SDL_TEST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/tests/sdl/*.cpp)
+  add_executable(skarnfeld_sdl_tests ${SDL_TEST_SOURCES})
+  target_link_libraries(skarnfeld_sdl_tests PRIVATE skarnfeld_sdl GTest::gtest_main)
+  # The sound timing test needs the machine to itself.
+  gtest_discover_tests(skarnfeld_sdl_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
+    DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
+endif()

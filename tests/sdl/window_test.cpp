@@ -1,0 +1,119 @@
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <thread>
+#include <vector>
+
+#include "display/services.h"
+#include "host/sdl/letterbox.h"
+#include "tests/sdl/sdl_fixture.h"
+
+namespace {
+
+using SdlWindow = SdlHostTest;
+
+TEST_F(SdlWindow, OpensAt4To3WithinTheDesktop) {
+  SDL_Rect desktop;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &desktop), 0);
+  int width = 0, height = 0;
+  SDL_GetWindowSize(host->window().sdlWindow(), &width, &height);
+  EXPECT_NEAR(static_cast<double>(width) / height, 4.0 / 3.0, 0.01);
+  EXPECT_LE(width, desktop.w);
+  EXPECT_LE(height, desktop.h);
+  EXPECT_GE(height, desktop.h / 2);
+  EXPECT_TRUE(SDL_GetWindowFlags(host->window().sdlWindow()) & SDL_WINDOW_RESIZABLE);
+}
+
+TEST_F(SdlWindow, DrawingIsShownByTheNextFrameWithoutARedrawPerCall) {
+  setScreenMode(9);
+  host->waitRetrace();
+  EXPECT_FALSE(host->window().needsFrame());
+  plot(10, 10, 14);
+  EXPECT_TRUE(host->window().needsFrame());
+  // A frame is due a refresh period after the last one; polling before then only
+  // takes events.
+  host->service(host->monotonicSeconds(), false);
+  std::this_thread::sleep_for(std::chrono::milliseconds(40));
+  timerSeconds();
+  EXPECT_FALSE(host->window().needsFrame());
+}
+
+TEST_F(SdlWindow, WaitingForTheRetraceKeepsToTheRefreshRate) {
+  setScreenMode(7);
+  host->waitRetrace();
+  double start = host->monotonicSeconds();
+  for (int i = 0; i < 30; ++i) {
+    plot(i, i, 15);
+    host->waitRetrace();
+    EXPECT_FALSE(host->window().needsFrame()) << "retrace " << i;
+  }
+  EXPECT_NEAR(host->monotonicSeconds() - start, 30 / host->window().refreshRate(), 0.08);
+}
+
+// Reads the presented window back and checks the centre of every 8 x 8 block of the
+// mode against the colour the visible page holds there.
+void expectWindowShowsVisiblePage(SdlHost& host, const char* when) {
+  host.waitRetrace();
+  SDL_Window* window = host.window().sdlWindow();
+  int width = 0, height = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  std::vector<uint32_t> shown(static_cast<size_t>(width) * height);
+  ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(window), nullptr, SDL_PIXELFORMAT_RGB888,
+                                 shown.data(), width * 4),
+            0)
+      << SDL_GetError();
+  const DisplayState& display = displayState();
+  const ModeInfo& mode = *display.mode;
+  Viewport view = letterbox(width, height);
+  int wrong = 0;
+  for (int y = 4; y < mode.height; y += 8) {
+    for (int x = 4; x < mode.width; x += 8) {
+      int wx = view.x + (2 * x + 1) * view.width / (2 * mode.width);
+      int wy = view.y + (2 * y + 1) * view.height / (2 * mode.height);
+      uint32_t expected = displayedColour(display.pages[display.visiblePage][y * mode.width + x]);
+      if ((shown[static_cast<size_t>(wy) * width + wx] & 0xFFFFFF) != expected) ++wrong;
+    }
+  }
+  EXPECT_EQ(wrong, 0) << when;
+}
+
+TEST_F(SdlWindow, ShowsTheVisiblePageThroughEveryKindOfChange) {
+  SDL_SetWindowSize(host->window().sdlWindow(), 1100, 700);
+  setScreenMode(9);
+  for (int y = 0; y < 350; y += 8)
+    for (int x = 0; x < 640; x += 8) fillBox(x, y, x + 7, y + 7, (x / 8 + y / 8) % 16);
+  expectWindowShowsVisiblePage(*host, "a full page");
+  fillBox(0, 160, 639, 167, 14);
+  fillBox(0, 296, 639, 303, 2);
+  expectWindowShowsVisiblePage(*host, "two bands of rows");
+  setColor(15, 4);
+  expectWindowShowsVisiblePage(*host, "a new background");
+  setScreenMode(7, 1, 0);
+  fillBox(0, 0, 319, 199, 12);
+  expectWindowShowsVisiblePage(*host, "drawing on the hidden page");
+  setPages(0, 1);
+  expectWindowShowsVisiblePage(*host, "a page switch");
+  SDL_SetWindowSize(host->window().sdlWindow(), 640, 900);
+  expectWindowShowsVisiblePage(*host, "a resized window");
+}
+
+TEST(SdlWindowDeathTest, ClosingTheWindowEndsTheProgramAtOnce) {
+  GTEST_FLAG_SET(death_test_style, "threadsafe");
+  EXPECT_EXIT(
+      {
+        setenv("SDL_VIDEODRIVER", "dummy", 1);
+        setenv("SDL_AUDIODRIVER", "dummy", 1);
+        SdlHost host;
+        installHost(&host);
+        SDL_Event event{};
+        event.type = SDL_WINDOWEVENT;
+        event.window.event = SDL_WINDOWEVENT_CLOSE;
+        event.window.windowID = host.window().windowId();
+        SDL_PushEvent(&event);
+        host.service(host.monotonicSeconds() + 10, true);
+        std::exit(3);
+      },
+      testing::ExitedWithCode(0), "");
+}
+
+}  // namespace
