@@ -1,0 +1,43 @@
+#include <algorithm>
+#include <array>
+
+#include "cities/city_table.h"
+#include "display/services.h"
+#include "shell/recovery.h"
+#include "shell/utilities.h"
+
+namespace {
+
+// City file s holds the cities of side s.
+constexpr const char* cityFileNames[] = {"NATO.CTY", "WTO.CTY", "CITY.CTY"};
+
+// The number of records in a file: its length / 28, rounded with halves to even, so
+// a trailing fragment of more than 14 bytes counts as a record.
+int32_t recordCount(int32_t length) {
+  int32_t whole = length / cityRecordBytes;
+  int32_t rest = length % cityRecordBytes;
+  if (2 * rest > cityRecordBytes || (2 * rest == cityRecordBytes && whole % 2 == 1)) ++whole;
+  return whole;
+}
+
+}  // namespace
+
+void loadCityDatabase() {
+  clearScreen();
+  printCentered(12, "Loading Database. Please Wait");
+  for (int side = 1; side <= 3; ++side) {
+    recovering([&] { openFile(cityFileNames[side - 1], side, FileKind::record, cityRecordBytes); });
+  }
+  for (int side = 1; side <= 3; ++side) {
+    int32_t length = recovering([&] { return fileLength(side); });
+    // The table holds 100 cities a side; further records of a longer file are ignored.
+    int32_t count = std::min<int32_t>(recordCount(length), maxCitiesPerSide);
+    for (int number = 1; number <= count; ++number) {
+      std::array<uint8_t, cityRecordBytes> record{};
+      recovering([&] { readRecord(side, number, record); });
+      cities(side, number) = decodeCity(record);
+    }
+    cityCount(side) = static_cast<int16_t>(count);
+  }
+  recovering([] { closeFiles(); });
+}
