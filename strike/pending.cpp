@@ -1,4 +1,0 @@
-#include "strike/strike.h"
-
-// The strike is not built yet.
-void runStrike() {}

@@ -1,0 +1,131 @@
+// Whole strikes on the shipped world: a seeded exchange of computer plans, and the
+// first strike of a one-player war played from the main menu.
+#include <gtest/gtest.h>
+
+#include <algorithm>
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "cities/city_table.h"
+#include "display/pc_state.h"
+#include "display/services.h"
+#include "host/headless/headless_host.h"
+#include "planning/plan_tables.h"
+#include "planning/planners.h"
+#include "strike/casualties.h"
+#include "strike/strike.h"
+#include "tests/strike/game_copy.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+// Notes when the world map appears and takes the screen when the totals wait for a key.
+class StrikeWatch : public HeadlessHost {
+ public:
+  using HeadlessHost::HeadlessHost;
+  double mapShownAt = -1, totalsAt = -1;
+
+  void service(double until, bool waitingForInput) override {
+    const DisplayState& display = displayState();
+    if (mapShownAt < 0 && display.mode && display.mode->mode == 9) mapShownAt = monotonicSeconds();
+    if (waitingForInput && totalsAt < 0 &&
+        screenText().find("Total Neatral") != std::string::npos) {
+      totalsAt = monotonicSeconds();
+      expectGoldenScreen("strike_world_after_strike");
+    }
+    HeadlessHost::service(until, waitingForInput);
+  }
+};
+
+HeadlessHost::Options seeded(double seed) {
+  HeadlessHost::Options options;
+  options.seed = seed;
+  return options;
+}
+
+TEST(WholeStrike, SeededStrikeOfComputerPlansEndsWithReportAndTotals) {
+  strike_test::GameCopy game;
+  StrikeWatch host(seeded(3));
+  host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x");
+  int32_t deaths[4] = {};
+  auto strike = [&] {
+    setScreenMode(9);  // as the welcome picture leaves it
+    seedRandom(0);     // the host replaces it by its seed
+    createCityTable();
+    loadCityDatabase();
+    createPlanTables();
+    resetPlanTables();
+    planComputer(1);
+    planComputer(2);
+    setScreenMode(8);
+    runStrike();
+    for (int side = 1; side <= 3; ++side) deaths[side] = sideDeaths(side);
+    for (int player = 1; player <= 2; ++player) {
+      for (int slot = 1; slot <= planSlots; ++slot)
+        EXPECT_EQ(sites(player, slot).status, 1) << player << " " << slot;
+    }
+    const DisplayState& display = displayState();
+    const std::vector<uint8_t>& shown = display.pages[display.visiblePage];
+    EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), std::ssize(shown))
+        << "the screen is cleared after the replay";
+  };
+  ASSERT_EQ(runHeadless(host, strike), 0);
+  EXPECT_TRUE(host.scriptFinished());
+  EXPECT_GT(deaths[1], 0);
+  EXPECT_GT(deaths[2], 0);
+  ASSERT_GT(host.totalsAt, host.mapShownAt);
+  const double flight = host.totalsAt - host.mapShownAt;
+  EXPECT_GE(flight, 20) << "a strike of thirty missiles lasts 20 to 60 seconds";
+  EXPECT_LE(flight, 60);
+}
+
+TEST(WholeStrike, FirstStrikeOfAOnePlayerWarRunsHeadlessInUnderTwoSeconds) {
+  strike_test::GameCopy game;
+  HeadlessHost host(seeded(1));
+  host.setScript(R"(expect Version
+key enter
+expect Enter number of option
+line 1
+expect Enter cities to launch from
+line Amsterdam
+line Anchorage
+line Ankara
+line Athens
+line Atlanta
+line Barcelona
+line Bergen
+line Birmingham
+line Bonn
+line Boston
+expect Target Select
+line Moscow
+line Leningrad
+line Kiev
+line Minsk
+line Berlin
+line Warsaw
+line Prague
+line Budapest
+line Sofia
+line Bucharest
+line Omsk
+line Tashkent
+line Baku
+line Riga
+line Odessa
+expect Total Neatral Deaths are
+key enter
+expect 1,010,101
+key enter
+expect Proceed with second strike ?
+)");
+  const auto start = std::chrono::steady_clock::now();
+  const int exitCode = runHeadless(host);
+  const std::chrono::duration<double> real = std::chrono::steady_clock::now() - start;
+  EXPECT_EQ(exitCode, 3) << "stopped at the clock limit, waiting at the question";
+  EXPECT_TRUE(host.scriptFinished()) << "the question came";
+  EXPECT_LT(real.count(), 2.0);
+}
+
+}  // namespace
