@@ -11,6 +11,7 @@
 #include "cities/city_table.h"
 #include "display/services.h"
 #include "host/common/screen_text.h"
+#include "shell/recovery.h"
 #include "tests/display/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -39,6 +40,17 @@ std::vector<uint8_t> cityFileBytes(int side, int records) {
 }
 
 const char* const fileNames[] = {"NATO.CTY", "WTO.CTY", "CITY.CTY"};
+
+// A disk that fails once, when the given file is read for the given time.
+struct FlakyDisk : FakeHost {
+  std::string failingFile;
+  int failingRead = 0, reads = 0;
+  int fileFault(const std::string& operation, const std::string& name) override {
+    if (operation == "read" && name == failingFile && ++reads == failingRead)
+      return errDiskNotReady;
+    return FakeHost::fileFault(operation, name);
+  }
+};
 
 // Each test loads the database in a fresh directory of its own.
 class CityDatabase : public ::testing::Test {
@@ -73,7 +85,7 @@ class CityDatabase : public ::testing::Test {
     EXPECT_EQ(city.survivors, expected.survivors) << side << "/" << number;
     EXPECT_EQ(city.status, expected.status) << side << "/" << number;
   }
-  FakeHost fake;
+  FlakyDisk fake;
   fs::path previous, dir;
 };
 
@@ -148,6 +160,21 @@ TEST_F(CityDatabase, ATrailingFragmentThatCountsReadsItsMissingBytesAsZeros) {
   expected.survivors = 0;
   expected.status = 0;
   expectCity(3, 3, expected);
+}
+
+TEST_F(CityDatabase, ADiskErrorWhileReadingShowsTheBoxAndRetriesThatRecord) {
+  for (int side = 1; side <= 3; ++side) writeFile(side, cityFileBytes(side, 5));
+  fake.failingFile = "WTO.CTY";
+  fake.failingRead = 3;
+  fake.keyAt(0, " ");  // the key that closes the error box
+  lastErrorCode = 0;
+  loadCityDatabase();
+  EXPECT_EQ(lastErrorCode, errDiskNotReady);
+  for (int side = 1; side <= 3; ++side) {
+    ASSERT_EQ(cityCount(side), 5);
+    for (int number = 1; number <= 5; ++number)
+      expectCity(side, number, numberedCity(side, number));
+  }
 }
 
 TEST_F(CityDatabase, AFileWhoseWriteAccessIsRefusedLoadsNormally) {

@@ -7,7 +7,10 @@
 #include <vector>
 
 #include "cities/city_table.h"
+#include "display/runtime_error.h"
+#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "shell/recovery.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/golden.h"
 
@@ -45,6 +48,36 @@ TEST(CityList, PrintsThreeHeadedListsWithPopulationsInTheTemplate) {
   HeadlessHost host;
   EXPECT_EQ(runHeadless(host, [] { printCityList(); }), 0);
   expectGoldenText("cities_list_small", joinedLines(host.printerLines()));
+}
+
+// A printer that runs out of paper once, at the given line.
+class JammedPrinter : public HeadlessHost {
+ public:
+  explicit JammedPrinter(int failingLine) : failingLine(failingLine) {}
+  void printLine(const std::string& text) override {
+    if (++lines == failingLine) throw RuntimeError(errOutOfPaper);
+    HeadlessHost::printLine(text);
+  }
+
+ private:
+  int failingLine, lines = 0;
+};
+
+TEST(CityList, APrinterFaultShowsTheBoxAndPrintingGoesOnWithTheFailedLine) {
+  smallWorld();
+  for (int failingLine : {2, 5}) {  // a heading, a city line
+    JammedPrinter host(failingLine);
+    host.queueKeys(" ");  // the key that closes the error box
+    lastErrorCode = 0;
+    EXPECT_EQ(runHeadless(host,
+                          [] {
+                            setScreenMode(9);
+                            printCityList();
+                          }),
+              0);
+    EXPECT_EQ(lastErrorCode, errOutOfPaper);
+    expectGoldenText("cities_list_small", joinedLines(host.printerLines()));
+  }
 }
 
 // Main menu option 4 on the shipped data: the game prints the list and is quit again.
