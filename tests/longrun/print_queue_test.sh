@@ -5,6 +5,7 @@
 # started again a key retries, and the PDF's pages are rendered and looked at.
 # Usage: print_queue_test.sh DRIVER DATA_DIR. Exits 77 (skipped) where it cannot run.
 set -u
+PATH=$PATH:/usr/sbin:/sbin  # cupsd and lpadmin live there
 driver=$1
 data=$2
 skip() { echo "SKIPPED: $*"; exit 77; }
