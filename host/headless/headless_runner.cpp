@@ -106,7 +106,9 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
     options.limitSeconds = parsed.limit;
     options.mouse = parsed.mouse;
     options.seed = parsed.seed;
-    options.startTimeOfDay = localTimeOfDay();
+    // A seeded run also starts its clock at noon, so that everything paced by the time of
+    // day (the rounding of start seconds, the star field's draws) repeats exactly.
+    options.startTimeOfDay = parsed.seed ? 12 * 3600.0 : localTimeOfDay();
     options.outDir = std::filesystem::absolute(parsed.out).string();
     host = std::make_unique<HeadlessHost>(options);
     host->setScript(scriptText);
