@@ -135,8 +135,11 @@ class Desktop:
                               timeout=20).stdout
 
     def start_game(self, game, folder, audio_file):
+        # In a sanitizer build the X11, Mesa and D-Bus libraries leave allocations at exit
+        # that are not the game's; the in-process tests check the game's own for leaks.
         env = dict(self.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
-                   SDL_VIDEODRIVER="x11")
+                   SDL_VIDEODRIVER="x11",
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         with open(os.path.join(self.work, "game.err"), "w") as errors:
             self.game = subprocess.Popen([game], cwd=folder, env=env,
                                          stdout=subprocess.DEVNULL, stderr=errors)
