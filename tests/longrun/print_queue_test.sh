@@ -77,6 +77,8 @@ cupsdisable $queue && cupsreject $queue || fail "the queue could not be stopped"
 cp "$data"/* "$work"/game/
 cd "$work"/game || exit 1
 export SDL_VIDEODRIVER=dummy SDL_AUDIODRIVER=dummy
+# Under the sanitizers, allocations that system libraries leave at exit are not the game's.
+export ASAN_OPTIONS="${ASAN_OPTIONS:-}:detect_leaks=0"
 "$driver" 2 >"$work"/driver.log 2>&1 &
 game_pid=$!
 for _ in $(seq 600); do [ -e box-shown ] && break; sleep 0.1; done
