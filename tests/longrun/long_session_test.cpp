@@ -138,9 +138,12 @@ TEST(LongSession, TwoHundredWarsKeepMemoryFlatAndTheTopTenValid) {
   long atFirst = player.residentAtWar[0], atHundredth = player.residentAtWar[1],
        atLast = player.residentAtWar[2];
   // Memory taken once (decoded pictures, the font, caches) is taken in the first wars;
-  // after that a war must not leave anything behind.
+  // after that a war must not leave anything behind. AddressSanitizer's quarantine and
+  // shadow memory grow the resident size on their own, so the bound holds only without it.
+#if !defined(__SANITIZE_ADDRESS__)
   EXPECT_LT(atLast - atHundredth, 1024) << "kilobytes grown from war 100 to war 200";
   EXPECT_LT(atLast - atFirst, 4096) << "kilobytes grown from war 1 to war 200";
+#endif
   RecordProperty("rss_kb_war_1", std::to_string(atFirst));
   RecordProperty("rss_kb_war_100", std::to_string(atHundredth));
   RecordProperty("rss_kb_war_200", std::to_string(atLast));
