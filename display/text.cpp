@@ -92,7 +92,9 @@ void printText(const std::string& text, bool endLineAfter) {
 }
 
 std::string numberText(long long n) {
-  return (n < 0 ? "" : " ") + std::to_string(n);
+  std::string text(n < 0 ? 0 : 1, ' ');
+  text.append(std::to_string(n));
+  return text;
 }
 
 void setTextWindow(int top, int bottom) {
@@ -112,13 +114,19 @@ bool isFieldStart(const std::string& templ, size_t pos) {
 }
 
 std::string formatNumber(long long value, size_t width, bool commas) {
-  std::string digits = std::to_string(value < 0 ? -value : value);
-  if (commas) {
-    for (int at = static_cast<int>(digits.size()) - 3; at > 0; at -= 3) digits.insert(at, ",");
+  unsigned long long magnitude = value < 0 ? 0ull - static_cast<unsigned long long>(value) : value;
+  std::string plain = std::to_string(magnitude);
+  std::string digits(value < 0 ? 1 : 0, '-');
+  for (size_t i = 0; i < plain.size(); ++i) {
+    if (commas && i > 0 && (plain.size() - i) % 3 == 0) digits.push_back(',');
+    digits.push_back(plain[i]);
   }
-  if (value < 0) digits.insert(0, "-");
-  if (digits.size() > width) return "%" + digits;  // an overflowing field grows
-  return std::string(width - digits.size(), ' ') + digits;
+  if (digits.size() > width) {  // an overflowing field grows
+    std::string grown(1, '%');
+    return grown.append(digits);
+  }
+  std::string padded(width - digits.size(), ' ');
+  return padded.append(digits);
 }
 
 }  // namespace

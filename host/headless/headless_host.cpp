@@ -331,7 +331,7 @@ void HeadlessHost::waitRetrace() {
 
 void HeadlessHost::soundTone(double start, int frequency, double seconds, bool isBeep) {
   double ticks = seconds * ticksPerSecond;
-  impl->tones.push_back({start, frequency, ticks, isBeep});
+  if (impl->options.keepTones) impl->tones.push_back({start, frequency, ticks, isBeep});
   if (!impl->soundLog.is_open()) return;
   char line[96];
   std::snprintf(line, sizeof line, "%.6f %d %.4f%s\n", start, frequency, ticks,

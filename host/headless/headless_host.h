@@ -31,6 +31,7 @@ class HeadlessHost : public Host {
     bool mouse = false;
     std::optional<double> seed;
     std::string outDir;  // where `shot`, sound.log and printer.txt go; empty: nowhere
+    bool keepTones = true;  // tones() holds every tone; long runs log them to sound.log only
   };
   HeadlessHost();
   explicit HeadlessHost(Options options);

@@ -106,8 +106,11 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
     options.limitSeconds = parsed.limit;
     options.mouse = parsed.mouse;
     options.seed = parsed.seed;
-    options.startTimeOfDay = localTimeOfDay();
+    // A seeded run also starts its clock at noon, so that everything paced by the time of
+    // day (the rounding of start seconds, the star field's draws) repeats exactly.
+    options.startTimeOfDay = parsed.seed ? 12 * 3600.0 : localTimeOfDay();
     options.outDir = std::filesystem::absolute(parsed.out).string();
+    options.keepTones = false;  // sound.log has them; memory stays flat however long the run
     host = std::make_unique<HeadlessHost>(options);
     host->setScript(scriptText);
   } catch (const ArgumentError& error) {

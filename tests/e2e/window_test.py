@@ -1,0 +1,345 @@
+#!/usr/bin/env python3
+"""The real game in a window under Xvfb: menu choices typed, a whole plan picked with the
+mouse, the window's screenshots compared pixel by pixel (scaled back to the mode's pixels)
+with the golden screens and with the headless runner's screens of the same input, and the
+beeps found in SDL's disk audio output. A failed run keeps its folder for a look.
+
+Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
+
+import argparse
+import os
+import re
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from pictures import compare_pixels, read_png, read_ppm, sample_mode, write_ppm  # noqa: E402
+from beeps import find_bursts  # noqa: E402
+
+SKIP = 77
+WINDOW_TITLE = "Vorhaxa: Skarnfeld"
+BEEP_HZ, BEEP_SECONDS = 800, 0.25
+EXPECTED_BEEPS = ["the welcome beep"] + ["countdown beep %d" % k for k in range(1, 13)]
+
+# With a mouse (every desktop has one) the planning screens take names by mouse alone.
+LAUNCH = ["Amsterdam", "Anchorage", "Ankara", "Athens", "Atlanta",
+          "Barcelona", "Bergen", "Birmingham", "Bonn", "Boston"]
+TARGETS = ["Moscow", "Leningrad", "Kiev", "Minsk", "Warsaw", "Prague", "Budapest", "Sofia",
+           "Bucharest", "Omsk", "Tashkent", "Baku", "Riga", "Odessa", "Vienna"]
+
+
+class Failure(Exception):
+    pass
+
+
+def picks(prefix, names, places, last_shot=True):
+    """Each name picked as a player does: a click highlights it, a second one chooses it."""
+    s = []
+    for k, name in enumerate(names, 1):
+        s += [("mouse", places[name]), ("click", None), ("shot", "%s_%02d_lit" % (prefix, k)),
+              ("click", None)]
+        if k < len(names) or last_shot:
+            s += [("shot", "%s_%02d" % (prefix, k))]
+    return s
+
+
+def steps(launch_places, target_places):
+    """The session as (action, argument) pairs; the same list drives the headless run
+    and the window. A "shot" is a screen the window must come to show. Without the
+    places of the names it stops at the first screen that shows them."""
+    s = [("expect", "Version"), ("shot", "welcome"), ("key", "enter"),
+         ("expect", "Enter number of option"), ("shot", "menu"),
+         ("line", "6"), ("expect", "Do you really"), ("type", "y"), ("shot", "quit"),
+         ("key", "backspace"), ("line", "n"), ("expect", "Enter number of option"),
+         ("line", "1"), ("expect", "Enter cities to launch from"), ("shot", "launch_00")]
+    if launch_places is None:
+        return s
+    s += picks("launch", LAUNCH, launch_places)
+    s += [("expect", "Target Select"), ("shot", "targets_00")]
+    if target_places is None:
+        return s
+    return s + picks("targets", TARGETS, target_places, last_shot=False)
+
+
+def headless_script(session):
+    out = []
+    for action, arg in session:
+        if action == "mouse":
+            out.append("mouse %d %d" % arg)
+        elif action == "click":
+            out.append("click")
+        else:
+            out.append("%s %s" % (action, arg))
+    return "\n".join(out) + "\n"
+
+
+def run_headless(headless, data, work, name, session):
+    folder = os.path.join(work, name)
+    shutil.copytree(data, os.path.join(folder, "data"))
+    script = os.path.join(folder, "input.script")
+    with open(script, "w") as f:
+        f.write(headless_script(session))
+    out = os.path.join(folder, "out")
+    subprocess.run([headless, "--dir", os.path.join(folder, "data"), "--script", script,
+                    "--out", out, "--mouse", "--seed", "1", "--limit", "600"],
+                   check=False, timeout=60, stdout=subprocess.DEVNULL)
+    return out
+
+
+def name_places(text_file, names):
+    """The centre of the first letter of each name on a 640 x 200 planning screen."""
+    with open(text_file) as f:
+        rows = f.read().split("\n")
+    places = {}
+    for name in names:
+        for row, line in enumerate(rows):
+            found = re.search(r"(?<!\S)%s(?!\S)" % re.escape(name), line)
+            if found:
+                places[name] = (found.start() * 8 + 4, row * 8 + 4)
+                break
+        else:
+            raise Failure("%s is not on the screen %s" % (name, text_file))
+    return places
+
+
+class Desktop:
+    """A private Xvfb display and the game's window on it."""
+
+    def __init__(self, work):
+        self.work = work
+        self.processes = []
+        read_end, write_end = os.pipe()
+        self.xvfb = subprocess.Popen(
+            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
+             "-nolisten", "tcp", "-noreset"],
+            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.processes.append(self.xvfb)
+        os.close(write_end)
+        number = b""
+        with os.fdopen(read_end, "rb") as pipe:
+            while not number.endswith(b"\n"):
+                chunk = pipe.read(1)
+                if not chunk:
+                    raise Failure("Xvfb did not start")
+                number += chunk
+        self.display = ":" + number.decode().strip()
+        self.env = dict(os.environ, DISPLAY=self.display, HOME=work, XDG_DATA_HOME=work)
+        self.window = None
+
+    def tool(self, *args):
+        return subprocess.run(list(args), env=self.env, check=True, capture_output=True,
+                              timeout=20).stdout
+
+    def start_game(self, game, folder, audio_file):
+        # In a sanitizer build the X11, Mesa and D-Bus libraries leave allocations at exit
+        # that are not the game's; the in-process tests check the game's own for leaks.
+        env = dict(self.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
+                   SDL_VIDEODRIVER="x11",
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        with open(os.path.join(self.work, "game.err"), "w") as errors:
+            self.game = subprocess.Popen([game], cwd=folder, env=env,
+                                         stdout=subprocess.DEVNULL, stderr=errors)
+        self.processes.append(self.game)
+        deadline = time.monotonic() + 15
+        while time.monotonic() < deadline:
+            found = subprocess.run(["xdotool", "search", "--name", WINDOW_TITLE], env=self.env,
+                                   capture_output=True, timeout=10).stdout.split()
+            if found:
+                self.window = found[0].decode()
+                break
+            if self.game.poll() is not None:
+                raise Failure("the game ended at once with code %d" % self.game.returncode)
+            time.sleep(0.1)
+        if not self.window:
+            raise Failure("the game's window did not appear")
+        self.tool("xdotool", "mousemove", "--window", self.window, "1", "1")
+        self.tool("xdotool", "windowfocus", self.window)
+
+    def screenshot(self):
+        return read_ppm(self.tool("import", "-window", self.window, "-depth", "8", "ppm:-"))
+
+    def press(self, key):
+        names = {"enter": "Return", "backspace": "BackSpace"}
+        self.tool("xdotool", "key", "--window", self.window, names[key])
+
+    def type(self, text):
+        self.tool("xdotool", "type", "--delay", "15", text)
+
+    def mouse(self, point, mode_size):
+        width, height, _ = self.screenshot()
+        vx, vy, vw, vh = letterbox(width, height)
+        x = vx + (2 * point[0] + 1) * vw // (2 * mode_size[0])
+        y = vy + (2 * point[1] + 1) * vh // (2 * mode_size[1])
+        self.tool("xdotool", "mousemove", "--window", self.window, str(x), str(y))
+
+    def click(self):
+        self.tool("xdotool", "click", "1")
+
+    def close(self):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.kill()
+                process.wait()
+
+
+def letterbox(width, height):
+    """The 4:3 rectangle the window shows the mode in, as the game centres it."""
+    if width * 3 > height * 4:
+        vh, vw = height, (height * 4 + 1) // 3
+    else:
+        vw, vh = width, (width * 3 + 2) // 4
+    vw, vh = min(vw, width), min(vh, height)
+    return ((width - vw) // 2, (height - vh) // 2, vw, vh)
+
+
+def wait_for_screen(desktop, expected, name, failures, seconds=10):
+    """Waits until the window, scaled back to the mode's pixels, shows the expected image."""
+    mode_width, mode_height, _ = expected
+    deadline = time.monotonic() + seconds
+    while True:
+        shot = desktop.screenshot()
+        actual = sample_mode(shot, letterbox(shot[0], shot[1]), mode_width, mode_height)
+        differing = compare_pixels(actual, expected)
+        if differing == 0:
+            return
+        if time.monotonic() > deadline:
+            write_ppm(os.path.join(failures, name + ".actual.ppm"), actual)
+            write_ppm(os.path.join(failures, name + ".expected.ppm"), expected)
+            raise Failure("screen %s: %d of %d pixels differ (images in %s)"
+                          % (name, differing, mode_width * mode_height, failures))
+        time.sleep(0.05)
+
+
+def play_session(desktop, session, reference, golden, failures):
+    mode_size = (640, 200)
+    for action, arg in session:
+        if action == "shot":
+            expected = read_png(os.path.join(reference, arg + ".png"))
+            mode_size = expected[:2]
+            wait_for_screen(desktop, expected, arg, failures)
+            if arg == "quit":
+                wait_for_screen(desktop, read_png(os.path.join(golden, "shell_menu_quit.png")),
+                                "shell_menu_quit", failures)
+        elif action == "key":
+            desktop.press(arg)
+        elif action == "type":
+            desktop.type(arg)
+        elif action == "line":
+            desktop.type(arg)
+            desktop.press("enter")
+        elif action == "mouse":
+            desktop.mouse(arg, mode_size)
+        elif action == "click":
+            desktop.click()
+
+
+def check_countdown(desktop, golden, failures, audio_file):
+    """The numbers must be shown whole, each for a second: 10, 9 a second later and 6
+    three seconds after 9."""
+    numbers = {n: read_png(os.path.join(golden, "strike_countdown_%02d.png" % n))
+               for n in (10, 9, 6)}
+    seen = {}
+    deadline = time.monotonic() + 25
+    while 6 not in seen:
+        shot = desktop.screenshot()
+        moment = time.monotonic()
+        actual = sample_mode(shot, letterbox(shot[0], shot[1]), 320, 200)
+        if moment > deadline:
+            write_ppm(os.path.join(failures, "countdown.actual.ppm"), actual)
+            raise Failure("countdown: %s never shown (last screen in %s)"
+                          % (sorted(set(numbers) - set(seen)), failures))
+        for n, expected in numbers.items():
+            if n not in seen and actual == expected:
+                seen[n] = moment
+    if not (10 in seen and 9 in seen and 0.6 < seen[9] - seen[10] < 1.6
+            and 2.4 < seen[6] - seen[9] < 3.6):
+        raise Failure("countdown numbers seen at %s s" % {n: round(t - min(seen.values()), 2)
+                                                           for n, t in seen.items()})
+    # Seven more beeps and the ignition follow; the disk driver writes in real time.
+    deadline = time.monotonic() + 20
+    while time.monotonic() < deadline:
+        time.sleep(0.5)
+        with open(audio_file, "rb") as f:
+            if len(find_bursts(f.read(), 48000)) >= len(EXPECTED_BEEPS):
+                break
+    time.sleep(0.5)
+
+
+def check_beeps(audio_file):
+    """The welcome picture's beep and the countdown's twelve, and nothing else, must have
+    reached SDL: 800 Hz for a quarter of a second each, the countdown's a second apart."""
+    with open(audio_file, "rb") as f:
+        bursts = find_bursts(f.read(), 48000)
+    if len(bursts) != len(EXPECTED_BEEPS):
+        raise Failure("%d bursts of sound reached SDL, expected %d: %s"
+                      % (len(bursts), len(EXPECTED_BEEPS), bursts))
+    for k, ((start, seconds, hertz), what) in enumerate(zip(bursts, EXPECTED_BEEPS)):
+        if abs(hertz - BEEP_HZ) > 20 or abs(seconds - BEEP_SECONDS) > 0.02:
+            raise Failure("%s: %.0f Hz for %.3f s, expected %d Hz for %.2f s"
+                          % (what, hertz, seconds, BEEP_HZ, BEEP_SECONDS))
+        if k > 1 and not 0.9 < start - bursts[k - 1][0] < 1.3:
+            raise Failure("%s came %.3f s after the one before" % (what, start - bursts[k - 1][0]))
+    countdown = bursts[1:]
+    print("countdown: 12 beeps of %.0f Hz, %.3f s each, %.3f s apart on average"
+          % (sum(b[2] for b in countdown) / 12, sum(b[1] for b in countdown) / 12,
+             (countdown[-1][0] - countdown[0][0]) / 11))
+
+
+def main():
+    parser = argparse.ArgumentParser()
+    parser.add_argument("--game", required=True)
+    parser.add_argument("--headless", required=True)
+    parser.add_argument("--data", required=True)
+    parser.add_argument("--golden", required=True)
+    args = parser.parse_args()
+    for name in ("game", "headless", "data", "golden"):
+        setattr(args, name, os.path.abspath(getattr(args, name)))
+    missing = [t for t in ("Xvfb", "xdotool", "import") if shutil.which(t) is None]
+    if missing:
+        print("SKIPPED: the window test needs %s (Debian xvfb, xdotool, imagemagick)"
+              % ", ".join(missing))
+        return SKIP
+
+    work = tempfile.mkdtemp(prefix="skarnfeld-e2e-")
+    failures = os.path.join(work, "failures")
+    os.makedirs(failures)
+    desktop = None
+    try:
+        probe = run_headless(args.headless, args.data, work, "probe", steps(None, None))
+        launch_places = name_places(os.path.join(probe, "launch_00.txt"), LAUNCH)
+        probe = run_headless(args.headless, args.data, work, "probe2", steps(launch_places, None))
+        target_places = name_places(os.path.join(probe, "targets_00.txt"), TARGETS)
+        session = steps(launch_places, target_places)
+        reference = run_headless(args.headless, args.data, work, "reference", session)
+
+        folder = os.path.join(work, "game")
+        shutil.copytree(args.data, folder)
+        audio_file = os.path.join(work, "audio.raw")
+        desktop = Desktop(work)
+        desktop.start_game(args.game, folder, audio_file)
+        play_session(desktop, session, reference, args.golden, failures)
+        check_countdown(desktop, args.golden, failures, audio_file)
+        # SDL turns SIGTERM into a quit event, as if the window were closed.
+        desktop.game.send_signal(signal.SIGTERM)
+        code = desktop.game.wait(timeout=10)
+        if code != 0:
+            raise Failure("the game ended with code %d after its window closed" % code)
+        check_beeps(audio_file)
+    except (Failure, OSError, ValueError, subprocess.SubprocessError) as error:
+        print("FAILED:", error)
+        print("the run's files are kept in", work)
+        return 1
+    finally:
+        if desktop:
+            desktop.close()
+    shutil.rmtree(work)
+    print("passed")
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
