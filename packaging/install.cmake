@@ -24,3 +24,15 @@ set(CPACK_DEBIAN_FILE_NAME DEB-DEFAULT)
 set(CPACK_DEBIAN_PACKAGE_SECTION games)
 set(CPACK_DEBIAN_PACKAGE_SHLIBDEPS ON)
 include(CPack)
+
+# Checks the installed file list by installing into a scratch DESTDIR.
+if(SKARNFELD_TESTS)
+  if(TARGET skarnfeld)
+    set(installsGame ON)
+  endif()
+  add_test(NAME install_file_list
+           COMMAND ${CMAKE_COMMAND} -E env DESTDIR=${CMAKE_BINARY_DIR}/install-check
+                   ${CMAKE_COMMAND} -DBUILD_DIR=${CMAKE_BINARY_DIR}
+                   -DSCRATCH=${CMAKE_BINARY_DIR}/install-check -DWITH_GAME=${installsGame}
+                   -P ${CMAKE_SOURCE_DIR}/tests/packaging/check_install.cmake)
+endif()

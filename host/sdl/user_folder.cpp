@@ -8,8 +8,8 @@ namespace fs = std::filesystem;
 namespace {
 
 // The files the game reads; TOP10.DAT is the player's own and never a link.
-const char* const sharedFiles[] = {"NATO.CTY",    "WTO.CTY",     "CITY.CTY",
-                                   "WELCOME.SGF", "WORLD.SGF",   "CITYPIC.SGF"};
+const char* const sharedFiles[] = {"NATO.CTY",    "WTO.CTY",   "CITY.CTY",
+                                   "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"};
 
 fs::path userDataHome() {
   // Only absolute values count, as the XDG base directory rules say.
@@ -23,12 +23,16 @@ fs::path userDataHome() {
 
 std::optional<fs::path> installedDataFolder() {
 #if defined(SKARNFELD_INSTALL_BINDIR) && defined(SKARNFELD_INSTALL_DATADIR)
+  // Found next to the executable, as bin/../share/skarnfeld, so that the package
+  // prefix (/usr) and the build's configured prefix need not agree.
   std::error_code error;
   fs::path self = fs::canonical("/proc/self/exe", error);
   if (error) return std::nullopt;
-  fs::path binDir = fs::weakly_canonical(SKARNFELD_INSTALL_BINDIR, error);
-  if (error || self.parent_path() != binDir) return std::nullopt;
-  fs::path data = SKARNFELD_INSTALL_DATADIR;
+  fs::path relative =
+      fs::path(SKARNFELD_INSTALL_DATADIR).lexically_relative(SKARNFELD_INSTALL_BINDIR);
+  if (self.parent_path().filename() != fs::path(SKARNFELD_INSTALL_BINDIR).filename())
+    return std::nullopt;
+  fs::path data = (self.parent_path() / relative).lexically_normal();
   if (!fs::exists(data / "WELCOME.SGF", error)) return std::nullopt;
   return data;
 #else

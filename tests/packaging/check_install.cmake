@@ -1,0 +1,32 @@
+# Installs the build into a scratch DESTDIR and checks that the game's files land where a
+# desktop game's files belong. Run as: cmake -DBUILD_DIR=... -DSCRATCH=... -P check_install.cmake
+file(REMOVE_RECURSE ${SCRATCH})
+execute_process(COMMAND ${CMAKE_COMMAND} --install ${BUILD_DIR} --prefix /usr
+                RESULT_VARIABLE result OUTPUT_QUIET)
+if(NOT result EQUAL 0)
+  message(FATAL_ERROR "cmake --install failed: ${result}")
+endif()
+set(expected
+    usr/share/applications/skarnfeld.desktop
+    usr/share/icons/hicolor/64x64/apps/skarnfeld.png
+    usr/share/man/man6/skarnfeld.6
+    usr/share/skarnfeld/CITY.CTY
+    usr/share/skarnfeld/CITYPIC.SGF
+    usr/share/skarnfeld/NATO.CTY
+    usr/share/skarnfeld/WELCOME.SGF
+    usr/share/skarnfeld/WORLD.SGF
+    usr/share/skarnfeld/WTO.CTY)
+if(WITH_GAME)
+  list(APPEND expected usr/bin/skarnfeld)
+endif()
+foreach(name ${expected})
+  if(NOT EXISTS ${SCRATCH}/${name})
+    message(FATAL_ERROR "not installed: /${name}")
+  endif()
+endforeach()
+# The player's Top 10 lives in the game folder; an installed one would be shared by all.
+file(GLOB_RECURSE stray ${SCRATCH}/*TOP10.DAT)
+if(stray)
+  message(FATAL_ERROR "a Top 10 file is installed: ${stray}")
+endif()
+file(REMOVE_RECURSE ${SCRATCH})
