@@ -16,23 +16,16 @@
 #include "scoring/top_ten.h"
 #include "shell/recovery.h"
 #include "tests/scoring/child_process.h"
+#include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/game_folder.h"
 #include "tests/wars/checkpoint_host.h"
 
 namespace {
 
-std::vector<uint8_t> record(const std::string& name, int16_t score) {
-  std::vector<uint8_t> bytes(name.begin(), name.end());
-  bytes.resize(20, ' ');
-  bytes.push_back(static_cast<uint8_t>(score & 0xff));
-  bytes.push_back(static_cast<uint8_t>((score >> 8) & 0xff));
-  return bytes;
-}
-
 std::vector<uint8_t> records(const std::vector<std::pair<std::string, int16_t>>& places) {
   std::vector<uint8_t> bytes;
   for (const auto& [name, score] : places) {
-    std::vector<uint8_t> one = record(name, score);
+    std::vector<uint8_t> one = topTenRecord(name, score);
     bytes.insert(bytes.end(), one.begin(), one.end());
   }
   return bytes;
@@ -79,7 +72,7 @@ TEST_F(Scoring, AScoredWarEntersAnEmptyTable) {
     EXPECT_EQ(runHeadless(host, [&] { runScoring(c.side); }), 0);
     EXPECT_TRUE(host.scriptFinished());
     EXPECT_EQ(host.unreached(), "");
-    std::vector<uint8_t> expected = record("Anna", c.score);
+    std::vector<uint8_t> expected = topTenRecord("Anna", c.score);
     expected.resize(220, 0);
     EXPECT_EQ(folder.readFile("TOP10.DAT"), expected) << "side " << c.side;
   }
@@ -91,7 +84,7 @@ TEST_F(Scoring, AnEmptyNameIsAskedForAgain) {
   host.setScript("line\nline    \nline Bob\nkey enter\n");
   EXPECT_EQ(runHeadless(host, [] { runScoring(1); }), 0);
   EXPECT_TRUE(host.scriptFinished());
-  std::vector<uint8_t> expected = record("Bob", 5000);
+  std::vector<uint8_t> expected = topTenRecord("Bob", 5000);
   expected.resize(220, 0);
   EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);
 }

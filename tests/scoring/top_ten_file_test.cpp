@@ -9,17 +9,10 @@
 #include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "scoring/top_ten.h"
+#include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/game_folder.h"
 
 namespace {
-
-std::vector<uint8_t> record(const std::string& name, int16_t score) {
-  std::vector<uint8_t> bytes(name.begin(), name.end());
-  bytes.resize(20, ' ');
-  bytes.push_back(static_cast<uint8_t>(score & 0xff));
-  bytes.push_back(static_cast<uint8_t>((score >> 8) & 0xff));
-  return bytes;
-}
 
 std::string nameOf(const TopTenEntry& e) {
   return std::string(e.name.begin(), e.name.end());
@@ -54,7 +47,7 @@ TEST(TopTenFile, ForeignFilesReadAsWhatTheirRecordsSay) {
     std::vector<uint8_t> bytes;
     int wholeRecords;  // records present in full
   };
-  std::vector<uint8_t> shortFile = record("ANNA", 9000);
+  std::vector<uint8_t> shortFile = topTenRecord("ANNA", 9000);
   shortFile.insert(shortFile.end(), {'B', 'O', 'B'});  // a fragment of a second record
   std::vector<Case> cases = {
       {"a short file", shortFile, 1},
@@ -79,8 +72,8 @@ TEST(TopTenFile, ForeignFilesReadAsWhatTheirRecordsSay) {
 
 TEST(TopTenFile, AReadFailingOnceIsRetriedWithTheFileStillOpen) {
   GameFolder folder{GameFolder::empty};
-  std::vector<uint8_t> bytes = record("ANNA", 9000);
-  std::vector<uint8_t> second = record("BOB", 7000);
+  std::vector<uint8_t> bytes = topTenRecord("ANNA", 9000);
+  std::vector<uint8_t> second = topTenRecord("BOB", 7000);
   bytes.insert(bytes.end(), second.begin(), second.end());
   folder.writeFile("TOP10.DAT", bytes);
   HeadlessHost host;
@@ -107,8 +100,8 @@ TEST(TopTenFile, WritingLeavesExactlyTenRecords) {
   enterTopTen(table, 2, "BOB", -3);
   HeadlessHost host;
   EXPECT_EQ(runHeadless(host, [&] { writeTopTen(table); }), 0);
-  std::vector<uint8_t> expected = record("ANNA", 9000);
-  std::vector<uint8_t> second = record("BOB", -3);
+  std::vector<uint8_t> expected = topTenRecord("ANNA", 9000);
+  std::vector<uint8_t> second = topTenRecord("BOB", -3);
   expected.insert(expected.end(), second.begin(), second.end());
   expected.resize(220, 0);
   EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);

@@ -16,13 +16,9 @@
 namespace {
 
 using strike_test::placeCity;
+using strike_test::strikeScreen;
 using strike_test::planMissile;
 using strike_test::visiblePixel;
-
-void strikeScreen() {
-  setScreenMode(9);
-  setTextWindow(1, 10);
-}
 
 TEST(StartingFlight, StepFollowsTheCalibrationCountAndACountOfZeroCountsAsOne) {
   struct Case {

@@ -15,14 +15,9 @@
 namespace {
 
 using strike_test::placeCity;
+using strike_test::strikeScreen;
 using strike_test::planMissile;
 using strike_test::visiblePixel;
-
-// The strike screen's text band, as the strike sets it up.
-void strikeScreen() {
-  setScreenMode(9);
-  setTextWindow(1, 10);
-}
 
 FlightState flightNow() {
   return startingFlight(10, timerSeconds());

@@ -9,9 +9,16 @@
 
 #include "cities/city_table.h"
 #include "display/pc_state.h"
+#include "display/services.h"
 #include "planning/plan_tables.h"
 
 namespace strike_test {
+
+// The strike screen's text band, as the strike sets it up.
+inline void strikeScreen() {
+  setScreenMode(9);
+  setTextWindow(1, 10);
+}
 
 inline void clearPlans() {
   for (int player = 1; player <= 2; ++player) {

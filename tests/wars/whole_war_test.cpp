@@ -14,6 +14,7 @@
 
 #include "cities/city_table.h"
 #include "planning/plan_tables.h"
+#include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/game_folder.h"
 #include "tests/wars/checkpoint_host.h"
 
@@ -26,14 +27,6 @@ std::string readScript(const std::string& name) {
   std::stringstream text;
   text << in.rdbuf();
   return text.str();
-}
-
-std::vector<uint8_t> topTenRecord(const std::string& name, int score) {
-  std::vector<uint8_t> bytes(name.begin(), name.end());
-  bytes.resize(20, ' ');
-  bytes.push_back(static_cast<uint8_t>(score & 0xff));
-  bytes.push_back(static_cast<uint8_t>((score >> 8) & 0xff));
-  return bytes;
 }
 
 // Ten places of score 0: any scored war would enter it and change the file.
