@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace {
 constexpr int sampleRate = 48000;
-constexpr int bufferSamples = 480;  // 10 ms, a whole number of milliseconds per buffer
+// 5 ms: small, so that a tone is queued at most three buffers (15 ms, within one frame
+// of the display) before the one it follows ends.
+constexpr int bufferSamples = 240;
 constexpr int16_t amplitude = 6000;
 // Standard error goes to /dev/null while it lives: the sound libraries below SDL print
 // their own errors when a machine has no sound card, and the game reports it in one line.
@@ -76,7 +77,7 @@ AudioOutput::AudioOutput() {
     return;
   }
   double bufferSeconds = static_cast<double>(obtained.samples) / obtained.freq;
-  leadSeconds = std::max(0.05, 3 * bufferSeconds);
+  leadSeconds = 3 * bufferSeconds;
   SDL_PauseAudioDevice(device, 0);
 }
 

@@ -27,5 +27,5 @@ class AudioOutput {
   static void fill(void* self, Uint8* stream, int bytes);
   SDL_AudioDeviceID device = 0;
   std::unique_ptr<SquareSynth> synth;
-  double leadSeconds = 0.05;
+  double leadSeconds = 0;
 };
