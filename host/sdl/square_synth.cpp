@@ -140,6 +140,14 @@ void SquareSynth::generateUntil(double limit) {
 }
 
 void SquareSynth::render(int16_t* out, int count) {
+  if (idle()) {
+    // Silence, as most of the time: nothing to work out.
+    std::fill(out, out + count, int16_t{0});
+    position_ += count;
+    generated = std::max(generated, static_cast<double>(position_));
+    phase = 0;
+    return;
+  }
   for (int i = 0; i < count; ++i, ++position_) {
     // Output sample m shows the wave at sample m - delay, whose ringing may start with
     // steps up to sample m.
