@@ -17,7 +17,7 @@ import tempfile
 import time
 
 DEFAULT_SCREEN = "1920x1080"
-STARTS = 5
+STARTS = 3
 
 
 def start_xvfb(size):
@@ -156,7 +156,7 @@ def measure(game, data, probe):
         session.key("Return")
         time.sleep(2)
         figures["rss"] = resident_mb(session.pid)
-        figures["idle"] = load([session.pid], 5)
+        figures["idle"] = load([session.pid], 4)
         session.key("BackSpace")  # the menu keeps waiting for its line
         time.sleep(0.3)
         session.pid_game = session.pid
@@ -171,8 +171,12 @@ def measure(game, data, probe):
             session.pick(row, 1, size)
         # The countdown and the ignition take about 15 seconds; the flight 30 more.
         time.sleep(19)
-        figures["flight"] = load([session.pid, xvfb.pid], 5)
-        figures["flight_game"] = load([session.pid], 3)
+        before = (time.monotonic(), cpu_seconds(session.pid), cpu_seconds(xvfb.pid))
+        time.sleep(5)
+        seconds = time.monotonic() - before[0]
+        game_used = cpu_seconds(session.pid) - before[1]
+        figures["flight"] = 100 * (game_used + cpu_seconds(xvfb.pid) - before[2]) / seconds
+        figures["flight_game"] = 100 * game_used / seconds
         session.close()
     finally:
         xvfb.kill()
@@ -186,10 +190,10 @@ def measure(game, data, probe):
         session.tool("xdotool", "windowsize", session.window, "3840", "2160")
         session.plan_war()
         # The ignition is the dearest stretch of the countdown, the flight and
-        # everything around it: the largest load of two seconds from 6 to 20 seconds.
+        # everything around it: the largest load of two seconds from 8 to 19 seconds.
         samples = []
-        time.sleep(6)
-        for _ in range(56):
+        time.sleep(8)
+        for _ in range(44):
             samples.append((time.monotonic(), cpu_seconds(session.pid), cpu_seconds(xvfb.pid)))
             time.sleep(0.25)
         best_game = best_both = 0
