@@ -1,6 +1,7 @@
 #include <cmath>
 #include <limits>
 
+#include "display/error_handling.h"
 #include "display/host_interface.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
@@ -128,15 +129,17 @@ bool parseSingleItem(const std::string& line, std::string& item) {
 }  // namespace
 
 std::string inputLine(const std::string& prompt, InputOptions options) {
-  for (;;) {
-    printText(prompt + (options.questionMark ? "? " : ""), false);
-    std::string line = readTypedLine();
-    noteInputPoll(true);
-    if (!options.stayOnLine) printText("", true);
-    if (options.form == InputForm::wholeLine) return line;
-    std::string item;
-    if (parseSingleItem(line, item)) return item;
-    if (options.stayOnLine) printText("", true);
-    printText("Redo from start", true);
-  }
+  return retriedOperation([&] {
+    for (;;) {
+      printText(prompt + (options.questionMark ? "? " : ""), false);
+      std::string line = readTypedLine();
+      noteInputPoll(true);
+      if (!options.stayOnLine) printText("", true);
+      if (options.form == InputForm::wholeLine) return line;
+      std::string item;
+      if (parseSingleItem(line, item)) return item;
+      if (options.stayOnLine) printText("", true);
+      printText("Redo from start", true);
+    }
+  });
 }

@@ -25,6 +25,7 @@ void noteInputPoll(bool gotSomething);
 void waitUntil(double t, bool forInput, uint64_t pressesAtStart);
 
 void resetServiceState();
+void resetErrorHandling();
 void resetFiles();
 void resetSound();
 void resetRandom();

@@ -2,6 +2,7 @@
 #include <cstdio>
 #include <cstring>
 
+#include "display/error_handling.h"
 #include "display/font.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
@@ -58,37 +59,41 @@ void endLine() {
 void locate(int row) { locate(row, activeCursor().column); }
 
 void locate(int row, int column) {
-  const ModeInfo& mode = requireMode();
-  DisplayState& d = displayState();
-  bool rowInside = (row >= d.windowTop && row <= d.windowBottom) || row == mode.rows;
-  if (!rowInside || column < 1 || column > mode.columns) raiseError(errIllegalFunctionCall);
-  activeCursor() = TextCursor{row, column};
+  retriedOperation([&] {
+    const ModeInfo& mode = requireMode();
+    DisplayState& d = displayState();
+    bool rowInside = (row >= d.windowTop && row <= d.windowBottom) || row == mode.rows;
+    if (!rowInside || column < 1 || column > mode.columns) raiseError(errIllegalFunctionCall);
+    activeCursor() = TextCursor{row, column};
+  });
 }
 
 int cursorRow() { return activeCursor().row; }
 int cursorColumn() { return activeCursor().column; }
 
 void printText(const std::string& text, bool endLineAfter) {
-  if (!displayState().mode) {
-    // Before any graphics mode the PC is in its text console: the text goes to the terminal.
-    std::fputs((text + (endLineAfter ? "\n" : "")).c_str(), stderr);
-    return;
-  }
-  const ModeInfo& mode = *displayState().mode;
-  TextCursor& cursor = activeCursor();
-  int columnsLeft = mode.columns - cursor.column + 1;
-  if (static_cast<int>(text.size()) > columnsLeft && cursor.column != 1) endLine();
-  for (char c : text) {
-    TextCursor& at = activeCursor();
-    drawCell(at.row, at.column, static_cast<uint8_t>(c));
-    if (at.column == mode.columns) {
-      endLine();
-    } else {
-      at.column++;
+  retriedOperation([&] {
+    if (!displayState().mode) {
+      // Before any graphics mode the PC is in its text console: the text goes to the terminal.
+      std::fputs((text + (endLineAfter ? "\n" : "")).c_str(), stderr);
+      return;
     }
-  }
-  if (endLineAfter) endLine();
-  markChanged();
+    const ModeInfo& mode = *displayState().mode;
+    TextCursor& cursor = activeCursor();
+    int columnsLeft = mode.columns - cursor.column + 1;
+    if (static_cast<int>(text.size()) > columnsLeft && cursor.column != 1) endLine();
+    for (char c : text) {
+      TextCursor& at = activeCursor();
+      drawCell(at.row, at.column, static_cast<uint8_t>(c));
+      if (at.column == mode.columns) {
+        endLine();
+      } else {
+        at.column++;
+      }
+    }
+    if (endLineAfter) endLine();
+    markChanged();
+  });
 }
 
 std::string numberText(long long n) {
@@ -98,14 +103,18 @@ std::string numberText(long long n) {
 }
 
 void setTextWindow(int top, int bottom) {
-  const ModeInfo& mode = requireMode();
-  if (top < 1 || top > bottom || bottom > mode.rows) raiseError(errIllegalFunctionCall);
-  displayState().windowTop = top;
-  displayState().windowBottom = bottom;
-  activeCursor() = TextCursor{top, 1};
+  retriedOperation([&] {
+    const ModeInfo& mode = requireMode();
+    if (top < 1 || top > bottom || bottom > mode.rows) raiseError(errIllegalFunctionCall);
+    displayState().windowTop = top;
+    displayState().windowBottom = bottom;
+    activeCursor() = TextCursor{top, 1};
+  });
 }
 
-void setTextWindow() { setTextWindow(1, requireMode().rows); }
+void setTextWindow() {
+  retriedOperation([] { setTextWindow(1, requireMode().rows); });
+}
 
 namespace {
 
@@ -166,5 +175,5 @@ std::string formatUsing(const std::string& templ, const std::vector<UsingValue>&
 }
 
 void printUsing(const std::string& templ, const std::vector<UsingValue>& values, bool endLine) {
-  printText(formatUsing(templ, values), endLine);
+  retriedOperation([&] { printText(formatUsing(templ, values), endLine); });
 }
