@@ -255,39 +255,51 @@ void drawMacro(const std::string& commands) {
   });
 }
 
+namespace {
+// A block this large would not fit in the PC's memory.
+constexpr int64_t maxBlockPixels = int64_t{1} << 22;
+}  // namespace
+
+// Pixels of the rectangle outside the screen are saved as colour index 0.
 ScreenBlock saveBlock(double x1, double y1, double x2, double y2) {
   return retriedOperation([&] {
     const ModeInfo& mode = requireMode();
-    int left = std::min(roundPixel(x1), roundPixel(x2)),
-        right = std::max(roundPixel(x1), roundPixel(x2));
-    int top = std::min(roundPixel(y1), roundPixel(y2)),
-        bottom = std::max(roundPixel(y1), roundPixel(y2));
-    if (left < 0 || top < 0 || right >= mode.width || bottom >= mode.height)
-      raiseError(errIllegalFunctionCall);
+    const int left = std::min(roundPixel(x1), roundPixel(x2));
+    const int right = std::max(roundPixel(x1), roundPixel(x2));
+    const int top = std::min(roundPixel(y1), roundPixel(y2));
+    const int bottom = std::max(roundPixel(y1), roundPixel(y2));
+    const int64_t width = int64_t{right} - left + 1, height = int64_t{bottom} - top + 1;
+    if (width * height > maxBlockPixels) raiseError(errOutOfMemory);
     ScreenBlock block;
-    block.width = right - left + 1;
-    block.height = bottom - top + 1;
+    block.width = static_cast<int>(width);
+    block.height = static_cast<int>(height);
+    block.pixels.assign(static_cast<size_t>(width * height), 0);
     const std::vector<uint8_t>& pixels = activePixels();
-    block.pixels.reserve(static_cast<size_t>(block.width) * block.height);
-    for (int y = top; y <= bottom; ++y)
-      block.pixels.insert(block.pixels.end(), &pixels[y * mode.width + left],
-                          &pixels[y * mode.width + left] + block.width);
+    const int fromX = std::max(left, 0), toX = std::min(right, mode.width - 1);
+    const int fromY = std::max(top, 0), toY = std::min(bottom, mode.height - 1);
+    for (int y = fromY; y <= toY && fromX <= toX; ++y)
+      std::copy_n(&pixels[static_cast<size_t>(y) * mode.width + fromX], toX - fromX + 1,
+                  &block.pixels[(y - top) * width + (fromX - left)]);
     return block;
   });
 }
 
+// What falls outside the screen is not drawn.
 void putBlock(double x, double y, const ScreenBlock& block, PutAction action) {
   retriedOperation([&] {
     const ModeInfo& mode = requireMode();
-    int left = roundPixel(x), top = roundPixel(y);
-    if (left < 0 || top < 0 || left + block.width > mode.width ||
-        top + block.height > mode.height ||
+    if (block.width < 0 || block.height < 0 ||
         block.pixels.size() != static_cast<size_t>(block.width) * block.height)
       raiseError(errIllegalFunctionCall);
+    const int64_t left = roundPixel(x), top = roundPixel(y);
+    const int64_t fromX = std::max<int64_t>(0, -left);
+    const int64_t toX = std::min<int64_t>(block.width, mode.width - left);
+    const int64_t fromY = std::max<int64_t>(0, -top);
+    const int64_t toY = std::min<int64_t>(block.height, mode.height - top);
     std::vector<uint8_t>& pixels = activePixels();
     uint8_t mask = static_cast<uint8_t>(mode.colours - 1);
-    for (int by = 0; by < block.height; ++by) {
-      for (int bx = 0; bx < block.width; ++bx) {
+    for (int64_t by = fromY; by < toY; ++by) {
+      for (int64_t bx = fromX; bx < toX; ++bx) {
         uint8_t saved = block.pixels[by * block.width + bx];
         uint8_t& screen = pixels[(top + by) * mode.width + left + bx];
         switch (action) {

@@ -8,8 +8,6 @@
 #include "display/service_state.h"
 #include "display/services.h"
 
-namespace {
-
 void drawCell(int row, int column, uint8_t code) {
   const ModeInfo& mode = *displayState().mode;
   std::vector<uint8_t>& pixels = activePixels();
@@ -29,6 +27,8 @@ void drawCell(int row, int column, uint8_t code) {
     }
   }
 }
+
+namespace {
 
 void scrollWindow() {
   const ModeInfo& mode = *displayState().mode;
