@@ -11,31 +11,33 @@
 using ErrorHandler = void (*)(int number);
 void installErrorHandler(ErrorHandler handler);
 
-// Counts the operations in progress; only the outermost one hands its errors on.
-class OperationScope {
- public:
-  OperationScope();
-  ~OperationScope();
+namespace error_handling {
+inline ErrorHandler installedHandler = nullptr;
+inline int operationsInProgress = 0;  // nested operations; only the outermost hands errors on
+
+struct OperationScope {
+  OperationScope() { ++operationsInProgress; }
+  ~OperationScope() { --operationsInProgress; }
   OperationScope(const OperationScope&) = delete;
   OperationScope& operator=(const OperationScope&) = delete;
-  bool handlesErrors() const;
+  // The handler runs inside the failed operation's scope, so the services it uses
+  // throw their errors instead of handing them on.
+  bool handlesErrors() const { return installedHandler && operationsInProgress == 1; }
 };
-
-// Calls the installed handler with the error number.
-void handOnError(int number);
+}  // namespace error_handling
 
 // Runs `operation` as one unit that is tried again after every run-time error.
 template <class Operation>
 decltype(auto) retriedOperation(Operation&& operation) {
-  OperationScope scope;
-  if (!scope.handlesErrors()) return operation();
+  error_handling::OperationScope scope;
   for (;;) {
     int number;
     try {
       return operation();
     } catch (const RuntimeError& error) {
+      if (!scope.handlesErrors()) throw;
       number = error.number;
     }
-    handOnError(number);
+    error_handling::installedHandler(number);
   }
 }

@@ -2,7 +2,6 @@
 #include <limits>
 #include <vector>
 
-#include "display/error_handling.h"
 #include "display/host_interface.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
@@ -91,8 +90,7 @@ void eraseTyped(std::vector<TextCursor>& cells) {
   cells.pop_back();
   // Before any mode the echo went to the terminal; a cell scrolled off the window is gone.
   if (!displayState().mode || cell.row < displayState().windowTop) return;
-  drawCell(cell.row, cell.column, ' ');
-  markChanged();
+  eraseCell(cell.row, cell.column);
   activeCursor() = cell;
 }
 
@@ -147,17 +145,15 @@ bool parseSingleItem(const std::string& line, std::string& item) {
 }  // namespace
 
 std::string inputLine(const std::string& prompt, InputOptions options) {
-  return retriedOperation([&] {
-    for (;;) {
-      printText(prompt + (options.questionMark ? "? " : ""), false);
-      std::string line = readTypedLine();
-      noteInputPoll(true);
-      if (!options.stayOnLine) printText("", true);
-      if (options.form == InputForm::wholeLine) return line;
-      std::string item;
-      if (parseSingleItem(line, item)) return item;
-      if (options.stayOnLine) printText("", true);
-      printText("Redo from start", true);
-    }
-  });
+  for (;;) {
+    printText(prompt + (options.questionMark ? "? " : ""), false);
+    std::string line = readTypedLine();
+    noteInputPoll(true);
+    if (!options.stayOnLine) printText("", true);
+    if (options.form == InputForm::wholeLine) return line;
+    std::string item;
+    if (parseSingleItem(line, item)) return item;
+    if (options.stayOnLine) printText("", true);
+    printText("Redo from start", true);
+  }
 }

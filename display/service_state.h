@@ -14,8 +14,8 @@ int resolveColour(int colour);  // -1 becomes the foreground
 void setPixel(int x, int y, int colour);  // clipped
 int roundPixel(double v);       // halves to even
 void markChanged();
-// Draws one character cell of the active page in the foreground colour.
-void drawCell(int row, int column, uint8_t code);
+// Blanks one text cell of the active page (colour index 0).
+void eraseCell(int row, int column);
 
 // Lets the host deliver input and present a frame now, without waiting.
 void serviceHostNow();

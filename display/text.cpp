@@ -8,6 +8,8 @@
 #include "display/service_state.h"
 #include "display/services.h"
 
+namespace {
+
 void drawCell(int row, int column, uint8_t code) {
   const ModeInfo& mode = *displayState().mode;
   std::vector<uint8_t>& pixels = activePixels();
@@ -27,8 +29,6 @@ void drawCell(int row, int column, uint8_t code) {
     }
   }
 }
-
-namespace {
 
 void scrollWindow() {
   const ModeInfo& mode = *displayState().mode;
@@ -68,32 +68,42 @@ void locate(int row, int column) {
   });
 }
 
+void eraseCell(int row, int column) {
+  const ModeInfo& mode = *displayState().mode;
+  std::vector<uint8_t>& pixels = activePixels();
+  int top = (row - 1) * mode.cellHeight;
+  int height = std::min(mode.cellHeight, mode.height - top);
+  for (int gy = 0; gy < height; ++gy)
+    std::fill_n(&pixels[(top + gy) * mode.width + (column - 1) * mode.cellWidth], mode.cellWidth,
+                0);
+  markChanged();
+}
+
 int cursorRow() { return activeCursor().row; }
 int cursorColumn() { return activeCursor().column; }
 
+// Cannot fail (before any mode the text goes to the terminal), so nothing is retried.
 void printText(const std::string& text, bool endLineAfter) {
-  retriedOperation([&] {
-    if (!displayState().mode) {
-      // Before any graphics mode the PC is in its text console: the text goes to the terminal.
-      std::fputs((text + (endLineAfter ? "\n" : "")).c_str(), stderr);
-      return;
+  if (!displayState().mode) {
+    // Before any graphics mode the PC is in its text console: the text goes to the terminal.
+    std::fputs((text + (endLineAfter ? "\n" : "")).c_str(), stderr);
+    return;
+  }
+  const ModeInfo& mode = *displayState().mode;
+  TextCursor& cursor = activeCursor();
+  int columnsLeft = mode.columns - cursor.column + 1;
+  if (static_cast<int>(text.size()) > columnsLeft && cursor.column != 1) endLine();
+  for (char c : text) {
+    TextCursor& at = activeCursor();
+    drawCell(at.row, at.column, static_cast<uint8_t>(c));
+    if (at.column == mode.columns) {
+      endLine();
+    } else {
+      at.column++;
     }
-    const ModeInfo& mode = *displayState().mode;
-    TextCursor& cursor = activeCursor();
-    int columnsLeft = mode.columns - cursor.column + 1;
-    if (static_cast<int>(text.size()) > columnsLeft && cursor.column != 1) endLine();
-    for (char c : text) {
-      TextCursor& at = activeCursor();
-      drawCell(at.row, at.column, static_cast<uint8_t>(c));
-      if (at.column == mode.columns) {
-        endLine();
-      } else {
-        at.column++;
-      }
-    }
-    if (endLineAfter) endLine();
-    markChanged();
-  });
+  }
+  if (endLineAfter) endLine();
+  markChanged();
 }
 
 std::string numberText(long long n) {
