@@ -10,6 +10,6 @@ trap 'rm -rf "$work"' EXIT
 cmake -S "$work" -B "$work/build" -DCMAKE_BUILD_TYPE=Release -DSKARNFELD_TESTS=OFF \
   -DSKARNFELD_BENCH=OFF > "$work/configure.log"
 cmake --build "$work/build" --target skarnfeld -j "${JOBS:-$(nproc)}" > "$work/build.log"
-(cd "$work/build" && cpack > cpack.log)
+(cd "$work/build" && cpack > cpack.log 2>&1) || { cat "$work/build/cpack.log"; exit 1; }
 mkdir -p "$out"
 mv "$work/build/skarnfeld_1.0.0_amd64.deb" "$out"/
