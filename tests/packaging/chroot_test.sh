@@ -66,28 +66,31 @@ mkdir -p "$root/tmp/.X11-unix"
 touch "$root/tmp/.X11-unix/X$display_number"
 mount --bind "/tmp/.X11-unix/X$display_number" "$root/tmp/.X11-unix/X$display_number"
 
+# The game's visible window; SDL may replace its first window when it sets up rendering.
+game_window() { xdotool search --onlyvisible --name "Vorhaxa: Skarnfeld" 2>/dev/null | tail -1; }
+
 # Starts the game as the player with the Exec line of the installed desktop entry, quits it
 # from the main menu and checks that the window showed the menu with the quit question.
 play_to_menu() {
   exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/skarnfeld.desktop" |
     sed 's/ *%[fFuUdDnNickvm]//g')
-  chroot "$root" su - player -c "DISPLAY=$DISPLAY SDL_AUDIODRIVER=dummy exec $exec_line" \
-    > "$work/game.log" 2>&1 &
+  chroot "$root" su - player -c "DISPLAY=$DISPLAY exec $exec_line" > "$work/game.log" 2>&1 &
   game=$!
   window=""
   for _ in $(seq 150); do
-    window=$(xdotool search --name "Vorhaxa: Skarnfeld" 2>/dev/null | head -1) || true
+    window=$(game_window) || true
     [ -n "$window" ] && break
     kill -0 "$game" 2>/dev/null || { cat "$work/game.log"; fail "the game ended at once"; }
     sleep 0.1
   done
   [ -n "$window" ] || fail "the game's window did not appear"
-  xdotool windowfocus "$window"
   sleep 2  # the welcome picture waits for a key once it is shown
-  xdotool key --window "$window" Return
+  window=$(game_window)
+  xdotool windowfocus --sync "$window"
+  xdotool key Return
   sleep 1
   xdotool type --delay 15 6
-  xdotool key --window "$window" Return
+  xdotool key Return
   sleep 0.5
   xdotool type --delay 15 y
   seen=""
@@ -99,9 +102,10 @@ play_to_menu() {
     fi
     sleep 0.25
   done
-  [ -n "$seen" ] || { cat "$work/compare.log"; import -window "$window" "$work/last.png" || true;
-                      fail "$1: the main menu never showed (last screen: $work/last.png)"; }
-  xdotool key --window "$window" Return
+  [ -n "$seen" ] || { cat "$work/compare.log"; import -window root "$work/last.png" || true;
+                      cp "$work/last.png" /tmp/skarnfeld-chroot-last.png || true
+                      fail "$1: the main menu never showed (last screen: /tmp/skarnfeld-chroot-last.png)"; }
+  xdotool key Return
   wait "$game" || { cat "$work/game.log"; fail "$1: the game ended with an error"; }
   echo "$1: the player reached the main menu and quit"
 }
