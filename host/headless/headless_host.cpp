@@ -27,6 +27,13 @@ struct InputEvent {
   int x = 0, y = 0;
 };
 
+// An `on` item in force: its action is carried out whenever its text appears.
+struct Trigger {
+  std::string text;
+  ScriptItem action;
+  std::optional<uint64_t> firedAt;  // the display version when it last fired
+};
+
 struct FileFault {
   std::string operation, name;
   int number, times;
@@ -46,6 +53,7 @@ struct HeadlessHost::Impl {
   size_t next = 0;            // the current item
   double lastItemTime = 0;    // when the item before it was carried out
   std::optional<double> due;  // set when `after` times the current item
+  std::vector<Trigger> triggers;
 
   bool screenCached = false;
   uint64_t screenVersion = 0;
@@ -55,9 +63,13 @@ struct HeadlessHost::Impl {
   std::vector<std::string> printerLines;
   std::vector<FileFault> fileFaults;
   int printerFault = 0, printerFaultTimes = 0;
+  OperationCounter fileCounter, printerCounter;
   std::ofstream soundLog, printerLog;
 
-  explicit Impl(Options opts) : options(std::move(opts)) {
+  explicit Impl(Options opts)
+      : options(std::move(opts)),
+        fileCounter(options.failFile),
+        printerCounter(options.failPrinter) {
     if (options.outDir.empty()) return;
     std::filesystem::create_directories(options.outDir);
     soundLog.open(outPath("sound.log"), std::ios::trunc);
@@ -108,17 +120,24 @@ struct HeadlessHost::Impl {
     for (char c : text) pending.push_back({InputEvent::keyPress, std::string(1, c)});
   }
 
-  // Script stepping. `after` items are folded into the due time of the item after them.
+  // Script stepping. `after` items are folded into the due time of the item after them;
+  // `on` items take effect as soon as the script reaches them.
   bool scriptDone() const { return next >= script.size(); }
   bool timedItemWaiting() const { return due && !scriptDone(); }
 
   void takeAfters() {
     double delay = 0;
     bool timed = false;
-    while (!scriptDone() && script[next].kind == ScriptKind::after) {
-      delay += script[next].seconds;
-      timed = true;
-      ++next;
+    for (; !scriptDone(); ++next) {
+      const ScriptItem& item = script[next];
+      if (item.kind == ScriptKind::on) {
+        triggers.push_back({item.text, item.then.front(), std::nullopt});
+      } else if (item.kind == ScriptKind::after) {
+        delay += item.seconds;
+        timed = true;
+      } else {
+        break;
+      }
     }
     due.reset();
     if (timed) due = lastItemTime + delay;
@@ -130,7 +149,7 @@ struct HeadlessHost::Impl {
     takeAfters();
   }
 
-  void carryOut(const ScriptItem& item, HeadlessHost& self) {
+  void perform(const ScriptItem& item, HeadlessHost& self) {
     switch (item.kind) {
       case ScriptKind::type:
       case ScriptKind::line:
@@ -153,9 +172,26 @@ struct HeadlessHost::Impl {
         break;
       case ScriptKind::expect:
       case ScriptKind::after:
+      case ScriptKind::on:
         break;
     }
+  }
+
+  void carryOut(const ScriptItem& item, HeadlessHost& self) {
+    perform(item, self);
     finishItem();
+  }
+
+  // The first `on` whose text is shown fires, unless nothing was drawn since it last
+  // fired: the same box still waiting is answered once, a box shown again is answered again.
+  bool fireTrigger(HeadlessHost& self) {
+    for (Trigger& trigger : triggers) {
+      if (!screenContains(trigger.text) || trigger.firedAt == displayState().version) continue;
+      trigger.firedAt = displayState().version;
+      perform(trigger.action, self);
+      return true;
+    }
+    return false;
   }
 
   // Carries out the timed items that are due now. Returns whether an action was done.
@@ -183,6 +219,7 @@ struct HeadlessHost::Impl {
     while (!scriptDone() && !due && script[next].kind == ScriptKind::expect &&
            screenContains(script[next].text))
       finishItem();
+    if (mayAct && fireTrigger(self)) return true;
     if (!mayAct || scriptDone() || due || script[next].kind == ScriptKind::expect) return false;
     carryOut(script[next], self);
     return true;
@@ -215,6 +252,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::setScript(const std::string& scriptText) {
   impl->script = parseScript(scriptText);
+  impl->triggers.clear();
   impl->next = 0;
   impl->lastItemTime = impl->now;
   impl->takeAfters();
@@ -222,6 +260,7 @@ void HeadlessHost::setScript(const std::string& scriptText) {
 
 void HeadlessHost::beginRun() {
   impl->screenCached = false;
+  for (Trigger& trigger : impl->triggers) trigger.firedAt.reset();
 }
 
 void HeadlessHost::finishRun() {
@@ -268,8 +307,17 @@ const std::vector<std::string>& HeadlessHost::printerLines() const {
 std::string HeadlessHost::screenText() const {
   return visibleScreenText();
 }
+bool HeadlessHost::screenShows(const std::string& text) {
+  return impl->screenContains(text);
+}
 uint64_t HeadlessHost::retraces() const {
   return impl->retraces;
+}
+int64_t HeadlessHost::fileOperations() const {
+  return impl->fileCounter.operations();
+}
+int64_t HeadlessHost::printerLinesTried() const {
+  return impl->printerCounter.operations();
 }
 
 void HeadlessHost::writeShot(const std::string& path) const {
@@ -340,6 +388,7 @@ void HeadlessHost::soundTone(double start, int frequency, double seconds, bool i
 }
 
 void HeadlessHost::printLine(const std::string& text) {
+  if (int number = impl->printerCounter.count()) throw RuntimeError(number);
   if (impl->printerFaultTimes > 0) {
     --impl->printerFaultTimes;
     throw RuntimeError(impl->printerFault);
@@ -349,6 +398,10 @@ void HeadlessHost::printLine(const std::string& text) {
 }
 
 int HeadlessHost::fileFault(const std::string& operation, const std::string& name) {
+  // "openWrite" asks about the open just counted; it is no operation of its own.
+  if (operation != "openWrite") {
+    if (int number = impl->fileCounter.count()) return number;
+  }
   for (auto fault = impl->fileFaults.begin(); fault != impl->fileFaults.end(); ++fault) {
     if (fault->operation != operation || (!fault->name.empty() && fault->name != name)) continue;
     int number = fault->number;
