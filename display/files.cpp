@@ -59,7 +59,7 @@ void checkName(const std::string& name) {
 // Long runs of reads (a picture being drawn) let the host show what is drawn so far.
 void letHostPresent() {
   static unsigned reads = 0;
-  if ((++reads & 511) == 0) host().service(host().monotonicSeconds(), false);
+  if ((++reads & 511) == 0) serviceHostNow();
 }
 
 OpenFile& openedFile(int number) {

@@ -13,6 +13,11 @@ constexpr double pollWait = 0.002;  // how long a polling loop lets the host wai
 
 void resetInputPolls() { previousPollEmpty = false; }
 
+void serviceHostNow() {
+  const double now = host().monotonicSeconds();
+  host().service(now, false);
+}
+
 void noteInputPoll(bool gotSomething) {
   if (gotSomething) {
     previousPollEmpty = false;
@@ -38,7 +43,7 @@ void waitUntil(double t, bool forInput, uint64_t pressesAtStart) {
 
 std::string readKey() {
   KeyboardState& keyboard = keyboardState();
-  if (keyboard.buffer.empty()) host().service(host().monotonicSeconds(), false);
+  if (keyboard.buffer.empty()) serviceHostNow();
   if (keyboard.buffer.empty()) {
     noteInputPoll(false);
     return "";

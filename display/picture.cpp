@@ -38,7 +38,8 @@ bool drawRows(PictureReader& reader, const SgfSize& size) {
     while (!sgfRowComplete(x, size.width)) {
       if (reader.bytesLeft() < 2) return false;
       int colour = reader.next();
-      SgfRunPlace run = placeSgfRun(x, reader.next());
+      int count = reader.next();
+      SgfRunPlace run = placeSgfRun(x, count);
       if (run.last > run.first) {
         drawLine(run.first, y, run.last, y, colour);
       } else {

@@ -69,7 +69,7 @@ void setScreenMode(int mode) {
   d.graphicsX = info->width / 2;
   d.graphicsY = info->height / 2;
   markChanged();
-  host().service(host().monotonicSeconds(), false);
+  serviceHostNow();
 }
 
 void setPages(int activePage, int visiblePage) {
@@ -82,7 +82,7 @@ void setPages(int activePage, int visiblePage) {
   d.windowTop = 1;
   d.windowBottom = mode.rows - 1;
   markChanged();
-  host().service(host().monotonicSeconds(), false);
+  serviceHostNow();
 }
 
 void setScreenMode(int mode, int activePage, int visiblePage) {

@@ -15,6 +15,8 @@ void setPixel(int x, int y, int colour);  // clipped
 int roundPixel(double v);       // halves to even
 void markChanged();
 
+// Lets the host deliver input and present a frame now, without waiting.
+void serviceHostNow();
 // Called after every keyboard or mouse poll. A poll that finds nothing right after
 // another empty poll is a program waiting for input.
 void noteInputPoll(bool gotSomething);

@@ -60,7 +60,8 @@ void runScoring(int side) {
   TopTen table = readTopTen();
   if (side != 0) {
     if (int place = topTenPlace(table, score)) {
-      enterTopTen(table, place, askName(), score);
+      const std::string name = askName();
+      enterTopTen(table, place, name, score);
       writeTopTen(table);
     }
   }

@@ -58,9 +58,12 @@ std::string askSure() {
 // Asks until the answer is settled; true when the second strike is to be fought.
 bool secondStrikeWanted() {
   for (;;) {
-    std::string answer = normaliseYesNo(askSecondStrike());
+    const std::string reply = askSecondStrike();
+    const std::string answer = normaliseYesNo(reply);
     if (answer == "Y") return true;
-    if (answer == "N" && normaliseYesNo(askSure()) == "Y") return false;
+    if (answer != "N") continue;
+    const std::string sure = askSure();
+    if (normaliseYesNo(sure) == "Y") return false;
   }
 }
 

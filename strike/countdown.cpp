@@ -14,7 +14,8 @@ constexpr int countdownMode = 7;
 // Switches the pages so the stars and "IGNITION !" flicker, a dot a pass, for about
 // four seconds from the rounded start time.
 void runIgnition(int& drawingPage, int& shownPage) {
-  const double start = std::nearbyint(timerSeconds());
+  const float reading = timerSeconds();
+  const double start = std::nearbyint(reading);
   do {
     setScreenMode(countdownMode, drawingPage, shownPage);
     const float x = randomUnit() * 319;

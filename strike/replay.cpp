@@ -29,7 +29,8 @@ void explode(int colour) {
     drawCircle(explosionX, explosionY, radius, colour, domeStart, domeEnd);
     const float groundY = explosionY + static_cast<float>(radius) / 5;
     drawLine(325 - radius, groundY, 313 + radius, groundY, colour);
-    playTone(static_cast<int>(std::nearbyint(randomUnit() * 750 + 50)), 0.025);
+    const float crackle = randomUnit();
+    playTone(static_cast<int>(std::nearbyint(crackle * 750 + 50)), 0.025);
   }
 }
 

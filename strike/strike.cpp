@@ -15,7 +15,11 @@ void runStrike() {
   plotCities();
   setTextWindow(1, 10);
 
-  FlightState flight = startingFlight(calibrateSpeed(), timerSeconds());
+  // The start second is read after the 0.75 s calibration, so contact times count from
+  // the moment the missiles start.
+  const int16_t speedFactor = calibrateSpeed();
+  const float startReading = timerSeconds();
+  FlightState flight = startingFlight(speedFactor, startReading);
   markEarlierHits();
   runFlight(flight);
 
