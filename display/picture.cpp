@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "display/error_handling.h"
 #include "display/runtime_error.h"
 #include "display/services.h"
 #include "display/sgf_decode.h"
@@ -73,7 +74,7 @@ int readAndDraw(const std::string& fileName) {
   if (!size) {
     printText("Illegal screen mode", true);
     closeFiles();
-    throw ProgramEnd{};
+    throw ProgramEnd{1};  // a picture the game cannot show is a failure, not a quit
   }
   setScreenMode(modeByte);
   // A file that ends early has no flag byte: no closing effects.
@@ -84,22 +85,27 @@ int readAndDraw(const std::string& fileName) {
 
 }  // namespace
 
+// A failure anywhere in it shows the picture again from its first step.
 void showPicture(const std::string& fileName) {
-  int flags;
-  try {
-    flags = readAndDraw(fileName);
-  } catch (const RuntimeError&) {
-    // The caller retries the whole picture; it must find file 1 free again.
-    closeFiles(pictureFile);
-    throw;
-  }
-  if (fileName == welcomeFileName) showWelcomeExtras();
-  runClosingEffects(flags);
+  retriedOperation([&] {
+    int flags;
+    try {
+      flags = readAndDraw(fileName);
+    } catch (const RuntimeError&) {
+      // The retry must find file 1 free again.
+      closeFiles(pictureFile);
+      throw;
+    }
+    if (fileName == welcomeFileName) showWelcomeExtras();
+    runClosingEffects(flags);
+  });
 }
 
 void blindsWipe(int passes) {
-  for (int p = 0; p < passes; ++p) {
-    for (int y = p; y <= 479; y += 5) drawLine(0, y, 639, y, 0);
-    sleepSeconds(1);
-  }
+  retriedOperation([&] {
+    for (int p = 0; p < passes; ++p) {
+      for (int y = p; y <= 479; y += 5) drawLine(0, y, 639, y, 0);
+      sleepSeconds(1);
+    }
+  });
 }

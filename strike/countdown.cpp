@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "display/error_handling.h"
 #include "display/services.h"
 #include "strike/seven_segment.h"
 #include "strike/strike_clock.h"
@@ -27,25 +28,28 @@ void runIgnition(int& drawingPage, int& shownPage) {
 
 }  // namespace
 
+// A failure anywhere in it starts the countdown again from 10.
 void runCountdown() {
-  clearScreen();
-  int drawingPage = 0, shownPage = 1;
-  // Each number is drawn on the hidden page and shown whole by the next page switch.
-  for (int n = 10; n >= -1; --n) {
-    setScreenMode(countdownMode, drawingPage, shownPage);
-    setColor(digitColour);
-    clearGraphicsArea();
-    drawCountdownNumber(n);
-    std::swap(drawingPage, shownPage);
-    if (n != 10) {
-      beep();
-      sleepSeconds(1);
+  retriedOperation([&] {
+    clearScreen();
+    int drawingPage = 0, shownPage = 1;
+    // Each number is drawn on the hidden page and shown whole by the next page switch.
+    for (int n = 10; n >= -1; --n) {
+      setScreenMode(countdownMode, drawingPage, shownPage);
+      setColor(digitColour);
+      clearGraphicsArea();
+      drawCountdownNumber(n);
+      std::swap(drawingPage, shownPage);
+      if (n != 10) {
+        beep();
+        sleepSeconds(1);
+      }
     }
-  }
-  clearGraphicsArea();
-  beep();
-  locate(10, 15);
-  setColor(15);
-  printText("IGNITION !", true);
-  runIgnition(drawingPage, shownPage);
+    clearGraphicsArea();
+    beep();
+    locate(10, 15);
+    setColor(15);
+    printText("IGNITION !", true);
+    runIgnition(drawingPage, shownPage);
+  });
 }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/error_handling.h"
 #include "display/picture.h"
 #include "display/services.h"
 #include "shell/utilities.h"
@@ -36,23 +37,26 @@ void explode(int colour) {
 
 }  // namespace
 
+// A failure anywhere in it starts the replay again from its first line.
 void runReplay() {
-  setTextWindow();
-  clearScreen();
-  setColor(15);
-  printCentered(12, "Prepare for instant replay !");
-  sleepSeconds(3);
+  retriedOperation([&] {
+    setTextWindow();
+    clearScreen();
+    setColor(15);
+    printCentered(12, "Prepare for instant replay !");
+    sleepSeconds(3);
 
-  clearScreen();
-  showPicture("CITYPIC.SGF");
-  locate(21, 13);
-  printText("Happyville", true);
-  locate(23, 15);
-  printText("1,010,101", true);
+    clearScreen();
+    showPicture("CITYPIC.SGF");
+    locate(21, 13);
+    printText("Happyville", true);
+    locate(23, 15);
+    printText("1,010,101", true);
 
-  dropBomb();
-  explode(15);
-  explode(14);
-  sleepSeconds(0);
-  blindsWipe(5);
+    dropBomb();
+    explode(15);
+    explode(14);
+    sleepSeconds(0);
+    blindsWipe(5);
+  });
 }

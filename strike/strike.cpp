@@ -2,7 +2,6 @@
 
 #include "display/picture.h"
 #include "display/services.h"
-#include "shell/recovery.h"
 #include "shell/utilities.h"
 #include "strike/casualties.h"
 #include "strike/countdown.h"
@@ -10,8 +9,8 @@
 #include "strike/replay.h"
 
 void runStrike() {
-  recovering([] { runCountdown(); });
-  recovering([] { showPicture("WORLD.SGF"); });
+  runCountdown();
+  showPicture("WORLD.SGF");
   plotCities();
   setTextWindow(1, 10);
 
@@ -27,6 +26,6 @@ void runStrike() {
   printText("", true);
   printCasualtyTotals();
   sleepSeconds(0);
-  recovering([] { runReplay(); });
+  runReplay();
   clearScreen();
 }
