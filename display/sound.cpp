@@ -16,7 +16,8 @@ constexpr double beepSeconds = 0.25;
 void resetSound() { toneEnd = 0; }
 
 void beep() {
-  double start = std::max(host().monotonicSeconds(), toneEnd);
+  const double now = host().monotonicSeconds();
+  double start = std::max(now, toneEnd);
   host().soundTone(start, beepFrequency, beepSeconds, true);
   toneEnd = start + beepSeconds;
 }
@@ -30,7 +31,8 @@ void playTone(int frequency, double durationTicks) {
     if (durationTicks > 0 && units < 1) units = 1;
     double seconds = units / 22.0 / ticksPerSecond;
     waitUntil(toneEnd - host().toneLead(), false, 0);
-    double start = std::max(host().monotonicSeconds(), toneEnd);
+    const double now = host().monotonicSeconds();
+    double start = std::max(now, toneEnd);
     host().soundTone(start, frequency, seconds, false);
     toneEnd = start + seconds;
   });

@@ -1,9 +1,9 @@
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
 #include "display/error_handling.h"
 #include "display/font.h"
+#include "display/host_interface.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
 #include "display/services.h"
@@ -86,7 +86,7 @@ int cursorColumn() { return activeCursor().column; }
 void printText(const std::string& text, bool endLineAfter) {
   if (!displayState().mode) {
     // Before any graphics mode the PC is in its text console: the text goes to the terminal.
-    std::fputs((text + (endLineAfter ? "\n" : "")).c_str(), stderr);
+    host().consoleText(text + (endLineAfter ? "\n" : ""));
     return;
   }
   const ModeInfo& mode = *displayState().mode;
