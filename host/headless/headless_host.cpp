@@ -13,6 +13,7 @@
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
 #include "host/headless/headless_script.h"
+#include "host/headless/text_console.h"
 
 namespace {
 
@@ -31,7 +32,7 @@ struct InputEvent {
 struct Trigger {
   std::string text;
   ScriptItem action;
-  std::optional<uint64_t> firedAt;  // the display version when it last fired
+  std::optional<uint64_t> firedAt;  // the screen's stamp when it last fired
 };
 
 struct FileFault {
@@ -56,8 +57,9 @@ struct HeadlessHost::Impl {
   std::vector<Trigger> triggers;
 
   bool screenCached = false;
-  uint64_t screenVersion = 0;
+  uint64_t screenVersion = 0, consoleVersion = 0;
   std::string screenText;
+  TextConsole console;  // what the screen shows before any mode is set
 
   std::vector<ToneRecord> tones;
   std::vector<std::string> printerLines;
@@ -81,12 +83,21 @@ struct HeadlessHost::Impl {
     return (std::filesystem::path(options.outDir) / name).string();
   }
 
-  // Screen text, decoded again only after the display changed.
+  // Grows with every change of the display or the console.
+  uint64_t screenStamp() const { return displayState().version + console.version(); }
+
+  // The text the screen shows: the text console until a mode is set.
+  std::string shownText() const {
+    return displayState().mode ? visibleScreenText() : console.text();
+  }
+
+  // Screen text, decoded again only after the display or the console changed.
   bool screenContains(const std::string& text) {
     uint64_t version = displayState().version;
-    if (!screenCached || version != screenVersion) {
-      screenText = visibleScreenText();
+    if (!screenCached || version != screenVersion || console.version() != consoleVersion) {
+      screenText = shownText();
       screenVersion = version;
+      consoleVersion = console.version();
       screenCached = true;
     }
     return screenText.find(text) != std::string::npos;
@@ -186,8 +197,8 @@ struct HeadlessHost::Impl {
   // fired: the same box still waiting is answered once, a box shown again is answered again.
   bool fireTrigger(HeadlessHost& self) {
     for (Trigger& trigger : triggers) {
-      if (!screenContains(trigger.text) || trigger.firedAt == displayState().version) continue;
-      trigger.firedAt = displayState().version;
+      if (!screenContains(trigger.text) || trigger.firedAt == screenStamp()) continue;
+      trigger.firedAt = screenStamp();
       perform(trigger.action, self);
       return true;
     }
@@ -260,6 +271,7 @@ void HeadlessHost::setScript(const std::string& scriptText) {
 
 void HeadlessHost::beginRun() {
   impl->screenCached = false;
+  impl->console.clear();
   for (Trigger& trigger : impl->triggers) trigger.firedAt.reset();
 }
 
@@ -305,7 +317,7 @@ const std::vector<std::string>& HeadlessHost::printerLines() const {
   return impl->printerLines;
 }
 std::string HeadlessHost::screenText() const {
-  return visibleScreenText();
+  return impl->shownText();
 }
 bool HeadlessHost::screenShows(const std::string& text) {
   return impl->screenContains(text);
@@ -335,7 +347,7 @@ void HeadlessHost::writeShot(const std::string& path) const {
   std::filesystem::path textPath(path);
   textPath.replace_extension(".txt");
   std::ofstream text(textPath, std::ios::binary | std::ios::trunc);
-  text << visibleScreenText();
+  text << impl->shownText();
   if (!text) throw std::runtime_error("cannot write " + textPath.string());
 }
 
@@ -395,6 +407,11 @@ void HeadlessHost::printLine(const std::string& text) {
   }
   impl->printerLines.push_back(text);
   if (impl->printerLog.is_open()) impl->printerLog << text << '\n';
+}
+
+void HeadlessHost::consoleText(const std::string& text) {
+  impl->console.write(text);
+  std::fputs(text.c_str(), stderr);
 }
 
 int HeadlessHost::fileFault(const std::string& operation, const std::string& name) {

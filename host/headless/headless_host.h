@@ -78,6 +78,7 @@ class HeadlessHost : public Host {
   void waitRetrace() override;
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
   void printLine(const std::string& text) override;
+  void consoleText(const std::string& text) override;  // kept and shown on standard error
   int fileFault(const std::string& operation, const std::string& name) override;
   std::optional<double> fixedSeed() override;
   bool mousePresent() override;

@@ -1,12 +1,14 @@
 // The script item `on TEXT: ITEM`: the item is carried out whenever the text appears.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <string>
 #include <vector>
 
 #include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/text_console.h"
 
 namespace {
 
@@ -99,6 +101,58 @@ TEST(HeadlessOn, AnItemThatGivesNoInputIsCarriedOutOncePerAppearance) {
   EXPECT_TRUE(std::filesystem::exists(out / "asked.png"));
   EXPECT_TRUE(std::filesystem::exists(out / "asked.txt"));
   std::filesystem::remove_all(out);
+}
+
+TEST(HeadlessOn, ReadsTheTextConsoleBeforeAnyMode) {
+  HeadlessHost::Options options;
+  options.limitSeconds = 60;
+  HeadlessHost host(options);
+  host.setScript("on Insert the disk: type y\nexpect Ready\ntype z\n");
+  std::string answers, shown;
+  auto waitForKey = [&] {
+    std::string key;
+    while ((key = readKey()).empty()) {
+    }
+    answers += key;
+  };
+  EXPECT_EQ(runHeadless(host,
+                        [&] {
+                          printText("Insert the disk", true);
+                          waitForKey();
+                          printText("Insert the disk", true);  // shown again: answered again
+                          waitForKey();
+                          shown = host.screenText();
+                          setScreenMode(9);  // the console and its text are gone
+                          printText("Ready", true);
+                          waitForKey();
+                        }),
+            0);
+  EXPECT_EQ(answers, "yyz");
+  EXPECT_EQ(shown, "Insert the disk\nInsert the disk\n");
+}
+
+TEST(HeadlessOn, TheTextConsoleWrapsLongLinesAndScrolls) {
+  struct Case {
+    const char* name;
+    std::string written;
+    std::string shown;
+  } cases[] = {
+      {"nothing", "", ""},
+      {"a line without its end", "Error:", "Error:"},
+      {"trailing blanks dropped", "Disk not ready   \nnext", "Disk not ready\nnext"},
+      {"81 characters wrap", std::string(81, 'x'), std::string(80, 'x') + "\nx"},
+      {"80 and a line end", std::string(80, 'x') + "\n", std::string(80, 'x') + "\n"},
+  };
+  for (const Case& c : cases) {
+    TextConsole console;
+    console.write(c.written);
+    EXPECT_EQ(console.text(), c.shown) << c.name;
+  }
+  TextConsole console;
+  for (int row = 1; row <= 30; ++row) console.write("row " + std::to_string(row) + "\n");
+  std::string shown = console.text();
+  EXPECT_EQ(shown.substr(0, shown.find('\n')), "row 7") << "25 rows, the last one empty";
+  EXPECT_EQ(std::count(shown.begin(), shown.end(), '\n'), 24);
 }
 
 }  // namespace
