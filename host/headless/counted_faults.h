@@ -11,6 +11,12 @@ struct CountedFault {
   int number = 0;  // the run-time error it raises
 };
 
+// A run of file operations of one kind on one file, such as the reads of a picture.
+struct FileOperationRun {
+  int64_t first;  // the number of its first operation
+  std::string operation, name;
+};
+
 // Reads "K:ERROR" (K from 1, ERROR from 1 to 255). Throws std::invalid_argument.
 CountedFault parseCountedFault(const std::string& text);
 

@@ -66,6 +66,7 @@ struct HeadlessHost::Impl {
   std::vector<FileFault> fileFaults;
   int printerFault = 0, printerFaultTimes = 0;
   OperationCounter fileCounter, printerCounter;
+  std::vector<FileOperationRun> fileRuns;
   std::ofstream soundLog, printerLog;
 
   explicit Impl(Options opts)
@@ -331,6 +332,9 @@ int64_t HeadlessHost::fileOperations() const {
 int64_t HeadlessHost::printerLinesTried() const {
   return impl->printerCounter.operations();
 }
+const std::vector<FileOperationRun>& HeadlessHost::fileOperationRuns() const {
+  return impl->fileRuns;
+}
 
 void HeadlessHost::writeShot(const std::string& path) const {
   const DisplayState& display = displayState();
@@ -417,7 +421,11 @@ void HeadlessHost::consoleText(const std::string& text) {
 int HeadlessHost::fileFault(const std::string& operation, const std::string& name) {
   // "openWrite" asks about the open just counted; it is no operation of its own.
   if (operation != "openWrite") {
-    if (int number = impl->fileCounter.count()) return number;
+    int number = impl->fileCounter.count();
+    std::vector<FileOperationRun>& runs = impl->fileRuns;
+    if (runs.empty() || runs.back().operation != operation || runs.back().name != name)
+      runs.push_back({impl->fileCounter.operations(), operation, name});
+    if (number) return number;
   }
   for (auto fault = impl->fileFaults.begin(); fault != impl->fileFaults.end(); ++fault) {
     if (fault->operation != operation || (!fault->name.empty() && fault->name != name)) continue;

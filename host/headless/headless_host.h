@@ -69,6 +69,7 @@ class HeadlessHost : public Host {
   // File operations and printer lines tried so far, failed ones included.
   int64_t fileOperations() const;
   int64_t printerLinesTried() const;
+  const std::vector<FileOperationRun>& fileOperationRuns() const;
 
   // Host interface
   double monotonicSeconds() override;

@@ -5,6 +5,7 @@
 
 #include <filesystem>
 #include <functional>
+#include <tuple>
 #include <vector>
 
 #include "display/file_replace.h"
@@ -37,6 +38,7 @@ TEST(CountedFaults, ReadsKAndTheErrorNumber) {
 struct Attempts {
   std::vector<std::pair<int, int>> failed;  // (operation, error number)
   int64_t fileOperations = 0, printerLines = 0;
+  std::vector<FileOperationRun> runs;
 };
 
 Attempts attemptAll(HeadlessHost::Options options) {
@@ -71,6 +73,7 @@ Attempts attemptAll(HeadlessHost::Options options) {
   });
   result.fileOperations = host.fileOperations();
   result.printerLines = host.printerLinesTried();
+  result.runs = host.fileOperationRuns();
   return result;
 }
 
@@ -115,6 +118,18 @@ TEST(CountedFaults, TheHostFailsTheKthOperationOnceAndCountsEveryOne) {
     EXPECT_EQ(attempts.fileOperations, c.fileOperations) << name;
     EXPECT_EQ(attempts.printerLines, 2) << name;
   }
+}
+
+TEST(CountedFaults, TheHostNamesTheRunsOfOperationsOnOneFile) {
+  std::vector<FileOperationRun> runs = attemptAll({}).runs;
+  const std::vector<std::tuple<int64_t, std::string, std::string>> expected = {
+      {1, "open", "A.DAT"},     {2, "write", "A.DAT"},     {3, "read", "A.DAT"},
+      {4, "open", "B.DAT.new"}, {5, "write", "B.DAT.new"}, {6, "rename", "B.DAT"},
+      {7, "delete", "A.DAT"},
+  };
+  ASSERT_EQ(runs.size(), expected.size());
+  for (size_t i = 0; i < runs.size(); ++i)
+    EXPECT_EQ(std::tie(runs[i].first, runs[i].operation, runs[i].name), expected[i]) << i;
 }
 
 }  // namespace

@@ -169,6 +169,7 @@ WarOutcome playSweepWar(std::optional<CountedFault> fileFault,
   outcome.lastError = lastErrorText;
   outcome.fileOperations = host.fileOperations();
   outcome.printerLines = host.printerLinesTried();
+  outcome.fileRuns = host.fileOperationRuns();
   return outcome;
 }
 

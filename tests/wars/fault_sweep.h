@@ -20,6 +20,7 @@ struct WarOutcome {
   std::vector<std::string> printed;
   std::string lastError;  // the message of the last error box shown, or ""
   int64_t fileOperations = 0, printerLines = 0;
+  std::vector<FileOperationRun> fileRuns;
 };
 
 enum class FaultKind { file, printer };

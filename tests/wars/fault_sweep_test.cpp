@@ -1,9 +1,12 @@
-// The fault sweep through a whole war. ./test runs a sample of evenly spread operations;
-// SKARNFELD_SWEEP=all (tests/longrun/fault_sweep.sh) fails every one of them in turn.
+// The fault sweep through a whole war. ./test runs a sample: evenly spread operations and
+// the first two of every run of reads or writes of a file, where a failure meets the game
+// in a new state (no screen mode yet, a picture not begun). SKARNFELD_SWEEP=all
+// (tests/longrun/fault_sweep.sh) fails every operation in turn.
 #include "tests/wars/fault_sweep.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdlib>
 #include <iostream>
@@ -11,7 +14,7 @@
 
 namespace {
 
-// Without a setting a few runs of each kind: the sample ./test can afford.
+// Without a setting a few evenly spread runs of each kind: the sample ./test can afford.
 constexpr int64_t sampleRuns = 8;
 
 int64_t runsOfEachKind() {
@@ -39,6 +42,18 @@ std::vector<int64_t> spread(int64_t total, int64_t wanted) {
   return chosen;
 }
 
+// The first two operations of every run of operations on one file, in order, within 1..total.
+std::vector<int64_t> withRunStarts(std::vector<int64_t> chosen,
+                                   const std::vector<FileOperationRun>& runs, int64_t total) {
+  for (const FileOperationRun& run : runs) {
+    for (int64_t at : {run.first, run.first + 1})
+      if (at <= total) chosen.push_back(at);
+  }
+  std::sort(chosen.begin(), chosen.end());
+  chosen.erase(std::unique(chosen.begin(), chosen.end()), chosen.end());
+  return chosen;
+}
+
 TEST(FaultSweep, EveryFailedOperationEndsTheWarAsTheFaultFreeOneEnds) {
   const WarOutcome clean = playSweepWar();
   ASSERT_EQ(clean.exitCode, 0);
@@ -50,7 +65,8 @@ TEST(FaultSweep, EveryFailedOperationEndsTheWarAsTheFaultFreeOneEnds) {
   ASSERT_EQ(clean.printerLines, static_cast<int64_t>(clean.printed.size()));
 
   const int64_t wanted = runsOfEachKind();
-  const std::vector<int64_t> fileOps = spread(clean.fileOperations, wanted);
+  const std::vector<int64_t> fileOps =
+      withRunStarts(spread(clean.fileOperations, wanted), clean.fileRuns, clean.fileOperations);
   const std::vector<int64_t> printerLines = spread(clean.printerLines, wanted);
   auto start = std::chrono::steady_clock::now();
   SweepResult result = runSweep(clean, fileOps, printerLines, jobs());
