@@ -119,10 +119,12 @@ bool SdlHost::frameWork(double now) {
 void SdlHost::service(double until, bool waitingForInput) {
   bool arrived = false;
   for (;;) {
+    // One reading of the clock decides both whether a frame is due and whether the wait
+    // is over: a wait to the next frame can never end without that frame.
     double now = monotonicSeconds();
     arrived |= now >= nextFrame ? frameWork(now) : drainEvents();
-    now = monotonicSeconds();
     if (now >= until || (waitingForInput && arrived)) return;
+    now = monotonicSeconds();
     // Sleep until an event, the end of the wait, the printer's idle close or, when
     // something new was drawn, the next frame.
     double wake = std::min(until, printer.jobDeadline());

@@ -50,6 +50,35 @@ TEST_F(SdlWindow, WaitingForTheRetraceKeepsToTheRefreshRate) {
   EXPECT_NEAR(host->monotonicSeconds() - start, 30 / host->window().refreshRate(), 0.08);
 }
 
+// A clock that moves on a fixed step at every read, so that a frame falls due at every
+// point of the host's wait in turn, between any two of its reads of the clock.
+class SteppingClockHost : public SdlHost {
+ public:
+  double monotonicSeconds() override { return now += step; }
+  double step = 0.0;
+
+ private:
+  double now = 0.0;
+};
+
+TEST_F(SdlWindow, WaitingForTheRetraceEndsWithAFrameWhereverTheFrameFallsDue) {
+  closeHost();
+  resetPcState();
+  auto stepping = std::make_unique<SteppingClockHost>();
+  // Not a simple fraction of the frame period: the frame falls due at another of the
+  // wait's reads each time.
+  stepping->step = 0.29 / stepping->window().refreshRate();
+  host = std::move(stepping);
+  installHost(host.get());
+  setScreenMode(7);
+  host->waitRetrace();
+  for (int i = 0; i < 20; ++i) {
+    plot(i, i, 15);
+    host->waitRetrace();
+    EXPECT_FALSE(host->window().needsFrame()) << "retrace " << i;
+  }
+}
+
 // Reads the presented window back and checks the centre of every 8 x 8 block of the
 // mode against the colour the visible page holds there.
 void expectWindowShowsVisiblePage(SdlHost& host, const char* when) {
