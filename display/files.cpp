@@ -22,6 +22,7 @@ struct OpenFile {
   int recordLength = 1;
   int64_t nextRecord = 1;
   bool readOnly = false;
+  bool written = false;
   std::string name;
   // Byte files are read ahead in blocks, so reading them a byte at a time stays cheap.
   std::vector<uint8_t> block;
@@ -33,15 +34,30 @@ constexpr int maxOpenFiles = 15;
 
 [[noreturn]] void raiseErrno(int error) {
   switch (error) {
-    case ENOENT: raiseError(errFileNotFound);
-    case ENOTDIR: raiseError(errPathNotFound);
-    case ENOSPC: case EFBIG: case EDQUOT: raiseError(errDiskFull);
-    case EACCES: case EPERM: case EROFS: raiseError(errPermissionDenied);
-    case EMFILE: case ENFILE: raiseError(errTooManyFiles);
-    case ENAMETOOLONG: raiseError(errBadFileName);
-    case EISDIR: raiseError(errPathFileAccessError);
-    case ENXIO: case ENODEV: raiseError(errDiskNotReady);
-    default: raiseError(errDeviceIoError);
+    case ENOENT:
+      raiseError(errFileNotFound);
+    case ENOTDIR:
+      raiseError(errPathNotFound);
+    case ENOSPC:
+    case EFBIG:
+    case EDQUOT:
+      raiseError(errDiskFull);
+    case EACCES:
+    case EPERM:
+    case EROFS:
+      raiseError(errPermissionDenied);
+    case EMFILE:
+    case ENFILE:
+      raiseError(errTooManyFiles);
+    case ENAMETOOLONG:
+      raiseError(errBadFileName);
+    case EISDIR:
+      raiseError(errPathFileAccessError);
+    case ENXIO:
+    case ENODEV:
+      raiseError(errDiskNotReady);
+    default:
+      raiseError(errDeviceIoError);
   }
 }
 
@@ -70,7 +86,11 @@ OpenFile& openedFile(int number) {
 
 }  // namespace
 
-void resetFiles() { closeFiles(); }
+// A reset forgets the open files without telling the host: it may be gone already.
+void resetFiles() {
+  for (auto& [number, file] : openFiles) ::close(file.fd);
+  openFiles.clear();
+}
 
 void openFile(const std::string& name, int number, FileKind kind, int recordLength) {
   if (number < 1 || number > 255) raiseError(errBadFileName);
@@ -116,7 +136,8 @@ void readRecord(int number, int32_t recordNo, std::span<uint8_t> buffer) {
   injectedFault("read", file.name);
   off_t offset = static_cast<off_t>(recordNo - 1) * file.recordLength;
   if (file.kind == FileKind::byte) {
-    if (offset < file.blockStart || offset >= file.blockStart + static_cast<off_t>(file.block.size())) {
+    if (offset < file.blockStart ||
+        offset >= file.blockStart + static_cast<off_t>(file.block.size())) {
       file.block.resize(65536);
       ssize_t n;
       do n = ::pread(file.fd, file.block.data(), file.block.size(), offset);
@@ -170,6 +191,7 @@ void writeRecord(int number, int32_t recordNo, std::span<const uint8_t> buffer) 
     put += n;
   }
   file.nextRecord = static_cast<int64_t>(recordNo) + 1;
+  file.written = true;
 }
 
 int32_t fileLength(int number) {
@@ -181,13 +203,14 @@ int32_t fileLength(int number) {
 void closeFiles(int number) {
   auto found = openFiles.find(number);
   if (found == openFiles.end()) return;
-  ::close(found->second.fd);
+  OpenFile file = found->second;
   openFiles.erase(found);
+  ::close(file.fd);
+  if (file.written) host().fileWritten(file.name);
 }
 
 void closeFiles() {
-  for (auto& [number, file] : openFiles) ::close(file.fd);
-  openFiles.clear();
+  while (!openFiles.empty()) closeFiles(openFiles.begin()->first);
 }
 
 void deleteFile(const std::string& name) {
@@ -207,7 +230,9 @@ void deleteFile(const std::string& name) {
     if (::unlink(match.c_str()) != 0) raiseErrno(errno);
 }
 
-void printerLine(const std::string& text) { host().printLine(text); }
+void printerLine(const std::string& text) {
+  host().printLine(text);
+}
 
 void printerLine(const std::string& templ, const std::vector<UsingValue>& values) {
   host().printLine(formatUsing(templ, values));
