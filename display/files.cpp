@@ -34,30 +34,15 @@ constexpr int maxOpenFiles = 15;
 
 [[noreturn]] void raiseErrno(int error) {
   switch (error) {
-    case ENOENT:
-      raiseError(errFileNotFound);
-    case ENOTDIR:
-      raiseError(errPathNotFound);
-    case ENOSPC:
-    case EFBIG:
-    case EDQUOT:
-      raiseError(errDiskFull);
-    case EACCES:
-    case EPERM:
-    case EROFS:
-      raiseError(errPermissionDenied);
-    case EMFILE:
-    case ENFILE:
-      raiseError(errTooManyFiles);
-    case ENAMETOOLONG:
-      raiseError(errBadFileName);
-    case EISDIR:
-      raiseError(errPathFileAccessError);
-    case ENXIO:
-    case ENODEV:
-      raiseError(errDiskNotReady);
-    default:
-      raiseError(errDeviceIoError);
+    case ENOENT: raiseError(errFileNotFound);
+    case ENOTDIR: raiseError(errPathNotFound);
+    case ENOSPC: case EFBIG: case EDQUOT: raiseError(errDiskFull);
+    case EACCES: case EPERM: case EROFS: raiseError(errPermissionDenied);
+    case EMFILE: case ENFILE: raiseError(errTooManyFiles);
+    case ENAMETOOLONG: raiseError(errBadFileName);
+    case EISDIR: raiseError(errPathFileAccessError);
+    case ENXIO: case ENODEV: raiseError(errDiskNotReady);
+    default: raiseError(errDeviceIoError);
   }
 }
 
@@ -136,8 +121,7 @@ void readRecord(int number, int32_t recordNo, std::span<uint8_t> buffer) {
   injectedFault("read", file.name);
   off_t offset = static_cast<off_t>(recordNo - 1) * file.recordLength;
   if (file.kind == FileKind::byte) {
-    if (offset < file.blockStart ||
-        offset >= file.blockStart + static_cast<off_t>(file.block.size())) {
+    if (offset < file.blockStart || offset >= file.blockStart + static_cast<off_t>(file.block.size())) {
       file.block.resize(65536);
       ssize_t n;
       do n = ::pread(file.fd, file.block.data(), file.block.size(), offset);
@@ -230,9 +214,7 @@ void deleteFile(const std::string& name) {
     if (::unlink(match.c_str()) != 0) raiseErrno(errno);
 }
 
-void printerLine(const std::string& text) {
-  host().printLine(text);
-}
+void printerLine(const std::string& text) { host().printLine(text); }
 
 void printerLine(const std::string& templ, const std::vector<UsingValue>& values) {
   host().printLine(formatUsing(templ, values));
