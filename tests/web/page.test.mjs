@@ -8,6 +8,7 @@ import { after, before, test } from 'node:test';
 import {
   launchBrowser, openGame, playScript, runHeadless, screenText, startServer, waitForText,
 } from './harness.mjs';
+import { launchClicks, targetClicks } from './plans.mjs';
 
 // A hit's time of contact is read from the real clock from a start rounded to the
 // second, so it may differ from the runner's by a second; the shots ignore it.
@@ -24,12 +25,6 @@ after(async () => {
   await browser?.close();
   await server?.close();
 });
-
-// A name cell of the planning screens (8-pixel text cells) clicked twice: the first
-// click highlights it, the second chooses it.
-const clickCell = (row, column) => `mouse ${8 * (column - 1) + 20} ${8 * (row - 1) + 4}\nclick\nclick`;
-const launchClicks = Array.from({ length: 10 }, (_, k) => clickCell(7 + k, 1)).join('\n');
-const targetClicks = Array.from({ length: 15 }, (_, k) => clickCell(6 + k, 1)).join('\n');
 
 test('a strike planned with mouse clicks flies as in the runner', async () => {
   const script = `

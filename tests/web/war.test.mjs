@@ -1,5 +1,5 @@
-// A whole one-player war in the browser, planned by typed names, fought to its second
-// strike, scored into the Top 10, which is still there after a reload. Every screen that
+// A whole one-player war in the browser with a mouse, the first strike planned by clicks
+// and the second by typed names, scored into the Top 10, which is still there after a reload. Every screen that
 // the script and the seed decide is compared pixel for pixel with the headless runner's.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
@@ -7,6 +7,7 @@ import { after, before, test } from 'node:test';
 import {
   launchBrowser, openGame, playScript, runHeadless, screenText, startServer, waitForText,
 } from './harness.mjs';
+import { launchClicks, targetClicks, typedNames as lines } from './plans.mjs';
 
 // A hit's time of contact is read from the real clock from a start rounded to the
 // second, so it may differ from the runner's by a second; the shots ignore it.
@@ -19,7 +20,6 @@ const launchSites = ['Amsterdam', 'Anchorage', 'Ankara', 'Athens', 'Atlanta', 'B
   'Birmingham', 'Bonn', 'Boston'];
 const targets = ['Moscow', 'Leningrad', 'Kiev', 'Minsk', 'Berlin', 'Warsaw', 'Prague', 'Budapest', 'Sofia',
   'Bucharest', 'Omsk', 'Tashkent', 'Baku', 'Riga', 'Odessa'];
-const lines = (names) => names.map((name) => `line ${name}`).join('\n');
 
 // Up to the second strike's countdown everything follows from the script and the seed.
 // The ignition's flicker draws random dots for as long as four seconds of the clock
@@ -34,10 +34,10 @@ shot menu
 line 1
 expect Enter cities to launch from
 shot launch_first
-${lines(launchSites)}
+${launchClicks}
 expect Target Select
 shot target_first
-${lines(targets)}
+${targetClicks}
 expect Total Neatral Deaths are
 shot totals_first
 key enter
@@ -67,15 +67,15 @@ expect The Top 10
 let server, browser, shots;
 before(async () => {
   [server, browser, shots] = await Promise.all([startServer(), launchBrowser(),
-    runHeadless(untilSecondStrike + rest, { seed: 1 })]);
+    runHeadless(untilSecondStrike + rest, { seed: 1, mouse: true })]);
 });
 after(async () => {
   await browser?.close();
   await server?.close();
 });
 
-test('a typed war to its second strike, its score in the Top 10 and the Top 10 after a reload', async () => {
-  const page = await openGame(browser, server.url, { seed: 1, mouse: 0 });
+test('a war planned by clicks and by typing, its score in the Top 10 and the Top 10 after a reload', async () => {
+  const page = await openGame(browser, server.url, { seed: 1 });
   await playScript(page, untilSecondStrike, { shots, ignore: contactTime, textOnly: ['totals_first'] });
   await playScript(page, rest);
   const scored = (await screenText(page)).match(/Anna\s+(\d+)/);
