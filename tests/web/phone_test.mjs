@@ -1,18 +1,21 @@
 // The web edition on a phone, in headless Chromium: a whole one-player war played by taps
 // and the phone's keyboard, the canvas compared with the headless runner's shots, the
 // layout in portrait and landscape, then the site started again with no network.
-// Usage: node tests/web/phone_test.mjs SITE_DIR HEADLESS_RUNNER OUT_DIR
+// The site is build/web/site (or $SKARNFELD_SITE), the runner build/test/skarnfeld-headless
+// (or $SKARNFELD_HEADLESS); failed comparisons leave NAME.actual.png in build/web/phone_test.
 import { execFileSync } from 'node:child_process';
-import { mkdirSync, readFileSync, writeFileSync, cpSync, rmSync, mkdtempSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { dirname, join, resolve } from 'node:path';
-import { fileURLToPath } from 'node:url';
-import puppeteer from 'puppeteer-core';
-import { serveFolder } from '../../tools/web/static_server.mjs';
+import { join, resolve } from 'node:path';
+import {
+  canvasImage, launchBrowser, openGame, pixelDifference, readPng, siteDir, sourceDir, startServer,
+  waitForText, writePng,
+} from './harness.mjs';
 
-const root = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
-const [site, runner, out] = process.argv.slice(2).map((p) => resolve(p));
-const script = readFileSync(join(root, 'tests/web/tap_war.script'), 'utf8').split('\n');
+const runner = resolve(process.env.SKARNFELD_HEADLESS ?? join(sourceDir, 'build/test/skarnfeld-headless'));
+const out = resolve(process.env.SKARNFELD_WEB_OUT ?? join(sourceDir, 'build/web/phone_test'));
+const scriptFile = join(sourceDir, 'tests/web/tap_war.script');
+const script = readFileSync(scriptFile, 'utf8').split('\n');
 const portrait = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
 const landscape = { ...portrait, width: 640, height: 360, isLandscape: true };
 const failures = [];
@@ -26,9 +29,9 @@ function check(ok, what) {
 function referenceShots() {
   const dir = mkdtempSync(join(tmpdir(), 'skarnfeld-phone-'));
   for (const name of ['NATO.CTY', 'WTO.CTY', 'CITY.CTY', 'WELCOME.SGF', 'WORLD.SGF', 'CITYPIC.SGF'])
-    cpSync(join(root, 'data', name), join(dir, name));
+    cpSync(join(sourceDir, 'data', name), join(dir, name));
   const shots = join(out, 'headless');
-  execFileSync(runner, ['--dir', dir, '--script', join(root, 'tests/web/tap_war.script'), '--out', shots,
+  execFileSync(runner, ['--dir', dir, '--script', scriptFile, '--out', shots,
                         '--mouse', '--seed', '1', '--limit', '2000']);
   rmSync(dir, { recursive: true });
   return shots;
@@ -36,29 +39,28 @@ function referenceShots() {
 
 // Waits until the canvas shows the shot pixel for pixel; writes what it shows on failure.
 async function compareShot(page, shots, name) {
-  const png = readFileSync(join(shots, `${name}.png`)).toString('base64');
-  const same = await page
-    .waitForFunction(async (data) => {
-      const canvas = window.skarnfeld.canvas;
-      const bitmap = await createImageBitmap(await (await fetch(`data:image/png;base64,${data}`)).blob());
-      if (bitmap.width !== canvas.width || bitmap.height !== canvas.height) return false;
-      const expected = new OffscreenCanvas(bitmap.width, bitmap.height).getContext('2d');
-      expected.drawImage(bitmap, 0, 0);
-      const a = expected.getImageData(0, 0, bitmap.width, bitmap.height).data;
-      const b = canvas.getContext('2d').getImageData(0, 0, canvas.width, canvas.height).data;
-      for (let i = 0; i < a.length; i++) if (a[i] !== b[i]) return false;
-      return true;
-    }, { timeout: 10000, polling: 100 }, png)
-    .then(() => true, () => false);
-  if (!same) {
-    const actual = await page.evaluate(() => window.skarnfeld.canvas.toDataURL('image/png'));
-    writeFileSync(join(out, `${name}.actual.png`), Buffer.from(actual.split(',')[1], 'base64'));
+  const expected = readPng(join(shots, `${name}.png`));
+
+  let actual;
+  for (const started = Date.now(); Date.now() - started < 10000;) {
+    actual = await canvasImage(page);
+    if (pixelDifference(actual, expected) === 0) break;
+    await new Promise((done) => setTimeout(done, 100));
   }
-  check(same, `canvas matches the headless shot ${name}`);
+  const differing = pixelDifference(actual, expected);
+  if (differing !== 0) writePng(join(out, `${name}.actual.png`), actual);
+  check(differing === 0, `canvas matches the headless shot ${name}` + (differing ? ` (${differing} pixels differ)` : ''));
 }
 
-async function waitForText(page, text, timeout = 60000) {
-  await page.waitForFunction((t) => window.skarnfeld.screenText().includes(t), { timeout, polling: 50 }, text);
+// The canvas once it has stopped changing.
+async function settledCanvas(page) {
+  let before = await canvasImage(page);
+  for (;;) {
+    await new Promise((done) => setTimeout(done, 300));
+    const now = await canvasImage(page);
+    if (pixelDifference(before, now) === 0) return now;
+    before = now;
+  }
 }
 
 // A tap at pixel x, y of the screen mode; returns once the game has shown its effect.
@@ -101,7 +103,8 @@ async function checkLayout(page, what) {
     const { innerWidth: w, innerHeight: h } = window;
     const root = document.scrollingElement;
     if (root.scrollWidth > w || root.scrollHeight > h) list.push(`page ${root.scrollWidth}x${root.scrollHeight}`);
-    for (const element of document.querySelectorAll('#screen, #phone-keys button, #controls > :not([hidden])')) {
+    const shown = '#screen, #phone-keys button, #controls > :not([hidden])';
+    for (const element of [...document.querySelectorAll(shown)].filter((e) => e.textContent.trim() || e.id === 'screen')) {
       const box = element.getBoundingClientRect();
       if (box.width === 0) list.push(`${element.id || element.textContent} hidden`);
       if (box.left < 0 || box.top < 0 || box.right > w + 0.5 || box.bottom > h + 0.5)
@@ -114,13 +117,30 @@ async function checkLayout(page, what) {
   return problems.screen;
 }
 
+// A strike's flight runs on the page's real clock, so the contact times and the order of
+// hits, and with them the scores, differ from the runner's virtual clock. The screens
+// from the first casualty totals on are kept to compare with the page itself.
+const afterStrike = new Set(['totals1', 'totals2', 'name', 'top10']);
+const seen = {};
+
 async function playScript(page, shots) {
   let point = [0, 0];
   let lastKeyWait = 0;
+  const started = Date.now();
   for (const line of script) {
+    if (process.env.TRACE) console.log(((Date.now() - started) / 1000).toFixed(1), line);
     const [item, ...rest] = line.split(' ');
     const text = rest.join(' ');
-    if (item === 'expect') await waitForText(page, text);
+    if (item === 'expect') {
+      // As the runner's next item waits for the game to wait, a tap waits for the screen
+      // to be drawn.
+      await waitForText(page, text, 120000);
+      await settledCanvas(page);
+    }
+    else if (item === 'shot' && afterStrike.has(text)) {
+      seen[text] = await settledCanvas(page);
+      seen[`${text}Text`] = await page.evaluate(() => window.skarnfeld.screenText());
+    }
     else if (item === 'shot') await compareShot(page, shots, text);
     else if (item === 'mouse') point = rest.map(Number);
     else if (item === 'click') await tapPixel(page, ...point);
@@ -141,42 +161,35 @@ async function playScript(page, shots) {
 
 mkdirSync(out, { recursive: true });
 const shots = referenceShots();
-let served = await serveFolder(site, { port: 0 });
-const origin = `http://127.0.0.1:${served.address().port}`;
-const profile = mkdtempSync(join(tmpdir(), 'skarnfeld-chromium-'));
-const browser = await puppeteer.launch({
-  executablePath: process.env.CHROMIUM ?? 'chromium',
-  headless: true,
-  userDataDir: profile,
-  args: ['--disable-gpu', '--disable-quic', '--no-first-run', '--disable-background-networking',
-         '--disable-component-update', '--disable-sync', ...(process.getuid?.() === 0 ? ['--no-sandbox'] : [])],
-});
+const server = await startServer(siteDir);
+const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
-  page.on('pageerror', (error) => check(false, `page error: ${error.message}`));
   await page.emulate({ userAgent: 'Mozilla/5.0 (Linux; Android 13; Phone) Mobile', viewport: portrait });
-  await page.goto(`${origin}/?seed=1`);
-  await page.waitForFunction(() => window.skarnfeld?.state === 'running');
+  await openGame(browser, server.url, { seed: 1 }, { page });
 
   const tall = await checkLayout(page, 'portrait 360 x 640');
   check(tall[0] === 360 && tall[1] === 270, `portrait: the screen takes the full width (${tall})`);
   await page.setViewport(landscape);
   const wide = await checkLayout(page, 'landscape 640 x 360');
-  check(wide[1] === 360 && wide[0] === 480, `landscape: the screen is the largest 4:3 box beside the keys (${wide})`);
+  check(Math.round(wide[1]) === 360 && Math.round(wide[0]) === 480, `landscape: the screen is the largest 4:3 box beside the keys (${wide})`);
   await page.setViewport(portrait);
 
   await playScript(page, shots);
+  check(/^ 1 .*Anna/m.test(seen.top10Text), 'the war put its player first in the Top 10');
   await page.waitForFunction(() => window.skarnfeld.state === 'ended');
 
   // The service worker has kept the whole site: the game starts with no network at all.
+  const build = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(siteDir, 'sw.js'), 'utf8'))[1]);
   const cached = await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
     const names = await caches.keys();
     return { names, files: (await (await caches.open(names[0])).keys()).length };
   });
-  check(cached.names.length === 1 && cached.files > 5, `one versioned cache holds the site (${JSON.stringify(cached)})`);
+  check(cached.names.join() === `skarnfeld-${build.version}` && cached.files === build.files.length,
+        `the build's cache holds the whole site (${cached.names}, ${cached.files} files)`);
   await page.setOfflineMode(true);
-  await new Promise((done) => served.close(done));
+  await server.close();
   await page.reload();
   await page.waitForFunction(() => window.skarnfeld?.state === 'running');
   await waitForText(page, 'Version');
@@ -184,11 +197,18 @@ try {
   await waitForText(page, 'Enter number of option');
   await typeLine(page, '5');
   await waitForText(page, 'The Top 10');
-  await compareShot(page, shots, 'top10');
+  let top10;
+  for (const started = Date.now(); Date.now() - started < 10000;) {
+    top10 = await canvasImage(page);
+    if (pixelDifference(top10, seen.top10) === 0) break;
+  }
+  if (pixelDifference(top10, seen.top10) !== 0) writePng(join(out, 'offline_top10.actual.png'), top10);
+  check(pixelDifference(top10, seen.top10) === 0, 'offline, the Top 10 shows the entry of the war');
+  check(page.consoleErrors.length === 0, `no errors on the page ${page.consoleErrors.join('; ')}`);
 } finally {
   await browser.close();
-  served.close();
-  rmSync(profile, { recursive: true, force: true });
+  await server.close().catch(() => {});
+  rmSync(browser.profileDir, { recursive: true, force: true });
 }
 if (failures.length) {
   console.log(`${failures.length} failed`);

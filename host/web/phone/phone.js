@@ -113,7 +113,7 @@
       else showKeyboard();
     }
 
-    let touch = null;  // the finger that holds the mouse button: { id, point }
+    let touch = null;  // the finger on the canvas: { id, forKeyboard }
     canvas.addEventListener(
       'touchstart',
       (event) => {
@@ -121,9 +121,12 @@
         if (touch || !running()) return;  // further fingers are not a second mouse
         game.unlockAudio();
         const first = event.changedTouches[0];
-        touch = { id: first.identifier, point: modePoint(canvas, first) };
+        // While the game waits for a typed line a tap brings up the keyboard and is no
+        // click, which the next screen that reads the mouse would otherwise take.
+        touch = { id: first.identifier, forKeyboard: game.keyWait !== 0 };
+        if (touch.forKeyboard) return;
         // The game sees the pointer arrive before the button goes down, as with a mouse.
-        game.mouseMove(...touch.point);
+        game.mouseMove(...modePoint(canvas, first));
         game.turn();
         game.mouseButton(0, true);
       },
@@ -133,10 +136,11 @@
     function lift(event, tapped) {
       event.preventDefault();
       if (!touch || !Array.from(event.changedTouches).some((t) => t.identifier === touch.id)) return;
+      const forKeyboard = touch.forKeyboard;
       touch = null;
-      game.mouseButton(0, false);
+      if (!forKeyboard) game.mouseButton(0, false);
       if (!tapped) return;
-      if (game.keyWait) showKeyboard();
+      if (forKeyboard) showKeyboard();
       else field.blur();
     }
     canvas.addEventListener('touchend', (event) => lift(event, true), { passive: false });
