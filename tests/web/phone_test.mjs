@@ -4,13 +4,14 @@
 // The site is build/web/site (or $SKARNFELD_SITE), the runner build/test/skarnfeld-headless
 // (or $SKARNFELD_HEADLESS); failed comparisons leave NAME.actual.png in build/web/phone_test.
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync } from 'node:fs';
+import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { join, resolve } from 'node:path';
 import {
   canvasImage, launchBrowser, openGame, pixelDifference, readPng, siteDir, sourceDir, startServer,
   waitForText, writePng,
 } from './harness.mjs';
+import { serveFolder } from '../../tools/web/static_server.mjs';
 
 const runner = resolve(process.env.SKARNFELD_HEADLESS ?? join(sourceDir, 'build/test/skarnfeld-headless'));
 const out = resolve(process.env.SKARNFELD_WEB_OUT ?? join(sourceDir, 'build/web/phone_test'));
@@ -19,6 +20,7 @@ const script = readFileSync(scriptFile, 'utf8').split('\n');
 const portrait = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
 const landscape = { ...portrait, width: 640, height: 360, isLandscape: true };
 const failures = [];
+const speed = Number(process.env.SKARNFELD_PHONE_SPEED ?? 4);
 
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
@@ -159,6 +161,23 @@ async function playScript(page, shots) {
   }
 }
 
+// From the welcome picture to the Top 10 of the menu, which must show the war's entry.
+async function checkTopTen(page, when) {
+  await waitForText(page, 'Version');
+  await tapKey(page, 'Enter');
+  await waitForText(page, 'Enter number of option');
+  await typeLine(page, '5');
+  await waitForText(page, 'The Top 10');
+  let top10;
+  for (const started = Date.now(); Date.now() - started < 10000;) {
+    top10 = await canvasImage(page);
+    if (pixelDifference(top10, seen.top10) === 0) break;
+  }
+  const differing = pixelDifference(top10, seen.top10);
+  if (differing !== 0) writePng(join(out, `top10 ${when}.actual.png`), top10);
+  check(differing === 0, `${when}, the Top 10 shows the war's entry`);
+}
+
 mkdirSync(out, { recursive: true });
 const shots = referenceShots();
 const server = await startServer(siteDir);
@@ -166,6 +185,14 @@ const browser = await launchBrowser();
 try {
   const page = await browser.newPage();
   await page.emulate({ userAgent: 'Mozilla/5.0 (Linux; Android 13; Phone) Mobile', viewport: portrait });
+  // The page's clock and timers run `speed` times as fast, so that the war, whose flights
+  // and replays keep to the clock, takes a fraction of its real time.
+  await page.evaluateOnNewDocument((speed) => {
+    const now = performance.now.bind(performance);
+    performance.now = () => now() * speed;
+    const setTimer = window.setTimeout.bind(window);
+    window.setTimeout = (work, milliseconds = 0, ...rest) => setTimer(work, milliseconds / speed, ...rest);
+  }, speed);
   await openGame(browser, server.url, { seed: 1 }, { page });
 
   const tall = await checkLayout(page, 'portrait 360 x 640');
@@ -192,18 +219,30 @@ try {
   await server.close();
   await page.reload();
   await page.waitForFunction(() => window.skarnfeld?.state === 'running');
-  await waitForText(page, 'Version');
-  await tapKey(page, 'Enter');
-  await waitForText(page, 'Enter number of option');
-  await typeLine(page, '5');
-  await waitForText(page, 'The Top 10');
-  let top10;
-  for (const started = Date.now(); Date.now() - started < 10000;) {
-    top10 = await canvasImage(page);
-    if (pixelDifference(top10, seen.top10) === 0) break;
+  await checkTopTen(page, 'offline');
+
+  // A new build on the same origin replaces the cached one on the next visit, and the
+  // visit after that plays it, with the Top 10 still there.
+  const next = mkdtempSync(join(tmpdir(), 'skarnfeld-next-build-'));
+  cpSync(siteDir, next, { recursive: true });
+  writeFileSync(join(next, 'page.js'), readFileSync(join(next, 'page.js'), 'utf8') + "window.buildMark = 'next';\n");
+  execFileSync(join(sourceDir, 'tools/web/offline'), [next]);
+  const nextBuild = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(next, 'sw.js'), 'utf8'))[1]);
+  await page.setOfflineMode(false);
+  const nextServer = await serveFolder(next, { port: Number(new URL(server.url).port) });
+  try {
+    await page.reload();
+    await page.waitForFunction((name) => caches.keys().then((names) => names.join() === name), { timeout: 20000 },
+                               `skarnfeld-${nextBuild.version}`);
+    check(true, 'the next visit replaces the cache with the new build\'s');
+    await page.reload();
+    await page.waitForFunction(() => window.skarnfeld?.state === 'running');
+    check(await page.evaluate(() => window.buildMark) === 'next', 'the visit after that plays the new build');
+    await checkTopTen(page, 'after the update');
+  } finally {
+    await new Promise((done) => nextServer.close(done));
+    rmSync(next, { recursive: true });
   }
-  if (pixelDifference(top10, seen.top10) !== 0) writePng(join(out, 'offline_top10.actual.png'), top10);
-  check(pixelDifference(top10, seen.top10) === 0, 'offline, the Top 10 shows the entry of the war');
   check(page.consoleErrors.length === 0, `no errors on the page ${page.consoleErrors.join('; ')}`);
 } finally {
   await browser.close();
