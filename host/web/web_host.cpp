@@ -209,7 +209,6 @@ void WebHost::prepareGameFolder(const std::string& dataFolder, const std::string
 
 void WebHost::waitForRestart() {
   restartAsked = false;
-  present();
   while (!restartAsked) {
     web_wait(-1, 1);
     takeInput();
