@@ -1,48 +1,33 @@
 // The web edition on a phone, in headless Chromium: a whole one-player war played by taps
 // and the phone's keyboard, the canvas compared with the headless runner's shots, the
 // layout in portrait and landscape, then the site started again with no network.
-// The site is build/web/site (or $SKARNFELD_SITE), the runner build/test/skarnfeld-headless
-// (or $SKARNFELD_HEADLESS); failed comparisons leave NAME.actual.png in build/web/phone_test.
+import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
-import { cpSync, mkdirSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
-import { join, resolve } from 'node:path';
+import { join } from 'node:path';
+import { test } from 'node:test';
+
 import {
-  canvasImage, launchBrowser, openGame, pixelDifference, readPng, siteDir, sourceDir, startServer,
-  waitForText, writePng,
+  canvasImage, launchBrowser, openGame, pixelDifference, readPng, runHeadless, siteDir, sourceDir,
+  startServer, waitForText, waitSettled, writePng,
 } from './harness.mjs';
 import { serveFolder } from '../../tools/web/static_server.mjs';
 
-const runner = resolve(process.env.SKARNFELD_HEADLESS ?? join(sourceDir, 'build/test/skarnfeld-headless'));
-const out = resolve(process.env.SKARNFELD_WEB_OUT ?? join(sourceDir, 'build/web/phone_test'));
-const scriptFile = join(sourceDir, 'tests/web/tap_war.script');
-const script = readFileSync(scriptFile, 'utf8').split('\n');
+const script = readFileSync(join(sourceDir, 'tests/web/tap_war.script'), 'utf8');
 const portrait = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
 const landscape = { ...portrait, width: 640, height: 360, isLandscape: true };
 const failures = [];
-const speed = Number(process.env.SKARNFELD_PHONE_SPEED ?? 4);
+const speed = 4;
 
 function check(ok, what) {
   console.log(`${ok ? 'ok  ' : 'FAIL'} ${what}`);
   if (!ok) failures.push(what);
 }
 
-// The headless runner plays the same script for the shots the canvas must match.
-function referenceShots() {
-  const dir = mkdtempSync(join(tmpdir(), 'skarnfeld-phone-'));
-  for (const name of ['NATO.CTY', 'WTO.CTY', 'CITY.CTY', 'WELCOME.SGF', 'WORLD.SGF', 'CITYPIC.SGF'])
-    cpSync(join(sourceDir, 'data', name), join(dir, name));
-  const shots = join(out, 'headless');
-  execFileSync(runner, ['--dir', dir, '--script', scriptFile, '--out', shots,
-                        '--mouse', '--seed', '1', '--limit', '2000']);
-  rmSync(dir, { recursive: true });
-  return shots;
-}
-
 // Waits until the canvas shows the shot pixel for pixel; writes what it shows on failure.
 async function compareShot(page, shots, name) {
   const expected = readPng(join(shots, `${name}.png`));
-
   let actual;
   for (const started = Date.now(); Date.now() - started < 10000;) {
     actual = await canvasImage(page);
@@ -50,8 +35,9 @@ async function compareShot(page, shots, name) {
     await new Promise((done) => setTimeout(done, 100));
   }
   const differing = pixelDifference(actual, expected);
-  if (differing !== 0) writePng(join(out, `${name}.actual.png`), actual);
-  check(differing === 0, `canvas matches the headless shot ${name}` + (differing ? ` (${differing} pixels differ)` : ''));
+  if (differing !== 0) writePng(join(shots, `${name}.actual.png`), actual);
+  check(differing === 0, `canvas matches the headless shot ${name}` +
+        (differing ? ` (${differing} pixels differ, see ${shots}/${name}.actual.png)` : ''));
 }
 
 // The canvas once it has stopped changing.
@@ -65,17 +51,15 @@ async function settledCanvas(page) {
   }
 }
 
-// A tap at pixel x, y of the screen mode; returns once the game has shown its effect.
+// A tap at pixel x, y of the screen mode; returns once the game has taken it.
 async function tapPixel(page, x, y) {
   const point = await page.evaluate((x, y) => {
     const canvas = window.skarnfeld.canvas;
     const box = canvas.getBoundingClientRect();
-    window.framesSeen = 0;
-    window.skarnfeld.addEventListener('frame', () => window.framesSeen++, { once: true });
     return [box.left + (x + 0.5) * box.width / canvas.width, box.top + (y + 0.5) * box.height / canvas.height];
   }, x, y);
   await page.touchscreen.tap(...point);
-  await page.waitForFunction(() => window.framesSeen > 0, { polling: 20 });
+  await waitSettled(page);
 }
 
 async function tapKey(page, label) {
@@ -128,22 +112,18 @@ const seen = {};
 async function playScript(page, shots) {
   let point = [0, 0];
   let lastKeyWait = 0;
-  const started = Date.now();
-  for (const line of script) {
-    if (process.env.TRACE) console.log(((Date.now() - started) / 1000).toFixed(1), line);
+  for (const line of script.split('\n')) {
     const [item, ...rest] = line.split(' ');
     const text = rest.join(' ');
     if (item === 'expect') {
       // As the runner's next item waits for the game to wait, a tap waits for the screen
       // to be drawn.
-      await waitForText(page, text, 120000);
+      await waitForText(page, text);
       await settledCanvas(page);
-    }
-    else if (item === 'shot' && afterStrike.has(text)) {
+    } else if (item === 'shot' && afterStrike.has(text)) {
       seen[text] = await settledCanvas(page);
       seen[`${text}Text`] = await page.evaluate(() => window.skarnfeld.screenText());
-    }
-    else if (item === 'shot') await compareShot(page, shots, text);
+    } else if (item === 'shot') await compareShot(page, shots, text);
     else if (item === 'mouse') point = rest.map(Number);
     else if (item === 'click') await tapPixel(page, ...point);
     else if (item === 'line') await typeLine(page, text);
@@ -162,7 +142,7 @@ async function playScript(page, shots) {
 }
 
 // From the welcome picture to the Top 10 of the menu, which must show the war's entry.
-async function checkTopTen(page, when) {
+async function checkTopTen(page, shots, when) {
   await waitForText(page, 'Version');
   await tapKey(page, 'Enter');
   await waitForText(page, 'Enter number of option');
@@ -174,40 +154,19 @@ async function checkTopTen(page, when) {
     if (pixelDifference(top10, seen.top10) === 0) break;
   }
   const differing = pixelDifference(top10, seen.top10);
-  if (differing !== 0) writePng(join(out, `top10 ${when}.actual.png`), top10);
+  if (differing !== 0) writePng(join(shots, `top10_${when.replace(/ /g, '_')}.actual.png`), top10);
   check(differing === 0, `${when}, the Top 10 shows the war's entry`);
 }
 
-mkdirSync(out, { recursive: true });
-const shots = referenceShots();
-const server = await startServer(siteDir);
-const browser = await launchBrowser();
-try {
-  const page = await browser.newPage();
-  await page.emulate({ userAgent: 'Mozilla/5.0 (Linux; Android 13; Phone) Mobile', viewport: portrait });
-  // The page's clock and timers run `speed` times as fast, so that the war, whose flights
-  // and replays keep to the clock, takes a fraction of its real time.
-  await page.evaluateOnNewDocument((speed) => {
-    const now = performance.now.bind(performance);
-    performance.now = () => now() * speed;
-    const setTimer = window.setTimeout.bind(window);
-    window.setTimeout = (work, milliseconds = 0, ...rest) => setTimer(work, milliseconds / speed, ...rest);
-  }, speed);
-  await openGame(browser, server.url, { seed: 1 }, { page });
+// The build's version and file list, as the service worker of `site` holds them.
+function builtSite(site) {
+  return JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(site, 'sw.js'), 'utf8'))[1]);
+}
 
-  const tall = await checkLayout(page, 'portrait 360 x 640');
-  check(tall[0] === 360 && tall[1] === 270, `portrait: the screen takes the full width (${tall})`);
-  await page.setViewport(landscape);
-  const wide = await checkLayout(page, 'landscape 640 x 360');
-  check(Math.round(wide[1]) === 360 && Math.round(wide[0]) === 480, `landscape: the screen is the largest 4:3 box beside the keys (${wide})`);
-  await page.setViewport(portrait);
-
-  await playScript(page, shots);
-  check(/^ 1 .*Anna/m.test(seen.top10Text), 'the war put its player first in the Top 10');
-  await page.waitForFunction(() => window.skarnfeld.state === 'ended');
-
-  // The service worker has kept the whole site: the game starts with no network at all.
-  const build = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(siteDir, 'sw.js'), 'utf8'))[1]);
+// The service worker has kept the whole site: with no network and no server at all the
+// game starts again and shows the same Top 10.
+async function playOffline(page, server, shots) {
+  const build = builtSite(siteDir);
   const cached = await page.evaluate(async () => {
     await navigator.serviceWorker.ready;
     const names = await caches.keys();
@@ -219,38 +178,71 @@ try {
   await server.close();
   await page.reload();
   await page.waitForFunction(() => window.skarnfeld?.state === 'running');
-  await checkTopTen(page, 'offline');
+  await checkTopTen(page, shots, 'offline');
+}
 
-  // A new build on the same origin replaces the cached one on the next visit, and the
-  // visit after that plays it, with the Top 10 still there.
+// A new build on the same origin replaces the cached one on the next visit, the visit
+// after that plays it, and the Top 10 is still there.
+async function updateSite(page, port, shots) {
   const next = mkdtempSync(join(tmpdir(), 'skarnfeld-next-build-'));
   cpSync(siteDir, next, { recursive: true });
   writeFileSync(join(next, 'page.js'), readFileSync(join(next, 'page.js'), 'utf8') + "window.buildMark = 'next';\n");
   execFileSync(join(sourceDir, 'tools/web/offline'), [next]);
-  const nextBuild = JSON.parse(/^const BUILD = (.*);$/m.exec(readFileSync(join(next, 'sw.js'), 'utf8'))[1]);
+  const cacheName = `skarnfeld-${builtSite(next).version}`;
   await page.setOfflineMode(false);
-  const nextServer = await serveFolder(next, { port: Number(new URL(server.url).port) });
+  const server = await serveFolder(next, { port });
   try {
     await page.reload();
-    await page.waitForFunction((name) => caches.keys().then((names) => names.join() === name), { timeout: 20000 },
-                               `skarnfeld-${nextBuild.version}`);
-    check(true, 'the next visit replaces the cache with the new build\'s');
+    const replaced = await page
+      .waitForFunction((name) => caches.keys().then((names) => names.join() === name), { timeout: 20000 }, cacheName)
+      .then(() => true, () => false);
+    check(replaced, 'the next visit replaces the cache with the new build\'s');
     await page.reload();
     await page.waitForFunction(() => window.skarnfeld?.state === 'running');
     check(await page.evaluate(() => window.buildMark) === 'next', 'the visit after that plays the new build');
-    await checkTopTen(page, 'after the update');
+    await checkTopTen(page, shots, 'after the update');
   } finally {
-    await new Promise((done) => nextServer.close(done));
+    await new Promise((done) => server.close(done));
     rmSync(next, { recursive: true });
   }
-  check(page.consoleErrors.length === 0, `no errors on the page ${page.consoleErrors.join('; ')}`);
-} finally {
-  await browser.close();
-  await server.close().catch(() => {});
-  rmSync(browser.profileDir, { recursive: true, force: true });
 }
-if (failures.length) {
-  console.log(`${failures.length} failed`);
-  process.exit(1);
-}
-console.log('All phone tests passed');
+
+test('a war by taps and the phone keyboard, the layout, then offline and a new build', { timeout: 600000 }, async () => {
+  const shots = await runHeadless(script, { seed: 1, mouse: true, limit: 2000 });
+  const server = await startServer(siteDir);
+  const port = Number(new URL(server.url).port);
+  const browser = await launchBrowser();
+  try {
+    const page = await browser.newPage();
+    await page.emulate({ userAgent: 'Mozilla/5.0 (Linux; Android 13; Phone) Mobile', viewport: portrait });
+    // The page's clock and timers run `speed` times as fast, so that the war, whose flights
+    // and replays keep to the clock, takes a fraction of its real time.
+    await page.evaluateOnNewDocument((speed) => {
+      const now = performance.now.bind(performance);
+      performance.now = () => now() * speed;
+      const setTimer = window.setTimeout.bind(window);
+      window.setTimeout = (work, milliseconds = 0, ...rest) => setTimer(work, milliseconds / speed, ...rest);
+    }, speed);
+    await openGame(browser, server.url, { seed: 1 }, { page });
+
+    const tall = await checkLayout(page, 'portrait 360 x 640');
+    check(tall[0] === 360 && tall[1] === 270, `portrait: the screen takes the full width (${tall})`);
+    await page.setViewport(landscape);
+    const wide = await checkLayout(page, 'landscape 640 x 360');
+    check(Math.round(wide[0]) === 480 && Math.round(wide[1]) === 360,
+          `landscape: the screen is the largest 4:3 box beside the keys (${wide})`);
+    await page.setViewport(portrait);
+
+    await playScript(page, shots);
+    check(/^ 1 .*Anna/m.test(seen.top10Text), 'the war put its player first in the Top 10');
+    await page.waitForFunction(() => window.skarnfeld.state === 'ended');
+    await playOffline(page, server, shots);
+    await updateSite(page, port, shots);
+    check(page.consoleErrors.length === 0, `no errors on the page ${page.consoleErrors.join('; ')}`);
+  } finally {
+    await browser.close();
+    await server.close().catch(() => {});
+    rmSync(browser.profileDir, { recursive: true, force: true });
+  }
+  assert.deepEqual(failures, []);
+});
