@@ -174,6 +174,12 @@ async function playOffline(page, server, shots) {
   });
   check(cached.names.join() === `skarnfeld-${build.version}` && cached.files === build.files.length,
         `the build's cache holds the whole site (${cached.names}, ${cached.files} files)`);
+  // Chromium finds nothing that keeps the site from being added to a home screen.
+  const cdp = await page.createCDPSession();
+  const manifest = await cdp.send('Page.getAppManifest');
+  const { installabilityErrors } = await cdp.send('Page.getInstallabilityErrors');
+  check(manifest.errors.length === 0 && installabilityErrors.length === 0,
+        `the site is installable ${JSON.stringify([manifest.errors, installabilityErrors])}`);
   await page.setOfflineMode(true);
   await server.close();
   await page.reload();
