@@ -163,6 +163,11 @@
   }
 
   attach(window.skarnfeld);
-  // The service worker keeps the site for playing offline; without one the game still plays.
-  if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  // The service worker keeps the site for playing offline; without one the game still
+  // plays. It is registered once the game runs, so that its downloads wait for the game's.
+  function keepSite() {
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+  if (window.skarnfeld.state === 'loading') window.skarnfeld.addEventListener('ready', keepSite, { once: true });
+  else keepSite();
 })();
