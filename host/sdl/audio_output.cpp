@@ -1,17 +1,78 @@
 #include "host/sdl/audio_output.h"
 
 #include <SDL2/SDL.h>
+#include <fcntl.h>
+#include <unistd.h>
 
-#include <algorithm>
+#include <cstdio>
+#include <string>
 
 namespace {
 constexpr int sampleRate = 48000;
-constexpr int bufferSamples = 480;  // 10 ms, a whole number of milliseconds per buffer
+// 5 ms: small, so that a tone is queued at most three buffers (15 ms, within one frame
+// of the display) before the one it follows ends.
+constexpr int bufferSamples = 240;
 constexpr int16_t amplitude = 6000;
+// Standard error goes to /dev/null while it lives: the sound libraries below SDL print
+// their own errors when a machine has no sound card, and the game reports it in one line.
+class QuietStandardError {
+ public:
+  QuietStandardError() {
+    std::fflush(stderr);
+    saved = dup(STDERR_FILENO);
+    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
+    if (null >= 0) {
+      dup2(null, STDERR_FILENO);
+      close(null);
+    }
+  }
+  ~QuietStandardError() {
+    std::fflush(stderr);
+    if (saved >= 0) {
+      dup2(saved, STDERR_FILENO);
+      close(saved);
+    }
+  }
+  QuietStandardError(const QuietStandardError&) = delete;
+  QuietStandardError& operator=(const QuietStandardError&) = delete;
+
+ private:
+  int saved = -1;
+};
+
+// Starts SDL's audio and opens the default device quietly; 0 and the reason on failure.
+SDL_AudioDeviceID openQuietly(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained,
+                              std::string& reason) {
+  QuietStandardError quiet;
+  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) {
+    reason = SDL_GetError();
+    return 0;
+  }
+  SDL_AudioDeviceID device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
+  if (device == 0) {
+    reason = SDL_GetError();
+    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  }
+  return device;
+}
+
 }  // namespace
 
-AudioOutput::AudioOutput() {
-  if (SDL_InitSubSystem(SDL_INIT_AUDIO) != 0) return;
+AudioOutput::AudioOutput()
+    : synth(std::make_unique<SquareSynth>(sampleRate, amplitude)),
+      leadSeconds(3.0 * bufferSamples / sampleRate) {
+  // Some sound systems take a tenth of a second to open: the window does not wait. An
+  // SDL thread, so that SDL frees what it keeps per thread when it ends.
+  opener = SDL_CreateThread(
+      [](void* self) {
+        static_cast<AudioOutput*>(self)->open();
+        return 0;
+      },
+      "skarnfeld-audio-open", this);
+  if (!opener) open();
+}
+
+void AudioOutput::open() {
   SDL_AudioSpec wanted{};
   wanted.freq = sampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -20,40 +81,53 @@ AudioOutput::AudioOutput() {
   wanted.callback = &AudioOutput::fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  synth = std::make_unique<SquareSynth>(sampleRate, amplitude);
-  device = SDL_OpenAudioDevice(nullptr, 0, &wanted, &obtained, 0);
-  if (device == 0) {
-    synth.reset();
-    SDL_QuitSubSystem(SDL_INIT_AUDIO);
+  std::string reason;
+  SDL_AudioDeviceID opened = openQuietly(wanted, obtained, reason);
+  if (opened == 0) {
+    std::fprintf(stderr, "skarnfeld: no audio device (%s); the game runs without sound\n",
+                 reason.c_str());
+    openFailed = true;
     return;
   }
-  double bufferSeconds = static_cast<double>(obtained.samples) / obtained.freq;
-  leadSeconds = std::max(0.05, 3 * bufferSeconds);
-  SDL_PauseAudioDevice(device, 0);
+  leadSeconds = 3.0 * obtained.samples / obtained.freq;
+  device = opened;
+  SDL_PauseAudioDevice(opened, 0);
+}
+
+void AudioOutput::waitForOpen() {
+  if (!opener) return;
+  SDL_WaitThread(opener, nullptr);
+  opener = nullptr;
 }
 
 AudioOutput::~AudioOutput() {
+  waitForOpen();
   if (device == 0) return;
   SDL_CloseAudioDevice(device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool AudioOutput::isOpen() {
+  waitForOpen();
+  return device != 0;
+}
+
 void AudioOutput::queueTone(double start, int frequency, double seconds) {
-  if (device == 0) return;
-  SDL_LockAudioDevice(device);
+  // Tones queued while the device opens sound once it runs; without one they are dropped.
+  if (openFailed) return;
+  std::lock_guard<std::mutex> lock(synthLock);
   synth->queueTone(start, frequency, seconds);
-  SDL_UnlockAudioDevice(device);
 }
 
 bool AudioOutput::drained() {
+  waitForOpen();
   if (device == 0) return true;
-  SDL_LockAudioDevice(device);
-  bool idle = synth->idle();
-  SDL_UnlockAudioDevice(device);
-  return idle;
+  std::lock_guard<std::mutex> lock(synthLock);
+  return synth->idle();
 }
 
 void AudioOutput::fill(void* self, Uint8* stream, int bytes) {
   auto* output = static_cast<AudioOutput*>(self);
+  std::lock_guard<std::mutex> lock(output->synthLock);
   output->synth->render(reinterpret_cast<int16_t*>(stream), bytes / 2);
 }

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "display/pc_state.h"
 #include "host/sdl/pc_keys.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int shortWaitMs = 3;
+constexpr double clockReadInterval = 0.0005;
 constexpr double pumpInterval = 0.001;
 
 bool isShiftKey(SDL_Keycode key) {
@@ -46,10 +48,23 @@ int mouseButtonIndex(uint8_t button) {
 
 }  // namespace
 
-SdlHost::SdlHost() : framePeriod(1.0 / gameWindow.refreshRate()) {}
+SdlHost::SdlHost(const Config& config)
+    : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {}
+
+SdlHost::SdlHost() : SdlHost(Config{}) {}
 
 SdlHost::~SdlHost() {
+  savePlacement();
   printer.finish();
+}
+
+void SdlHost::savePlacement() {
+  if (config.settingsFile.empty()) return;
+  try {
+    ::savePlacement(config.settingsFile, gameWindow.placement());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "skarnfeld: the window's place is not remembered: %s\n", error.what());
+  }
 }
 
 double SdlHost::monotonicSeconds() {
@@ -57,6 +72,13 @@ double SdlHost::monotonicSeconds() {
 }
 
 double SdlHost::secondsSinceMidnight() {
+  // A read of the clock takes at least clockReadInterval, as in the headless host: a loop
+  // that spins on the clock makes as many passes as there, and leaves the core free.
+  double since = monotonicSeconds() - lastClockRead;
+  if (since < clockReadInterval) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(clockReadInterval - since));
+  }
+  lastClockRead = monotonicSeconds();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec != offsetSecond) {
@@ -142,6 +164,7 @@ void SdlHost::printLine(const std::string& text) {
 }
 
 bool SdlHost::mousePresent() {
+  if (!config.mouse) return false;
   // The stand-in video drivers have no pointer device; every desktop has one.
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string name = driver ? driver : "";
@@ -174,7 +197,7 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      gameWindow.forgetTexture();
+      gameWindow.invalidate();
       return false;
     case SDL_KEYDOWN:
       return handleKeyDown(event.key);
@@ -240,6 +263,7 @@ void SdlHost::takeScreenshot() {
 
 void SdlHost::endAtOnce() {
   // Closing the window ends the program: the printout so far still goes to the queue.
+  savePlacement();
   printer.finish();
   SDL_Quit();
   std::exit(0);
