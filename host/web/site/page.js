@@ -9,6 +9,7 @@
   const events = new EventTarget();
   const input = [];  // events for the game, taken by web_next_input
   let wakeWaiter = null;  // ends the game's current wait on input
+  let keyWaits = 0, keyWait = 0;  // waits for a key without end: count, and the current one
   let queuedCount = 0;    // input events queued so far
   let settledCount = 0;   // of those, how many the game had taken when it last waited for input
   let state = 'loading';
@@ -248,6 +249,7 @@
     const done = () => {
       if (finished) return;
       finished = true;
+      keyWait = 0;
       if (wakeWaiter === done) wakeWaiter = null;
       clearTimeout(timer);
       wakeUp();
@@ -259,6 +261,7 @@
       }
       settledCount = queuedCount;
       wakeWaiter = done;
+      if (milliseconds < 0) keyWait = ++keyWaits;
     }
     if (milliseconds === 0) {
       yieldQueue.push(done);
@@ -314,6 +317,12 @@
     // (0 left, 1 right, 2 middle).
     mouseMove: (x, y) => queue({ kind: Kind.mouseMove, values: [x, y] }),
     mouseButton: (button, down) => queue({ kind: Kind.mouseButton, values: [button, down ? 1 : 0] }),
+    // Input queued after this reaches the game only once it has taken what came before,
+    // so that it sees a tap's pointer arrive before the button goes down.
+    turn: () => queue(null),
+    // The number (from 1) of the game's current wait without end for a key or a typed
+    // line, such as the menu's prompt; 0 while it waits for none.
+    get keyWait() { return keyWait; },
     restart,
     unlockAudio,
     // The last printout's lines, or null before the first.
