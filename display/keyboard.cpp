@@ -73,6 +73,7 @@ std::string readTypedLine() {
     if (c == 13) return line;
     if (c == 8) {
       if (line.empty()) continue;
+      host().lineEdited(line.back(), true);
       line.pop_back();
       // Step back over the erased character and blank its cell.
       TextCursor& cursor = activeCursor();
@@ -88,6 +89,7 @@ std::string readTypedLine() {
     }
     if (c < 32 || c == 127) continue;
     if (line.size() >= 255) continue;  // the line is full
+    host().lineEdited(static_cast<char>(c), false);
     line += static_cast<char>(c);
     printText(key, false);
   }

@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "display/font.h"
+#include "display/host_interface.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
 #include "display/services.h"
@@ -78,6 +79,7 @@ void printText(const std::string& text, bool endLineAfter) {
   TextCursor& cursor = activeCursor();
   int columnsLeft = mode.columns - cursor.column + 1;
   if (static_cast<int>(text.size()) > columnsLeft && cursor.column != 1) endLine();
+  host().textPrinted(cursor.row, cursor.column, text, endLineAfter);
   for (char c : text) {
     TextCursor& at = activeCursor();
     drawCell(at.row, at.column, static_cast<uint8_t>(c));

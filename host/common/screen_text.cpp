@@ -105,6 +105,10 @@ char decodeCell(const Cell& cell, const GlyphTable& table) {
 }  // namespace
 
 std::string visibleScreenText() {
+  return visibleScreenText([](int, int) { return true; });
+}
+
+std::string visibleScreenText(const std::function<bool(int, int)>& shown) {
   const DisplayState& display = displayState();
   if (!display.mode) return "";
   const ModeInfo& mode = *display.mode;
@@ -116,6 +120,10 @@ std::string visibleScreenText() {
   for (int row = 0; row < mode.rows; ++row) {
     std::string line;
     for (int column = 0; column < mode.columns; ++column) {
+      if (!shown(row, column)) {
+        line += ' ';
+        continue;
+      }
       for (int r = 0; r < cell.height; ++r) {
         // A grid taller than the screen (mode 3) reads its missing pixel rows as index 0.
         const int y = row * mode.cellHeight + r;

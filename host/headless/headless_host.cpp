@@ -10,6 +10,7 @@
 #include "display/pc_state.h"
 #include "display/runtime_error.h"
 #include "display/services.h"
+#include "host/common/line_feed.h"
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
 #include "host/headless/headless_script.h"
@@ -57,12 +58,23 @@ struct HeadlessHost::Impl {
   int printerFault = 0, printerFaultTimes = 0;
   std::ofstream soundLog, printerLog;
 
+  LineFeed lineFeed{[this](const Announcement& a) { recordAnnouncement(a); }};
+  std::vector<Announcement> announcements;
+  std::ofstream speechLog;
+
   explicit Impl(Options opts) : options(std::move(opts)) {
     if (options.outDir.empty()) return;
     std::filesystem::create_directories(options.outDir);
     soundLog.open(outPath("sound.log"), std::ios::trunc);
     printerLog.open(outPath("printer.txt"), std::ios::trunc | std::ios::binary);
-    if (!soundLog || !printerLog) throw std::runtime_error("cannot write to " + options.outDir);
+    speechLog.open(outPath("speech.txt"), std::ios::trunc | std::ios::binary);
+    if (!soundLog || !printerLog || !speechLog)
+      throw std::runtime_error("cannot write to " + options.outDir);
+  }
+
+  void recordAnnouncement(const Announcement& announcement) {
+    if (options.keepAnnouncements) announcements.push_back(announcement);
+    if (speechLog.is_open()) speechLog << speechFileText(announcement);
   }
 
   std::string outPath(const std::string& name) const {
@@ -222,11 +234,14 @@ void HeadlessHost::setScript(const std::string& scriptText) {
 
 void HeadlessHost::beginRun() {
   impl->screenCached = false;
+  impl->lineFeed = LineFeed([s = impl](const Announcement& a) { s->recordAnnouncement(a); });
 }
 
 void HeadlessHost::finishRun() {
+  impl->lineFeed.finish();
   impl->soundLog.flush();
   impl->printerLog.flush();
+  impl->speechLog.flush();
 }
 
 bool HeadlessHost::scriptFinished() const {
@@ -271,6 +286,9 @@ std::string HeadlessHost::screenText() const {
 uint64_t HeadlessHost::retraces() const {
   return impl->retraces;
 }
+const std::vector<Announcement>& HeadlessHost::announcements() const {
+  return impl->announcements;
+}
 
 void HeadlessHost::writeShot(const std::string& path) const {
   const DisplayState& display = displayState();
@@ -301,6 +319,7 @@ double HeadlessHost::secondsSinceMidnight() {
 
 void HeadlessHost::service(double until, bool waitingForInput) {
   Impl& s = *impl;
+  s.lineFeed.settle(waitingForInput);
   uint64_t eventsBefore = s.inputEvents;
   s.deliverPending();
   for (;;) {
@@ -323,6 +342,7 @@ void HeadlessHost::tick() {
 }
 
 void HeadlessHost::waitRetrace() {
+  impl->lineFeed.settle(false);
   double frame = std::floor(impl->now * retraceRate) + 1;
   if (frame / retraceRate <= impl->now) frame += 1;
   ++impl->retraces;
@@ -363,4 +383,11 @@ std::optional<double> HeadlessHost::fixedSeed() {
 }
 bool HeadlessHost::mousePresent() {
   return impl->options.mouse;
+}
+
+void HeadlessHost::textPrinted(int row, int column, const std::string& text, bool endLine) {
+  impl->lineFeed.printed(row, column, text, endLine);
+}
+void HeadlessHost::lineEdited(char character, bool erased) {
+  impl->lineFeed.edited(character, erased);
 }
