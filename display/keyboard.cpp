@@ -11,7 +11,9 @@ bool previousPollEmpty = false;
 constexpr double pollWait = 0.002;  // how long a polling loop lets the host wait
 }  // namespace
 
-void resetInputPolls() { previousPollEmpty = false; }
+void resetInputPolls() {
+  previousPollEmpty = false;
+}
 
 void noteInputPoll(bool gotSomething) {
   if (gotSomething) {
@@ -47,6 +49,12 @@ std::string readKey() {
   keyboard.buffer.pop_front();
   noteInputPoll(true);
   return key;
+}
+
+bool keyWaiting() {
+  KeyboardState& keyboard = keyboardState();
+  if (keyboard.buffer.empty()) host().service(host().monotonicSeconds(), false);
+  return !keyboard.buffer.empty();
 }
 
 namespace {
@@ -95,7 +103,9 @@ std::string readTypedLine() {
   }
 }
 
-bool isItemBlank(char c) { return c == ' ' || c == '\t' || c == '\n'; }
+bool isItemBlank(char c) {
+  return c == ' ' || c == '\t' || c == '\n';
+}
 
 // The single-item reading of a typed line; false when the line must be typed again.
 bool parseSingleItem(const std::string& line, std::string& item) {

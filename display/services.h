@@ -49,6 +49,8 @@ void fillBox(double x1, double y1, double x2, double y2, int colour = -1);
 
 // Keyboard
 std::string readKey();
+// Whether a key waits in the type-ahead buffer; it stays there.
+bool keyWaiting();
 enum class InputForm { wholeLine, singleItem };
 struct InputOptions {
   InputForm form = InputForm::wholeLine;

@@ -92,7 +92,8 @@ void mousePick(const ScreenNameMap& map, std::string& answer) {
       answer = mapEntry(map, row0, column0);
       picked = true;
     }
-    if (!onCell || picked) break;
+    // A key typed meanwhile ends the highlight, so that the keyboard can answer.
+    if (!onCell || picked || keyWaiting()) break;
   }
 
   mouseHide();

@@ -9,6 +9,13 @@
 #include "shell/recovery.h"
 #include "shell/utilities.h"
 
+namespace {
+std::string typedAnswer() {
+  recovering([] { locate(4, 1); });
+  return recovering([] { return inputLine("", InputOptions{}); });
+}
+}  // namespace
+
 void startPlanningScreen(int backgroundColour) {
   recovering([] { setScreenMode(8); });
   recovering([&] { setColor(15, backgroundColour); });
@@ -40,13 +47,16 @@ void listCities(int side, std::initializer_list<int> columns, int firstRow, int 
 }
 
 std::string readAnswer(const ScreenNameMap& map, bool mouse) {
+  if (!mouse) return typedAnswer();
+  // With a mouse either device answers: a waiting key starts a typed line, of which
+  // it is the first character, and the pointer stays hidden until Enter.
   std::string answer;
-  if (mouse) {
-    mousePick(map, answer);
-    return answer;
-  }
-  recovering([] { locate(4, 1); });
-  return recovering([] { return inputLine("", InputOptions{}); });
+  if (!keyWaiting()) mousePick(map, answer);
+  if (!answer.empty() || !keyWaiting()) return answer;
+  mouseHide();
+  answer = typedAnswer();
+  mouseShow();
+  return answer;
 }
 
 void showMessageScreen(bool mouse, bool alarm, const std::string& line, const std::string& more) {

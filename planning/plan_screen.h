@@ -16,7 +16,8 @@ void showAt(int row, int column, const std::string& text);
 void listCities(int side, std::initializer_list<int> columns, int firstRow, int rows,
                 ScreenNameMap& map, bool store);
 
-// A line typed at row 4, column 1, or a name picked with the mouse.
+// A line typed at row 4, column 1, or, with a mouse, a name picked or a line whose first
+// key is waiting; empty while the mouse has not picked and no key waits.
 std::string readAnswer(const ScreenNameMap& map, bool mouse);
 
 // A message on a cleared screen (second line optional), then "Press any key to

@@ -12,22 +12,35 @@ constexpr const char* windowTitle = "Vorhaxa: Skarnfeld";
 // The window takes this share of the usable desktop in its limiting direction.
 constexpr double desktopShare = 0.85;
 
-SDL_Rect initialWindowSize() {
+constexpr int minimumWidth = 320, minimumHeight = 240;
+
+SDL_Rect initialWindowSize(const WindowPlacement& placement) {
   SDL_Rect usable{0, 0, 1024, 768};
   SDL_GetDisplayUsableBounds(0, &usable);
   int height = static_cast<int>(std::min(usable.h, usable.w * 3 / 4) * desktopShare);
-  height = std::max(height, 240);
-  return {SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, height * 4 / 3, height};
+  height = std::max(height, minimumHeight);
+  SDL_Rect size{SDL_WINDOWPOS_CENTERED, SDL_WINDOWPOS_CENTERED, height * 4 / 3, height};
+  if (placement.width && placement.height) {
+    size.w = std::max(*placement.width, minimumWidth);
+    size.h = std::max(*placement.height, minimumHeight);
+  }
+  if (placement.x && placement.y) {
+    size.x = *placement.x;
+    size.y = *placement.y;
+  }
+  return size;
 }
 }  // namespace
 
-GameWindow::GameWindow() {
+GameWindow::GameWindow(const WindowPlacement& placement) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
   }
-  SDL_Rect size = initialWindowSize();
-  window = SDL_CreateWindow(windowTitle, size.x, size.y, size.w, size.h, SDL_WINDOW_RESIZABLE);
+  SDL_Rect size = initialWindowSize(placement);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  window = SDL_CreateWindow(windowTitle, size.x, size.y, size.w, size.h, flags);
+  windowed = size;
   if (window) renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) {
     std::string reason = SDL_GetError();
@@ -41,7 +54,8 @@ GameWindow::GameWindow() {
   SDL_GetRendererInfo(renderer, &info);
   pixelFormat = SDL_AllocFormat(info.flags & SDL_RENDERER_SOFTWARE ? SDL_PIXELFORMAT_ARGB8888
                                                                    : SDL_PIXELFORMAT_ABGR8888);
-  SDL_SetWindowMinimumSize(window, 320, 240);
+  SDL_SetWindowMinimumSize(window, minimumWidth, minimumHeight);
+  if (!placement.fullscreen) rememberWindowed();
   SDL_StartTextInput();
 }
 
@@ -130,8 +144,31 @@ void GameWindow::forgetTexture() {
 
 void GameWindow::toggleFullscreen() {
   bool fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  if (!fullscreen) rememberWindowed();
   SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   dirty = true;
+}
+
+void GameWindow::rememberWindowed() {
+  SDL_GetWindowPosition(window, &windowed.x, &windowed.y);
+  SDL_GetWindowSize(window, &windowed.w, &windowed.h);
+}
+
+WindowPlacement GameWindow::placement() const {
+  WindowPlacement now;
+  now.fullscreen = (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) != 0;
+  SDL_Rect place = windowed;
+  if (!now.fullscreen) {
+    SDL_GetWindowPosition(window, &place.x, &place.y);
+    SDL_GetWindowSize(window, &place.w, &place.h);
+  }
+  if (place.x != static_cast<int>(SDL_WINDOWPOS_CENTERED)) {
+    now.x = place.x;
+    now.y = place.y;
+  }
+  now.width = place.w;
+  now.height = place.h;
+  return now;
 }
 
 ModePoint GameWindow::modePoint(int x, int y) const {

@@ -8,12 +8,13 @@
 #include <vector>
 
 #include "host/sdl/letterbox.h"
+#include "host/sdl/window_settings.h"
 
 class GameWindow {
  public:
-  // Opens the window at a 4:3 size that fits the desktop. Throws std::runtime_error
-  // when no window can be opened.
-  GameWindow();
+  // Opens the window where the placement says, by default at a 4:3 size that fits the
+  // desktop. Throws std::runtime_error when no window can be opened.
+  explicit GameWindow(const WindowPlacement& placement = {});
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -28,6 +29,8 @@ class GameWindow {
   // The renderer lost its textures: the next present uploads the whole page.
   void forgetTexture();
   void toggleFullscreen();
+  // Where the window is now; in fullscreen, the window it returns to.
+  WindowPlacement placement() const;
   // A window position in pixels of the current screen mode (0, 0 without a mode).
   ModePoint modePoint(int x, int y) const;
   // The system pointer over the window follows the game's pointer.
@@ -42,7 +45,9 @@ class GameWindow {
   void ensureTexture(int width, int height);
   // Brings the texture up to the visible page; false when there is no texture.
   bool updateTexture();
+  void rememberWindowed();
   SDL_Window* window = nullptr;
+  SDL_Rect windowed{};  // the window's place when not fullscreen
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_PixelFormat* pixelFormat = nullptr;  // the texture's layout

@@ -46,10 +46,23 @@ int mouseButtonIndex(uint8_t button) {
 
 }  // namespace
 
-SdlHost::SdlHost() : framePeriod(1.0 / gameWindow.refreshRate()) {}
+SdlHost::SdlHost(const Config& config)
+    : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {}
+
+SdlHost::SdlHost() : SdlHost(Config{}) {}
 
 SdlHost::~SdlHost() {
+  savePlacement();
   printer.finish();
+}
+
+void SdlHost::savePlacement() {
+  if (config.settingsFile.empty()) return;
+  try {
+    ::savePlacement(config.settingsFile, gameWindow.placement());
+  } catch (const std::exception& error) {
+    std::fprintf(stderr, "skarnfeld: the window's place is not remembered: %s\n", error.what());
+  }
 }
 
 double SdlHost::monotonicSeconds() {
@@ -142,6 +155,7 @@ void SdlHost::printLine(const std::string& text) {
 }
 
 bool SdlHost::mousePresent() {
+  if (!config.mouse) return false;
   // The stand-in video drivers have no pointer device; every desktop has one.
   const char* driver = SDL_GetCurrentVideoDriver();
   std::string name = driver ? driver : "";
@@ -240,6 +254,7 @@ void SdlHost::takeScreenshot() {
 
 void SdlHost::endAtOnce() {
   // Closing the window ends the program: the printout so far still goes to the queue.
+  savePlacement();
   printer.finish();
   SDL_Quit();
   std::exit(0);

@@ -5,16 +5,24 @@
 
 #include <chrono>
 #include <ctime>
+#include <filesystem>
 #include <string>
 
 #include "display/host_interface.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/game_window.h"
 #include "host/sdl/printer_spool.h"
+#include "host/sdl/window_settings.h"
 
 class SdlHost : public Host {
  public:
+  struct Config {
+    WindowPlacement placement;
+    bool mouse = true;                   // false: the PC has no mouse driver
+    std::filesystem::path settingsFile;  // where the placement is saved at the end; empty: not
+  };
   // Opens the window and the audio device. Throws std::runtime_error without a display.
+  explicit SdlHost(const Config& config);
   SdlHost();
   ~SdlHost() override;
 
@@ -41,7 +49,9 @@ class SdlHost : public Host {
   void movePointer(int windowX, int windowY);
   void takeScreenshot();
   [[noreturn]] void endAtOnce();
+  void savePlacement();
 
+  Config config;
   GameWindow gameWindow;
   AudioOutput audioOutput;
   PrinterSpool printer;

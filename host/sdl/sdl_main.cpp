@@ -2,26 +2,66 @@
 #include <cstdio>
 #include <filesystem>
 #include <stdexcept>
+#include <string>
+#include <vector>
 
 #include "display/runtime_error.h"
+#include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/user_folder.h"
+#include "host/sdl/window_settings.h"
 #include "shell/program.h"
 
-int main() {
+namespace {
+
+int play(const LaunchOptions& options) {
+  std::filesystem::path folder =
+      chooseGameFolder(options.folder, {installedDataFolder(), sourceDataFolder()});
+  std::filesystem::current_path(folder);
+
+  SdlHost::Config config;
+  config.settingsFile = settingsFile();
+  std::string problem;
+  config.placement = startingPlacement(config.settingsFile, options.fullscreen, problem);
+  if (!problem.empty()) std::fprintf(stderr, "skarnfeld: %s\n", problem.c_str());
+  config.mouse = options.mouse;
+
+  SdlHost sdlHost(config);
+  installHost(&sdlHost);
   try {
-    if (auto data = installedDataFolder()) std::filesystem::current_path(prepareUserGameFolder(*data));
-    SdlHost sdlHost;
-    installHost(&sdlHost);
-    try {
-      runProgram();
-    } catch (const ProgramEnd& end) {
-      return end.exitCode;
-    } catch (const RuntimeError& error) {
-      std::fprintf(stderr, "%s\n", error.what());
-      return 1;
-    }
+    runProgram();
+  } catch (const ProgramEnd& end) {
+    return end.exitCode;
+  } catch (const RuntimeError& error) {
+    std::fprintf(stderr, "%s\n", error.what());
+    return 1;
+  }
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  LaunchOptions options;
+  try {
+    options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+  } catch (const UsageError& error) {
+    std::fprintf(stderr, "skarnfeld: %s\n%s", error.what(), usageText().c_str());
+    return 2;
+  }
+  if (options.help) {
+    std::fputs(usageText().c_str(), stdout);
     return 0;
+  }
+  if (options.version) {
+    std::printf("skarnfeld %s\n", SKARNFELD_VERSION);
+    return 0;
+  }
+  try {
+    return play(options);
+  } catch (const FolderError& error) {
+    std::fprintf(stderr, "skarnfeld: %s\n", error.what());
+    return error.exitCode;
   } catch (const std::exception& error) {
     std::fprintf(stderr, "skarnfeld: %s\n", error.what());
     return 1;

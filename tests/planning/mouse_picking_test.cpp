@@ -175,4 +175,40 @@ TEST(MousePick, ThePlannerTakesEveryAnswerFromTheMouse) {
   EXPECT_EQ(beeps, 1);
 }
 
+TEST(MousePick, WithAMouseThePlannerTakesClicksAndTypedNamesAlike) {
+  setSideCities(sideNato, numberedCities("N", 12));
+  setSideCities(sideWto, numberedCities("W", 12));
+  setSideCities(sideNeutral, numberedCities("Q", 3));
+  createPlanTables();
+  HeadlessHost::Options options;
+  options.mouse = true;
+  options.limitSeconds = 60;
+  HeadlessHost host(options);
+  std::string twoClicks = "click\nclick\n";
+  std::string script = pointAt(7, 1) + twoClicks +                // slot 1 clicked: N01ville
+                       "type n02vi\nexpect n02vi\nkey enter\n" +  // slot 2 typed, echoed on row 4
+                       pointAt(9, 1) + "click\n" +                // N03ville highlighted ...
+                       "line N04ville\n" +          // ... but slot 3 is typed: N04ville
+                       pointAt(9, 1) + twoClicks +  // slot 4 clicked: N03ville
+                       "line n01ville\n"            // typed again: refused
+                       "expect N01ville already picked.\n"
+                       "type x\n"  // the key that ends the message starts a line: "x"
+                       "key enter\n";
+  for (int row = 11; row <= 16; ++row) {  // slots 5 to 10, by turns typed and clicked
+    script +=
+        row % 2 ? "line N0" + std::to_string(row - 6) + "ville\n" : pointAt(row, 1) + twoClicks;
+  }
+  script += "expect Target Select\nline w01ville\n" + pointAt(7, 49) + twoClicks;
+  host.setScript(script);
+  EXPECT_EQ(runHeadless(host, [] { planHuman(1); }), 3);
+  const int expected[] = {1, 2, 4, 3, 5, 6, 7, 8, 9, 10};
+  for (int slot = 1; slot <= landSlots; ++slot) {
+    EXPECT_EQ(sites(1, slot).name, cities(sideNato, expected[slot - 1]).name) << "slot " << slot;
+  }
+  EXPECT_EQ(targets(1, 1).side, sideWto);
+  EXPECT_EQ(targets(1, 1).cityNumber, 1);
+  EXPECT_EQ(targets(1, 2).side, sideNeutral);
+  EXPECT_EQ(targets(1, 2).cityNumber, 2);
+}
+
 }  // namespace

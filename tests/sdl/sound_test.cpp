@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <fstream>
@@ -114,6 +115,28 @@ TEST(SdlSoundWithoutDevice, TonesKeepTheirTimingInSilence) {
   for (int i = 0; i < 6; ++i) playTone(440, 1);
   EXPECT_NEAR(host.monotonicSeconds() - start, 5 / ticksPerSecond - host.toneLead(), 0.03);
   installHost(nullptr);
+}
+
+TEST(SdlSoundWithoutDevice, SaysSoInOneLineAndNothingElse) {
+  setenv("SDL_VIDEODRIVER", "dummy", 1);
+  // ALSA, whose library prints its own errors on a machine without a sound card.
+  for (const char* driver : {"alsa", "no-such-driver"}) {
+    setenv("SDL_AUDIODRIVER", driver, 1);
+    testing::internal::CaptureStderr();
+    bool open;
+    {
+      SdlHost host;
+      open = host.audio().isOpen();
+    }
+    std::string said = testing::internal::GetCapturedStderr();
+    if (open) {
+      EXPECT_EQ(said, "") << driver;
+      continue;
+    }
+    EXPECT_EQ(said.rfind("skarnfeld: no audio device (", 0), 0u) << driver << ": " << said;
+    EXPECT_NE(said.find("); the game runs without sound\n"), std::string::npos) << said;
+    EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1) << driver << ": " << said;
+  }
 }
 
 }  // namespace

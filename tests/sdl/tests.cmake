@@ -7,3 +7,10 @@ if(TARGET skarnfeld_sdl)
   gtest_discover_tests(skarnfeld_sdl_tests WORKING_DIRECTORY ${CMAKE_BINARY_DIR}
     DISCOVERY_TIMEOUT 60 PROPERTIES RUN_SERIAL TRUE)
 endif()
+if(TARGET skarnfeld_sdl_tests)
+  target_compile_definitions(skarnfeld_sdl_tests PRIVATE
+    SKARNFELD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
+    SKARNFELD_GAME="$<TARGET_FILE:skarnfeld>"
+    SKARNFELD_VERSION="${PROJECT_VERSION}")
+  add_dependencies(skarnfeld_sdl_tests skarnfeld)
+endif()

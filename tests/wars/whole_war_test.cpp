@@ -80,6 +80,7 @@ struct WarCase {
   std::vector<std::pair<std::string, std::string>> screens;
   bool prefilledTopTen;    // false: no "TOP10.DAT" before the war
   std::string scoredName;  // the name stored by scoring; empty: the war is not scored
+  bool mouse;              // a mouse driver is present
 };
 
 void PrintTo(const WarCase& war, std::ostream* out) {
@@ -95,6 +96,7 @@ TEST_P(WholeWar, PlaysThroughAndLeavesTheRightTopTen) {
 
   HeadlessHost::Options options;
   options.seed = 1;
+  options.mouse = war.mouse;
   CheckpointHost host(options);
   int score = -1;
   for (const auto& [marker, golden] : war.screens) {
@@ -140,38 +142,48 @@ TEST_P(WholeWar, PlaysThroughAndLeavesTheRightTopTen) {
 
 INSTANTIATE_TEST_SUITE_P(
     Scripts, WholeWar,
-    testing::Values(WarCase{"nato.script",
-                            {{"Total Neatral Deaths are", "wars_nato_first_totals"},
-                             {"Proceed with second strike ?", "wars_question"},
-                             {"Total Neatral Deaths are", "wars_nato_second_totals"},
-                             {"What is your name ?", "wars_nato_score"},
-                             {"The Top 10", "wars_nato_top10"}},
-                            false,
-                            "Anna"},
-                    WarCase{"wto.script",
-                            {{"Total Neatral Deaths are", "wars_wto_second_totals"},
-                             {"What is your name ?", "wars_wto_score"},
-                             {"The Top 10", "wars_wto_top10"}},
-                            false,
-                            "Boris Alexandrovich "},
-                    WarCase{"two_players.script",
-                            {{"Total Neatral Deaths are", "wars_two_players_first_totals"},
-                             {"Total Neatral Deaths are", "wars_two_players_second_totals"}},
-                            true,
-                            ""},
-                    WarCase{
-                        "ended_early.script", {{"Are you sure ?", "wars_are_you_sure"}}, false, ""},
-                    WarCase{"other_replies.script",
-                            {{"Proceed with second strike ?", "wars_question"},
-                             {"Proceed with second strike ?", "wars_question"},
-                             {"Are you sure ?", "wars_are_you_sure_no"}},
-                            true,
-                            ""},
-                    WarCase{"two_wars.script",
-                            {{"What is your name ?", "wars_nato_score"},
-                             {"Are you sure ?", "wars_are_you_sure"}},
-                            false,
-                            "Anna"}),
+    testing::Values(
+        WarCase{"nato.script",
+                {{"Total Neatral Deaths are", "wars_nato_first_totals"},
+                 {"Proceed with second strike ?", "wars_question"},
+                 {"Total Neatral Deaths are", "wars_nato_second_totals"},
+                 {"What is your name ?", "wars_nato_score"},
+                 {"The Top 10", "wars_nato_top10"}},
+                false,
+                "Anna",
+                false},
+        WarCase{"wto.script",
+                {{"Total Neatral Deaths are", "wars_wto_second_totals"},
+                 {"What is your name ?", "wars_wto_score"},
+                 {"The Top 10", "wars_wto_top10"}},
+                false,
+                "Boris Alexandrovich ",
+                false},
+        WarCase{"two_players.script",
+                {{"Total Neatral Deaths are", "wars_two_players_first_totals"},
+                 {"Total Neatral Deaths are", "wars_two_players_second_totals"}},
+                true,
+                "",
+                false},
+        WarCase{"two_devices.script",
+                {{"Total Neatral Deaths are", "wars_two_players_first_totals"}},
+                true,
+                "",
+                true},
+        WarCase{"ended_early.script", {{"Are you sure ?", "wars_are_you_sure"}}, false, "", false},
+        WarCase{"other_replies.script",
+                {{"Proceed with second strike ?", "wars_question"},
+                 {"Proceed with second strike ?", "wars_question"},
+                 {"Are you sure ?", "wars_are_you_sure_no"}},
+                true,
+                "",
+                false},
+        WarCase{
+            "two_wars.script",
+            {{"What is your name ?", "wars_nato_score"}, {"Are you sure ?", "wars_are_you_sure"}},
+            false,
+            "Anna",
+            false}),
     [](const testing::TestParamInfo<WarCase>& info) {
       std::string name = info.param.script;
       name = name.substr(0, name.find('.'));

@@ -1,0 +1,76 @@
+#include "host/sdl/command_line.h"
+
+#include <functional>
+
+namespace {
+
+struct Option {
+  OptionInfo info;
+  std::function<void(LaunchOptions&, const std::string&)> apply;
+};
+
+const std::vector<Option>& options() {
+  static const std::vector<Option> table = {
+      {{"--help", "", "print this help and exit"},
+       [](LaunchOptions& o, const std::string&) { o.help = true; }},
+      {{"--version", "", "print the version and exit"},
+       [](LaunchOptions& o, const std::string&) { o.version = true; }},
+      {{"--fullscreen", "", "start on the full screen"},
+       [](LaunchOptions& o, const std::string&) { o.fullscreen = true; }},
+      {{"--window", "", "start in a window"},
+       [](LaunchOptions& o, const std::string&) { o.fullscreen = false; }},
+      {{"--no-mouse", "", "play without a mouse driver, by keyboard alone"},
+       [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
+      {{"--folder", "DIR", "play in the game folder DIR"},
+       [](LaunchOptions& o, const std::string& value) { o.folder = value; }},
+  };
+  return table;
+}
+
+}  // namespace
+
+std::vector<OptionInfo> optionTable() {
+  std::vector<OptionInfo> infos;
+  for (const Option& option : options()) infos.push_back(option.info);
+  return infos;
+}
+
+LaunchOptions parseCommandLine(const std::vector<std::string>& arguments) {
+  LaunchOptions launch;
+  for (size_t k = 0; k < arguments.size(); ++k) {
+    std::string name = arguments[k], value;
+    bool inlineValue = false;
+    if (size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
+      value = name.substr(equals + 1);
+      name.resize(equals);
+      inlineValue = true;
+    }
+    const Option* found = nullptr;
+    for (const Option& option : options()) {
+      if (option.info.name == name) found = &option;
+    }
+    if (!found) throw UsageError("unknown option '" + arguments[k] + "'");
+    if (found->info.value.empty()) {
+      if (inlineValue) throw UsageError("option '" + name + "' takes no value");
+    } else if (!inlineValue) {
+      if (k + 1 >= arguments.size()) throw UsageError("option '" + name + "' needs a value");
+      value = arguments[++k];
+    }
+    found->apply(launch, value);
+  }
+  return launch;
+}
+
+std::string usageText() {
+  std::string text =
+      "Usage: skarnfeld [OPTION]...\nVorhaxa: Skarnfeld, a missile war between NATO and the "
+      "WTO.\n\n";
+  for (const Option& option : options()) {
+    std::string left = "  " + option.info.name;
+    if (!option.info.value.empty()) left += " " + option.info.value;
+    left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
+    text += left + option.info.help + "\n";
+  }
+  text += "\nAlt+Enter or F11 switches between the window and the full screen.\n";
+  return text;
+}

@@ -1,0 +1,101 @@
+#include "host/sdl/window_settings.h"
+
+#include <cerrno>
+#include <cstdlib>
+#include <cstring>
+#include <fstream>
+#include <sstream>
+#include <stdexcept>
+
+namespace fs = std::filesystem;
+
+namespace {
+
+constexpr int maxCoordinate = 65535;
+
+bool readInts(std::istringstream& in, int count, int out[], int low, int high) {
+  for (int k = 0; k < count; ++k) {
+    if (!(in >> out[k]) || out[k] < low || out[k] > high) return false;
+  }
+  std::string rest;
+  return !(in >> rest);
+}
+
+}  // namespace
+
+fs::path settingsFile() {
+  // Only absolute values count, as the XDG base directory rules say.
+  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
+    return fs::path(xdg) / "skarnfeld" / "window.conf";
+  const char* home = std::getenv("HOME");
+  if (!home || home[0] != '/') return {};
+  return fs::path(home) / ".config" / "skarnfeld" / "window.conf";
+}
+
+WindowPlacement loadPlacement(const fs::path& file, std::string& problem) {
+  problem.clear();
+  std::error_code error;
+  if (!fs::exists(fs::symlink_status(file, error))) return {};
+  std::ifstream in(file);
+  if (!in) {
+    problem = "cannot read " + file.string() + ": " + std::strerror(errno) + "; it is ignored";
+    return {};
+  }
+  WindowPlacement placement;
+  std::string line;
+  for (int number = 1; std::getline(in, line); ++number) {
+    std::istringstream words(line);
+    std::string key;
+    if (!(words >> key) || key[0] == '#') continue;
+    int values[2];
+    bool good = false;
+    if (key == "fullscreen") {
+      good = readInts(words, 1, values, 0, 1);
+      placement.fullscreen = values[0] == 1;
+    } else if (key == "position") {
+      good = readInts(words, 2, values, -maxCoordinate, maxCoordinate);
+      placement.x = values[0];
+      placement.y = values[1];
+    } else if (key == "size") {
+      good = readInts(words, 2, values, 1, maxCoordinate);
+      placement.width = values[0];
+      placement.height = values[1];
+    }
+    if (!good) {
+      problem = file.string() + " line " + std::to_string(number) +
+                " is not understood; the file is ignored";
+      return {};
+    }
+  }
+  if (in.bad()) {
+    problem = "cannot read " + file.string() + "; it is ignored";
+    return {};
+  }
+  return placement;
+}
+
+WindowPlacement startingPlacement(const fs::path& file, std::optional<bool> fullscreen,
+                                  std::string& problem) {
+  problem.clear();
+  WindowPlacement placement = file.empty() ? WindowPlacement{} : loadPlacement(file, problem);
+  if (fullscreen) placement.fullscreen = *fullscreen;
+  return placement;
+}
+
+void savePlacement(const fs::path& file, const WindowPlacement& placement) {
+  fs::create_directories(file.parent_path());
+  fs::path temporary = file;
+  temporary += ".new";
+  {
+    std::ofstream out(temporary, std::ios::trunc);
+    out << "# The window of Vorhaxa: Skarnfeld, written when the game ends.\n";
+    out << "fullscreen " << (placement.fullscreen ? 1 : 0) << "\n";
+    if (placement.x && placement.y)
+      out << "position " << *placement.x << " " << *placement.y << "\n";
+    if (placement.width && placement.height)
+      out << "size " << *placement.width << " " << *placement.height << "\n";
+    out.flush();
+    if (!out) throw std::runtime_error("cannot write " + temporary.string());
+  }
+  fs::rename(temporary, file);
+}

@@ -1,0 +1,98 @@
+// Which folder the game plays in, and that looking for it creates nothing by accident.
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cstdlib>
+#include <filesystem>
+#include <fstream>
+#include <string>
+
+#include "host/sdl/user_folder.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+const char* const dataFiles[] = {"NATO.CTY",    "WTO.CTY",   "CITY.CTY",
+                                 "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"};
+
+class GameFolderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    root = fs::temp_directory_path() / ("skarnfeld-folder-" + std::to_string(getpid()));
+    fs::remove_all(root);
+    for (const char* dir : {"here", "data", "userdata"}) fs::create_directories(root / dir);
+    for (const char* name : dataFiles) std::ofstream(root / "data" / name) << name;
+    previous = fs::current_path();
+    fs::current_path(root / "here");
+    setenv("XDG_DATA_HOME", (root / "userdata").c_str(), 1);
+  }
+  void TearDown() override {
+    fs::current_path(previous);
+    fs::remove_all(root);
+    unsetenv("XDG_DATA_HOME");
+  }
+  fs::path root, previous;
+};
+
+TEST_F(GameFolderTest, AGivenFolderIsTakenAsItIsOrRefused) {
+  EXPECT_EQ(chooseGameFolder(root / "here", {root / "data"}), root / "here");
+  EXPECT_TRUE(fs::is_empty(root / "userdata")) << "no folder of the player's is made";
+
+  std::ofstream(root / "file") << "x";
+  for (const fs::path& bad : {root / "missing", root / "file"}) {
+    try {
+      chooseGameFolder(bad, {root / "data"});
+      ADD_FAILURE() << bad << " accepted";
+    } catch (const FolderError& error) {
+      EXPECT_EQ(error.exitCode, 2);
+      EXPECT_EQ(std::string(error.what()), "the game folder " + bad.string() + " does not exist");
+    }
+  }
+  EXPECT_FALSE(fs::exists(root / "missing")) << "nothing is created";
+  if (geteuid() != 0) {  // root enters every folder
+    fs::create_directory(root / "closed");
+    chmod((root / "closed").c_str(), 0600);
+    EXPECT_THROW(chooseGameFolder(root / "closed", {}), FolderError);
+  }
+}
+
+TEST_F(GameFolderTest, TheCurrentDirectoryCountsOnlyWhenItHoldsTheData) {
+  for (const char* name : dataFiles) {
+    EXPECT_NE(chooseGameFolder(std::nullopt, {root / "data"}), root / "here") << "without " << name;
+    std::ofstream(root / "here" / name) << name;
+  }
+  EXPECT_EQ(chooseGameFolder(std::nullopt, {root / "data"}), root / "here");
+}
+
+TEST_F(GameFolderTest, ElseThePlayersFolderIsMadeFromTheFirstDataFound) {
+  fs::path chosen = chooseGameFolder(std::nullopt, {std::nullopt, root / "empty", root / "data"});
+  EXPECT_EQ(chosen, root / "userdata" / "skarnfeld");
+  for (const char* name : dataFiles) {
+    EXPECT_EQ(fs::read_symlink(chosen / name), root / "data" / name) << name;
+  }
+  EXPECT_TRUE(fs::is_empty(root / "here")) << "no empty WELCOME.SGF where the game was started";
+}
+
+TEST_F(GameFolderTest, WithoutDataAnywhereItSaysWhereItLookedAndMakesNothing) {
+  try {
+    chooseGameFolder(std::nullopt, {root / "nothing", std::nullopt, root / "here"});
+    ADD_FAILURE() << "a folder was chosen";
+  } catch (const FolderError& error) {
+    EXPECT_EQ(error.exitCode, 1);
+    EXPECT_EQ(std::string(error.what()),
+              "no game data found (looked in " + (root / "here").string() + ", " +
+                  (root / "nothing").string() + ", " + (root / "here").string() + ")");
+  }
+  EXPECT_TRUE(fs::is_empty(root / "here"));
+  EXPECT_TRUE(fs::is_empty(root / "userdata"));
+}
+
+TEST(SourceData, ABinaryInTheBuildTreeFindsTheSourceTreesData) {
+  EXPECT_EQ(sourceDataFolder(), fs::path(SKARNFELD_SOURCE_DIR) / "data");
+  EXPECT_TRUE(holdsGameData(*sourceDataFolder()));
+  EXPECT_EQ(installedDataFolder(), std::nullopt) << "the test binary is not installed";
+}
+
+}  // namespace
