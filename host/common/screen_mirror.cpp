@@ -28,9 +28,12 @@ void ScreenMirror::printed(int row, int column, const std::string& text) {
 
 std::vector<std::string> ScreenMirror::lines() const {
   if (currentScreenMode() != mode || mode == 0) return {};
-  std::istringstream text(visibleScreenText([this](int row, int column) {
-    return row < rows && column < columns && used[static_cast<size_t>(row * columns + column)];
-  }));
+  // A cell that a picture drew over reads as no character: blank.
+  std::istringstream text(visibleScreenText(
+      [this](int row, int column) {
+        return row < rows && column < columns && used[static_cast<size_t>(row * columns + column)];
+      },
+      ' '));
   std::vector<std::string> result;
   for (std::string line; std::getline(text, line);) {
     size_t first = line.find_first_not_of(' ');

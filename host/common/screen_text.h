@@ -9,5 +9,5 @@
 std::string visibleScreenText();
 
 // The same, reading only the cells for which `shown`(row, column) is true (0-based) and
-// leaving the others blank.
-std::string visibleScreenText(const std::function<bool(int, int)>& shown);
+// leaving the others blank; a cell that matches no glyph reads as `unmatched`.
+std::string visibleScreenText(const std::function<bool(int, int)>& shown, char unmatched);

@@ -150,7 +150,9 @@ TEST(ScreenMirror, HoldsThePrintedTextStillOnTheScreen) {
     };
     print(2, 5, "Kept text");
     print(4, 1, "Cleared soon");
+    print(6, 1, "Drawn over");
     fillBox(0, 200, 639, 300, 14);  // a picture where no text was printed
+    drawLine(0, 72, 639, 84, 5);    // ...and over a printed row: no glyph there any more
     drawLine(0, 49, 639, 60, 3);    // ...and over the row about to be cleared
     fillBox(0, 42, 639, 55, 0);
     lines = mirror.lines();

@@ -1,7 +1,7 @@
 # Installs the Debian packages that building, running and testing the game need,
 # when any of them is missing. Sourced by ./run and ./test.
-skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev zlib1g-dev console-setup-linux"
-skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick"
+skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev libspeechd-dev zlib1g-dev console-setup-linux"
+skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick speech-dispatcher"
 # Continuous integration also fuzzes (clang's libFuzzer) and prints to a private CUPS queue.
 skarnfeld_ci_packages="clang libclang-rt-14-dev cups printer-driver-cups-pdf poppler-utils"
 
