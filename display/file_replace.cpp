@@ -98,4 +98,5 @@ void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
     throw;
   }
   syncDirectory();
+  host().fileWritten(name);
 }

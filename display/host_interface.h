@@ -45,6 +45,10 @@ class Host {
     return 0;
   }
 
+  // A file's new contents are complete on disk (a replaced file, or a written file
+  // closed), so a host that keeps files elsewhere can store them now.
+  virtual void fileWritten(const std::string& /*name*/) {}
+
   // A fixed seed that replaces the clock at start-up, for repeatable runs.
   virtual std::optional<double> fixedSeed() { return std::nullopt; }
 
