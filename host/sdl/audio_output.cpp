@@ -4,13 +4,14 @@
 #include <fcntl.h>
 #include <unistd.h>
 
-#include <algorithm>
 #include <cstdio>
 #include <string>
 
 namespace {
 constexpr int sampleRate = 48000;
-constexpr int bufferSamples = 480;  // 10 ms, a whole number of milliseconds per buffer
+// 5 ms: small, so that a tone is queued at most three buffers (15 ms, within one frame
+// of the display) before the one it follows ends.
+constexpr int bufferSamples = 240;
 constexpr int16_t amplitude = 6000;
 // Standard error goes to /dev/null while it lives: the sound libraries below SDL print
 // their own errors when a machine has no sound card, and the game reports it in one line.
@@ -57,7 +58,14 @@ SDL_AudioDeviceID openQuietly(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtain
 
 }  // namespace
 
-AudioOutput::AudioOutput() {
+AudioOutput::AudioOutput()
+    : synth(std::make_unique<SquareSynth>(sampleRate, amplitude)),
+      leadSeconds(3.0 * bufferSamples / sampleRate) {
+  // Some sound systems take a tenth of a second to open: the window does not wait.
+  opener = std::thread([this] { open(); });
+}
+
+void AudioOutput::open() {
   SDL_AudioSpec wanted{};
   wanted.freq = sampleRate;
   wanted.format = AUDIO_S16SYS;
@@ -66,42 +74,51 @@ AudioOutput::AudioOutput() {
   wanted.callback = &AudioOutput::fill;
   wanted.userdata = this;
   SDL_AudioSpec obtained{};
-  synth = std::make_unique<SquareSynth>(sampleRate, amplitude);
   std::string reason;
-  device = openQuietly(wanted, obtained, reason);
-  if (device == 0) {
-    synth.reset();
+  SDL_AudioDeviceID opened = openQuietly(wanted, obtained, reason);
+  if (opened == 0) {
     std::fprintf(stderr, "skarnfeld: no audio device (%s); the game runs without sound\n",
                  reason.c_str());
+    openFailed = true;
     return;
   }
-  double bufferSeconds = static_cast<double>(obtained.samples) / obtained.freq;
-  leadSeconds = std::max(0.05, 3 * bufferSeconds);
-  SDL_PauseAudioDevice(device, 0);
+  leadSeconds = 3.0 * obtained.samples / obtained.freq;
+  device = opened;
+  SDL_PauseAudioDevice(opened, 0);
+}
+
+void AudioOutput::waitForOpen() {
+  if (opener.joinable()) opener.join();
 }
 
 AudioOutput::~AudioOutput() {
+  waitForOpen();
   if (device == 0) return;
   SDL_CloseAudioDevice(device);
   SDL_QuitSubSystem(SDL_INIT_AUDIO);
 }
 
+bool AudioOutput::isOpen() {
+  waitForOpen();
+  return device != 0;
+}
+
 void AudioOutput::queueTone(double start, int frequency, double seconds) {
-  if (device == 0) return;
-  SDL_LockAudioDevice(device);
+  // Tones queued while the device opens sound once it runs; without one they are dropped.
+  if (openFailed) return;
+  std::lock_guard<std::mutex> lock(synthLock);
   synth->queueTone(start, frequency, seconds);
-  SDL_UnlockAudioDevice(device);
 }
 
 bool AudioOutput::drained() {
+  waitForOpen();
   if (device == 0) return true;
-  SDL_LockAudioDevice(device);
-  bool idle = synth->idle();
-  SDL_UnlockAudioDevice(device);
-  return idle;
+  std::lock_guard<std::mutex> lock(synthLock);
+  return synth->idle();
 }
 
 void AudioOutput::fill(void* self, Uint8* stream, int bytes) {
   auto* output = static_cast<AudioOutput*>(self);
+  std::lock_guard<std::mutex> lock(output->synthLock);
   output->synth->render(reinterpret_cast<int16_t*>(stream), bytes / 2);
 }

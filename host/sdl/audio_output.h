@@ -4,18 +4,23 @@
 // services pace tones by the host clock, so the timing stays the same.
 #include <SDL2/SDL_audio.h>
 
+#include <atomic>
 #include <memory>
+#include <mutex>
+#include <thread>
 
 #include "host/sdl/square_synth.h"
 
 class AudioOutput {
  public:
+  // Starts opening the audio device; tones may be queued at once.
   AudioOutput();
   ~AudioOutput();
   AudioOutput(const AudioOutput&) = delete;
   AudioOutput& operator=(const AudioOutput&) = delete;
 
-  bool isOpen() const { return device != 0; }
+  // Whether a device opened (waits until the attempt is over).
+  bool isOpen();
   void queueTone(double start, int frequency, double seconds);
   // How long before a tone ends the next one must be queued so that the device,
   // which renders a few buffers ahead, never runs dry between them.
@@ -24,8 +29,13 @@ class AudioOutput {
   bool drained();
 
  private:
+  void open();
+  void waitForOpen();
   static void fill(void* self, Uint8* stream, int bytes);
-  SDL_AudioDeviceID device = 0;
+  std::mutex synthLock;  // between the game's thread and the device's
   std::unique_ptr<SquareSynth> synth;
-  double leadSeconds = 0.05;
+  std::atomic<SDL_AudioDeviceID> device{0};
+  std::atomic<double> leadSeconds;
+  std::atomic<bool> openFailed{false};
+  std::thread opener;
 };

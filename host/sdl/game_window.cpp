@@ -33,7 +33,6 @@ SDL_Rect initialWindowSize(const WindowPlacement& placement) {
 }  // namespace
 
 GameWindow::GameWindow(const WindowPlacement& placement) {
-  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
   }
@@ -41,40 +40,28 @@ GameWindow::GameWindow(const WindowPlacement& placement) {
   Uint32 flags = SDL_WINDOW_RESIZABLE | (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window = SDL_CreateWindow(windowTitle, size.x, size.y, size.w, size.h, flags);
   windowed = size;
-  if (window) renderer = SDL_CreateRenderer(window, -1, 0);
-  if (!renderer) {
-    std::string reason = SDL_GetError();
-    if (window) SDL_DestroyWindow(window);
+  std::string reason = window ? "" : SDL_GetError();
+  if (window) {
+    try {
+      presenter = makePresenter(window);
+    } catch (const std::runtime_error& error) {
+      reason = error.what();
+      SDL_DestroyWindow(window);
+    }
+  }
+  if (!presenter) {
     SDL_QuitSubSystem(SDL_INIT_VIDEO);
     throw std::runtime_error("cannot open the window: " + reason);
   }
-  // Software GL takes bytes in R, G, B order without converting them; the software
-  // renderer blits its own layout fastest.
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(renderer, &info);
-  pixelFormat = SDL_AllocFormat(info.flags & SDL_RENDERER_SOFTWARE ? SDL_PIXELFORMAT_ARGB8888
-                                                                   : SDL_PIXELFORMAT_ABGR8888);
   SDL_SetWindowMinimumSize(window, minimumWidth, minimumHeight);
   if (!placement.fullscreen) rememberWindowed();
   SDL_StartTextInput();
 }
 
 GameWindow::~GameWindow() {
-  if (texture) SDL_DestroyTexture(texture);
-  SDL_FreeFormat(pixelFormat);
-  SDL_DestroyRenderer(renderer);
+  presenter.reset();
   SDL_DestroyWindow(window);
   SDL_QuitSubSystem(SDL_INIT_VIDEO);
-}
-
-void GameWindow::ensureTexture(int width, int height) {
-  if (texture && textureWidth == width && textureHeight == height) return;
-  if (texture) SDL_DestroyTexture(texture);
-  shownPixels.clear();
-  texture =
-      SDL_CreateTexture(renderer, pixelFormat->format, SDL_TEXTUREACCESS_STREAMING, width, height);
-  textureWidth = width;
-  textureHeight = height;
 }
 
 bool GameWindow::needsFrame() const {
@@ -83,63 +70,10 @@ bool GameWindow::needsFrame() const {
 
 bool GameWindow::present() {
   if (!needsFrame()) return false;
-  const DisplayState& display = displayState();
+  bool whole = dirty;
   dirty = false;
-  shownVersion = display.version;
-  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
-  SDL_RenderClear(renderer);
-  if (display.mode && !display.pages.empty() && updateTexture()) {
-    int outputWidth = 0, outputHeight = 0;
-    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-    Viewport view = letterbox(outputWidth, outputHeight);
-    SDL_Rect target{view.x, view.y, view.width, view.height};
-    SDL_RenderCopy(renderer, texture, nullptr, &target);
-  }
-  SDL_RenderPresent(renderer);
-  return true;
-}
-
-bool GameWindow::updateTexture() {
-  const DisplayState& display = displayState();
-  const ModeInfo& mode = *display.mode;
-  ensureTexture(mode.width, mode.height);
-  if (!texture) return false;
-  std::array<uint32_t, 256> colours{};
-  for (int i = 0; i < std::min(mode.colours, 256); ++i) {
-    uint32_t rgb = displayedColour(i);
-    colours[i] = SDL_MapRGB(pixelFormat, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
-  }
-  const std::vector<uint8_t>& page = display.pages[display.visiblePage];
-  // Only the band of rows that differ from the last frame is converted and uploaded.
-  int top = 0, bottom = mode.height - 1;
-  if (colours == palette && shownPixels.size() == page.size()) {
-    auto rowDiffers = [&](int y) {
-      size_t at = static_cast<size_t>(y) * mode.width;
-      return std::memcmp(&page[at], &shownPixels[at], mode.width) != 0;
-    };
-    while (top <= bottom && !rowDiffers(top)) ++top;
-    while (bottom >= top && !rowDiffers(bottom)) --bottom;
-    if (top > bottom) return true;
-  }
-  palette = colours;
-  shownPixels = page;
-  SDL_Rect band{0, top, mode.width, bottom - top + 1};
-  void* pixels = nullptr;
-  int pitch = 0;
-  if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return false;
-  const uint8_t* source = &page[static_cast<size_t>(top) * mode.width];
-  for (int y = 0; y < band.h; ++y) {
-    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < mode.width; ++x) row[x] = palette[source[x]];
-    source += mode.width;
-  }
-  SDL_UnlockTexture(texture);
-  return true;
-}
-
-void GameWindow::forgetTexture() {
-  shownPixels.clear();
-  dirty = true;
+  shownVersion = displayState().version;
+  return presenter->present(whole);
 }
 
 void GameWindow::toggleFullscreen() {

@@ -3,11 +3,13 @@
 // resizable, with a fullscreen toggle.
 #include <SDL2/SDL.h>
 
-#include <array>
 #include <cstdint>
+#include <memory>
+#include <string>
 #include <vector>
 
 #include "host/sdl/letterbox.h"
+#include "host/sdl/presenter.h"
 #include "host/sdl/window_settings.h"
 
 class GameWindow {
@@ -24,10 +26,9 @@ class GameWindow {
   bool present();
   // Whether the next present would draw: the page changed or the window needs it.
   bool needsFrame() const;
-  // The window was exposed or resized: the next present draws in any case.
+  // The window was exposed or resized, or lost what it showed: the next present
+  // draws everything anew.
   void invalidate() { dirty = true; }
-  // The renderer lost its textures: the next present uploads the whole page.
-  void forgetTexture();
   void toggleFullscreen();
   // Where the window is now; in fullscreen, the window it returns to.
   WindowPlacement placement() const;
@@ -37,24 +38,21 @@ class GameWindow {
   void showPointer(bool shown);
   // Frames per second of the display the window is on.
   double refreshRate() const;
+  // What the window shows, as 0xRRGGBB pixels, and its size.
+  std::vector<uint32_t> readBack(int& width, int& height) {
+    return presenter->readBack(width, height);
+  }
+  std::string presenterName() const { return presenter->name(); }
 
   SDL_Window* sdlWindow() const { return window; }
   uint32_t windowId() const { return SDL_GetWindowID(window); }
 
  private:
-  void ensureTexture(int width, int height);
-  // Brings the texture up to the visible page; false when there is no texture.
-  bool updateTexture();
   void rememberWindowed();
   SDL_Window* window = nullptr;
+  std::unique_ptr<Presenter> presenter;
   SDL_Rect windowed{};  // the window's place when not fullscreen
-  SDL_Renderer* renderer = nullptr;
-  SDL_Texture* texture = nullptr;
-  SDL_PixelFormat* pixelFormat = nullptr;  // the texture's layout
-  int textureWidth = 0, textureHeight = 0;
   uint64_t shownVersion = 0;
   bool dirty = true;
-  int pointerShown = -1;                // unknown until the first call
-  std::array<uint32_t, 256> palette{};  // the colours and indices the texture shows
-  std::vector<uint8_t> shownPixels;
+  int pointerShown = -1;  // unknown until the first call
 };

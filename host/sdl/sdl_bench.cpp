@@ -37,9 +37,7 @@ void presentFrame(benchmark::State& state) {
     ++n;
     benchmark::DoNotOptimize(host.window().present());
   }
-  SDL_RendererInfo info{};
-  SDL_GetRendererInfo(SDL_GetRenderer(host.window().sdlWindow()), &info);
-  state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + info.name);
+  state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + host.window().presenterName());
   installHost(nullptr);
 }
 // The game's thread, and the whole process (a software GL renders on threads of its own).

@@ -193,7 +193,7 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       return false;
     case SDL_RENDER_TARGETS_RESET:
     case SDL_RENDER_DEVICE_RESET:
-      gameWindow.forgetTexture();
+      gameWindow.invalidate();
       return false;
     case SDL_KEYDOWN:
       return handleKeyDown(event.key);

@@ -1,11 +1,18 @@
 #pragma once
 // The PC speaker as a square-wave synthesiser: a queue of tones on a sample clock,
-// rendered into 16-bit mono samples. Not thread-safe; the audio output locks it.
+// rendered into 16-bit mono samples. Every step of the wave is band-limited (a step
+// of a windowed sinc placed at its exact time), so that high tones do not fold back as
+// aliases. The output lags the sample clock by `delay` samples. Not thread-safe; the
+// audio output locks it.
+#include <array>
 #include <cstdint>
 #include <deque>
 
 class SquareSynth {
  public:
+  // Half the length of a band-limited step, in samples: the output's lag.
+  static constexpr int delay = 8;
+
   SquareSynth(int sampleRate, int16_t amplitude);
 
   // Queues a tone that starts at `start` seconds of the host clock and lasts `seconds`,
@@ -18,7 +25,8 @@ class SquareSynth {
   void render(int16_t* out, int count);
 
   int64_t position() const { return position_; }  // the next sample to render
-  bool idle() const { return tones.empty(); }
+  // Whether every queued tone has been rendered, to the end of its last step.
+  bool idle() const { return tones.empty() && levels.empty() && position_ >= settledAt; }
   int sampleRate() const { return rate; }
 
  private:
@@ -26,6 +34,14 @@ class SquareSynth {
     int64_t begin, end;  // samples [begin, end)
     int frequency;
   };
+  struct LevelChange {
+    int64_t settledFrom;  // the first sample after the step's rise
+    double level;
+  };
+  // Finds the wave's steps up to the sample time `limit`.
+  void generateUntil(double limit);
+  void stepTo(double time, double level);
+
   int rate;
   int16_t amplitude;
   std::deque<Tone> tones;
@@ -34,4 +50,12 @@ class SquareSynth {
   bool haveLast = false;
   double lastEndTime = 0;  // host clock and sample at the end of the last queued tone
   int64_t lastEndSample = 0;
+
+  double generated = 0;            // steps before this sample time are known
+  double level = 0;                // the wave's level after the last known step
+  std::deque<LevelChange> levels;  // steps still rising at the output's sample
+  double settledLevel = 0;         // the level the steps before them have settled at
+  // The rising parts of the steps over the next 2 * delay samples, by sample number.
+  std::array<double, 2 * delay> corrections{};
+  int64_t settledAt = 0;  // from this output sample on, no step still rings
 };

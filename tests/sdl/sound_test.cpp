@@ -21,19 +21,43 @@ std::vector<int16_t> samplesOf(const std::string& path) {
   return samples;
 }
 
-// A run of equal samples: half a cycle of the square wave, or a silence.
+// A run of samples on one side of the wave: above half the amplitude (level 1), below
+// minus half (-1), or near silence (0). Samples in between belong to the run they lie
+// in: a band-limited step takes a sample or two to cross and rings a little after it.
 struct SampleRun {
   size_t begin, length;
-  int16_t level;
+  int level;
 };
 
 std::vector<SampleRun> runsOf(const std::vector<int16_t>& samples) {
+  constexpr int amplitude = 6000;  // the speaker's
   std::vector<SampleRun> runs;
+  int level = 0;
   for (size_t i = 0; i < samples.size(); ++i) {
-    if (runs.empty() || samples[i] != runs.back().level) runs.push_back({i, 0, samples[i]});
+    int v = samples[i];
+    if (v > amplitude / 2) {
+      level = 1;
+    } else if (v < -amplitude / 2) {
+      level = -1;
+    } else if (std::abs(v) < amplitude / 8) {
+      level = 0;
+    }
+    if (runs.empty() || level != runs.back().level) runs.push_back({i, 0, level});
     runs.back().length++;
   }
-  return runs;
+  // A step from high to low passes near 0 within a sample or two: no silence.
+  std::vector<SampleRun> merged;
+  for (size_t r = 0; r < runs.size(); ++r) {
+    bool crossing = runs[r].level == 0 && runs[r].length <= 2 && r > 0 && r + 1 < runs.size() &&
+                    runs[r - 1].level == -runs[r + 1].level && runs[r - 1].level != 0;
+    if (crossing) {
+      runs[r + 1].begin = runs[r].begin;
+      runs[r + 1].length += runs[r].length;
+      continue;
+    }
+    merged.push_back(runs[r]);
+  }
+  return merged;
 }
 
 using SdlSound = SdlHostTest;
@@ -85,6 +109,12 @@ TEST_F(SdlSound, TwentyOneTickTonesSoundOneTickEachBackToBack) {
   }
   double total = static_cast<double>(boundaries.back() - boundaries.front()) / sampleRate;
   EXPECT_NEAR(total, 20 / ticksPerSecond, 0.001);
+}
+
+TEST_F(SdlSound, ATonesCallReturnsAtMostOneFrameBeforeTheToneBeforeEnds) {
+  ASSERT_TRUE(host->audio().isOpen());
+  EXPECT_GT(host->toneLead(), 0);
+  EXPECT_LE(host->toneLead(), 1 / 60.0) << "the picture runs ahead of the sound";
 }
 
 TEST_F(SdlSound, TheBellIsAQuarterSecondNear800Hertz) {

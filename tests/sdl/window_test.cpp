@@ -54,14 +54,9 @@ TEST_F(SdlWindow, WaitingForTheRetraceKeepsToTheRefreshRate) {
 // mode against the colour the visible page holds there.
 void expectWindowShowsVisiblePage(SdlHost& host, const char* when) {
   host.waitRetrace();
-  SDL_Window* window = host.window().sdlWindow();
   int width = 0, height = 0;
-  SDL_GetWindowSize(window, &width, &height);
-  std::vector<uint32_t> shown(static_cast<size_t>(width) * height);
-  ASSERT_EQ(SDL_RenderReadPixels(SDL_GetRenderer(window), nullptr, SDL_PIXELFORMAT_RGB888,
-                                 shown.data(), width * 4),
-            0)
-      << SDL_GetError();
+  std::vector<uint32_t> shown = host.window().readBack(width, height);
+  ASSERT_GT(width, 0) << when;
   const DisplayState& display = displayState();
   const ModeInfo& mode = *display.mode;
   Viewport view = letterbox(width, height);
@@ -77,24 +72,40 @@ void expectWindowShowsVisiblePage(SdlHost& host, const char* when) {
   EXPECT_EQ(wrong, 0) << when;
 }
 
+void showThroughEveryKindOfChange(SdlHost& host);
+
 TEST_F(SdlWindow, ShowsTheVisiblePageThroughEveryKindOfChange) {
-  SDL_SetWindowSize(host->window().sdlWindow(), 1100, 700);
+  for (const char* presenter : {"surface", "renderer"}) {
+    SCOPED_TRACE(presenter);
+    closeHost();
+    resetPcState();
+    setenv("SKARNFELD_PRESENTER", presenter, 1);
+    host = std::make_unique<SdlHost>();
+    installHost(host.get());
+    unsetenv("SKARNFELD_PRESENTER");
+    EXPECT_EQ(host->window().presenterName().rfind(presenter, 0), 0u);
+    showThroughEveryKindOfChange(*host);
+  }
+}
+
+void showThroughEveryKindOfChange(SdlHost& host) {
+  SDL_SetWindowSize(host.window().sdlWindow(), 1100, 700);
   setScreenMode(9);
   for (int y = 0; y < 350; y += 8)
     for (int x = 0; x < 640; x += 8) fillBox(x, y, x + 7, y + 7, (x / 8 + y / 8) % 16);
-  expectWindowShowsVisiblePage(*host, "a full page");
+  expectWindowShowsVisiblePage(host, "a full page");
   fillBox(0, 160, 639, 167, 14);
   fillBox(0, 296, 639, 303, 2);
-  expectWindowShowsVisiblePage(*host, "two bands of rows");
+  expectWindowShowsVisiblePage(host, "two bands of rows");
   setColor(15, 4);
-  expectWindowShowsVisiblePage(*host, "a new background");
+  expectWindowShowsVisiblePage(host, "a new background");
   setScreenMode(7, 1, 0);
   fillBox(0, 0, 319, 199, 12);
-  expectWindowShowsVisiblePage(*host, "drawing on the hidden page");
+  expectWindowShowsVisiblePage(host, "drawing on the hidden page");
   setPages(0, 1);
-  expectWindowShowsVisiblePage(*host, "a page switch");
-  SDL_SetWindowSize(host->window().sdlWindow(), 640, 900);
-  expectWindowShowsVisiblePage(*host, "a resized window");
+  expectWindowShowsVisiblePage(host, "a page switch");
+  SDL_SetWindowSize(host.window().sdlWindow(), 640, 900);
+  expectWindowShowsVisiblePage(host, "a resized window");
 }
 
 TEST(SdlWindowDeathTest, ClosingTheWindowEndsTheProgramAtOnce) {

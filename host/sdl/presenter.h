@@ -1,0 +1,30 @@
+#pragma once
+// How the visible page reaches the window. The window surface (shared memory with the
+// X server, no GPU) is the default; SDL's renderer (OpenGL where there is one) is kept
+// for desktops where it measures faster. SKARNFELD_PRESENTER=surface or =renderer
+// overrides the choice.
+#include <SDL2/SDL.h>
+
+#include <array>
+#include <cstdint>
+#include <memory>
+#include <string>
+#include <vector>
+
+class Presenter {
+ public:
+  virtual ~Presenter() = default;
+  // Shows the visible page: only what changed since the last call unless `whole`.
+  // Returns false when nothing could be drawn.
+  virtual bool present(bool whole) = 0;
+  // The window's pixels as 0xRRGGBB, row by row, and its size.
+  virtual std::vector<uint32_t> readBack(int& width, int& height) = 0;
+  virtual std::string name() const = 0;
+};
+
+// Chooses and makes the presenter for the window; throws std::runtime_error when none
+// can draw on it.
+std::unique_ptr<Presenter> makePresenter(SDL_Window* window);
+
+// The colour of every index of the current mode in the pixel format.
+std::array<uint32_t, 256> modeColours(const SDL_PixelFormat* format);

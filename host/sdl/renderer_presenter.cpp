@@ -1,0 +1,101 @@
+#include "host/sdl/renderer_presenter.h"
+
+#include <algorithm>
+#include <cstring>
+#include <stdexcept>
+
+#include "display/pc_state.h"
+#include "host/sdl/letterbox.h"
+
+RendererPresenter::RendererPresenter(SDL_Window* window) : window(window) {
+  SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
+  renderer = SDL_CreateRenderer(window, -1, 0);
+  if (!renderer) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());
+  // Software GL takes bytes in R, G, B order without converting them; the software
+  // renderer blits its own layout fastest.
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  pixelFormat = SDL_AllocFormat(info.flags & SDL_RENDERER_SOFTWARE ? SDL_PIXELFORMAT_ARGB8888
+                                                                   : SDL_PIXELFORMAT_ABGR8888);
+}
+
+RendererPresenter::~RendererPresenter() {
+  if (texture) SDL_DestroyTexture(texture);
+  SDL_FreeFormat(pixelFormat);
+  SDL_DestroyRenderer(renderer);
+}
+
+std::string RendererPresenter::name() const {
+  SDL_RendererInfo info{};
+  SDL_GetRendererInfo(renderer, &info);
+  return std::string("renderer/") + info.name;
+}
+
+void RendererPresenter::ensureTexture(int width, int height) {
+  if (texture && textureWidth == width && textureHeight == height) return;
+  if (texture) SDL_DestroyTexture(texture);
+  shownPixels.clear();
+  texture =
+      SDL_CreateTexture(renderer, pixelFormat->format, SDL_TEXTUREACCESS_STREAMING, width, height);
+  textureWidth = width;
+  textureHeight = height;
+}
+
+bool RendererPresenter::present(bool whole) {
+  const DisplayState& display = displayState();
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderClear(renderer);
+  if (display.mode && !display.pages.empty() && updateTexture(whole)) {
+    int outputWidth = 0, outputHeight = 0;
+    SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+    Viewport view = letterbox(outputWidth, outputHeight);
+    SDL_Rect target{view.x, view.y, view.width, view.height};
+    SDL_RenderCopy(renderer, texture, nullptr, &target);
+  }
+  SDL_RenderPresent(renderer);
+  return true;
+}
+
+bool RendererPresenter::updateTexture(bool whole) {
+  const DisplayState& display = displayState();
+  const ModeInfo& mode = *display.mode;
+  ensureTexture(mode.width, mode.height);
+  if (!texture) return false;
+  // The renderer may lose its textures' contents with the window: upload all anew.
+  if (whole) shownPixels.clear();
+  std::array<uint32_t, 256> colours = modeColours(pixelFormat);
+  const std::vector<uint8_t>& page = display.pages[display.visiblePage];
+  // Only the band of rows that differ from the last frame is converted and uploaded.
+  int top = 0, bottom = mode.height - 1;
+  if (colours == palette && shownPixels.size() == page.size()) {
+    auto rowDiffers = [&](int y) {
+      size_t at = static_cast<size_t>(y) * mode.width;
+      return std::memcmp(&page[at], &shownPixels[at], mode.width) != 0;
+    };
+    while (top <= bottom && !rowDiffers(top)) ++top;
+    while (bottom >= top && !rowDiffers(bottom)) --bottom;
+    if (top > bottom) return true;
+  }
+  palette = colours;
+  shownPixels = page;
+  SDL_Rect band{0, top, mode.width, bottom - top + 1};
+  void* pixels = nullptr;
+  int pitch = 0;
+  if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return false;
+  const uint8_t* source = &page[static_cast<size_t>(top) * mode.width];
+  for (int y = 0; y < band.h; ++y) {
+    auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
+    for (int x = 0; x < mode.width; ++x) row[x] = palette[source[x]];
+    source += mode.width;
+  }
+  SDL_UnlockTexture(texture);
+  return true;
+}
+
+std::vector<uint32_t> RendererPresenter::readBack(int& width, int& height) {
+  SDL_GetRendererOutputSize(renderer, &width, &height);
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  SDL_RenderReadPixels(renderer, nullptr, SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4);
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}

@@ -1,0 +1,110 @@
+#include "host/sdl/surface_presenter.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "display/pc_state.h"
+
+namespace {
+
+// The first output position of each of `count` pixels spread over `extent` positions
+// from `origin`, and the end after the last. An output position shows the pixel under
+// its centre, as a renderer's nearest-pixel scaling does.
+std::vector<int> starts(int count, int origin, int extent) {
+  std::vector<int> first(static_cast<size_t>(count) + 1);
+  for (int i = 0; i <= count; ++i) {
+    // The least d with (d + 1/2) * count / extent >= i.
+    long numerator = 2L * i * extent - count;
+    first[static_cast<size_t>(i)] =
+        origin +
+        (numerator <= 0 ? 0 : static_cast<int>((numerator + 2L * count - 1) / (2L * count)));
+  }
+  return first;
+}
+
+uint32_t* rowAt(SDL_Surface* surface, int y) {
+  return reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(surface->pixels) +
+                                     static_cast<size_t>(y) * surface->pitch);
+}
+
+}  // namespace
+
+void SurfacePresenter::layOut(int width, int height, int pageWidth, int pageHeight) {
+  surfaceWidth = width;
+  surfaceHeight = height;
+  modeWidth = pageWidth;
+  modeHeight = pageHeight;
+  view = letterbox(width, height);
+  columnStart = starts(pageWidth, view.x, view.width);
+  rowStart = starts(pageHeight, view.y, view.height);
+}
+
+void SurfacePresenter::drawRow(SDL_Surface* surface, const uint8_t* source, int y) {
+  int top = rowStart[static_cast<size_t>(y)], bottom = rowStart[static_cast<size_t>(y) + 1];
+  if (top >= bottom) return;
+  uint32_t* row = rowAt(surface, top);
+  for (int x = 0; x < modeWidth; ++x) {
+    std::fill(row + columnStart[static_cast<size_t>(x)],
+              row + columnStart[static_cast<size_t>(x) + 1], palette[source[x]]);
+  }
+  for (int copy = top + 1; copy < bottom; ++copy) {
+    std::memcpy(rowAt(surface, copy) + view.x, row + view.x, sizeof(uint32_t) * view.width);
+  }
+}
+
+bool SurfacePresenter::present(bool whole) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  if (!surface || surface->format->BytesPerPixel != 4) return false;
+  const DisplayState& display = displayState();
+  bool hasPage = display.mode && !display.pages.empty();
+  std::array<uint32_t, 256> colours = modeColours(surface->format);
+  bool all = whole || surface->w != surfaceWidth || surface->h != surfaceHeight || !hasPage ||
+             colours != palette || display.mode->width != modeWidth ||
+             display.mode->height != modeHeight ||
+             shown.size() != display.pages[display.visiblePage].size();
+  if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
+  if (all) {
+    SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
+    shown.clear();
+    if (hasPage) layOut(surface->w, surface->h, display.mode->width, display.mode->height);
+  }
+  palette = colours;
+  changed.clear();
+  if (hasPage) {
+    const std::vector<uint8_t>& page = display.pages[display.visiblePage];
+    if (all) shown.assign(page.size(), 0);
+    size_t width = static_cast<size_t>(modeWidth);
+    for (int y = 0; y < modeHeight; ++y) {
+      const uint8_t* source = &page[y * width];
+      uint8_t* before = &shown[y * width];
+      if (!all && std::memcmp(source, before, width) == 0) continue;
+      drawRow(surface, source, y);
+      std::memcpy(before, source, width);
+      int top = rowStart[static_cast<size_t>(y)], bottom = rowStart[static_cast<size_t>(y) + 1];
+      // Neighbouring rows go to the desktop as one rectangle.
+      if (!changed.empty() && changed.back().y + changed.back().h == top) {
+        changed.back().h += bottom - top;
+      } else if (bottom > top) {
+        changed.push_back({view.x, top, view.width, bottom - top});
+      }
+    }
+  }
+  if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
+  if (all) return SDL_UpdateWindowSurface(window) == 0;
+  if (changed.empty()) return true;
+  return SDL_UpdateWindowSurfaceRects(window, changed.data(), static_cast<int>(changed.size())) ==
+         0;
+}
+
+std::vector<uint32_t> SurfacePresenter::readBack(int& width, int& height) {
+  SDL_Surface* surface = SDL_GetWindowSurface(window);
+  width = surface ? surface->w : 0;
+  height = surface ? surface->h : 0;
+  std::vector<uint32_t> pixels(static_cast<size_t>(width) * height);
+  if (surface) {
+    SDL_ConvertPixels(width, height, surface->format->format, surface->pixels, surface->pitch,
+                      SDL_PIXELFORMAT_RGB888, pixels.data(), width * 4);
+  }
+  for (uint32_t& p : pixels) p &= 0xFFFFFF;
+  return pixels;
+}
