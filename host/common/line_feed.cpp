@@ -1,6 +1,7 @@
 #include "host/common/line_feed.h"
 
 #include <algorithm>
+#include <climits>
 
 #include "display/pc_state.h"
 #include "display/services.h"
@@ -25,6 +26,51 @@ bool followsInLayout(int top, int beforeRow, int beforeColumn, int row, int colu
 }
 
 }  // namespace
+
+// For each line, the index of the first line of the list it belongs to; lines.size()
+// for a line in no list. A list is a column layout of at least listMinimum entries;
+// the lines printed just before it on the row above are its headings.
+std::vector<size_t> LineFeed::listsAmong(const std::vector<Line>& lines) {
+  const size_t count = lines.size();
+  std::vector<size_t> listOf(count, count);
+  for (size_t start = 0; start < count;) {
+    size_t end = start + 1;
+    while (end < count && followsInLayout(lines[start].row, lines[end - 1].row,
+                                          lines[end - 1].column, lines[end].row, lines[end].column))
+      ++end;
+    auto entries = std::count_if(lines.begin() + start, lines.begin() + end,
+                                 [](const Line& l) { return !l.text.empty(); });
+    if (entries >= listMinimum) {
+      for (size_t i = start; i < end; ++i) listOf[i] = start;
+      for (size_t i = start;
+           i > 0 && listOf[i - 1] == count && lines[i - 1].row == lines[start].row - 1; --i)
+        listOf[i - 1] = start;
+    }
+    start = end;
+  }
+  return listOf;
+}
+
+// The texts of a list column by column, each heading before the rightmost column that
+// starts at or left of it (headings left of every column go first).
+std::vector<std::string> LineFeed::listItems(const std::vector<Line>& headings,
+                                             const std::vector<Line>& entries) {
+  std::vector<std::string> items;
+  for (size_t e = 0; e < entries.size(); ++e) {
+    if (e == 0 || entries[e].column != entries[e - 1].column) {
+      int nextColumn = INT_MAX;
+      for (size_t k = e + 1; k < entries.size() && nextColumn == INT_MAX; ++k)
+        if (entries[k].column != entries[e].column) nextColumn = entries[k].column;
+      for (const Line& heading : headings) {
+        bool belongs =
+            (e == 0 || heading.column >= entries[e].column) && heading.column < nextColumn;
+        if (belongs && !heading.text.empty()) items.push_back(heading.text);
+      }
+    }
+    if (!entries[e].text.empty()) items.push_back(entries[e].text);
+  }
+  return items;
+}
 
 LineFeed::LineFeed(Sink sinkFunction) : sink(std::move(sinkFunction)) {}
 
@@ -104,25 +150,8 @@ void LineFeed::closeOpenLine() {
 
 void LineFeed::releaseHeld() {
   if (held.empty()) return;
+  const std::vector<size_t> listOf = listsAmong(held);
   const size_t count = held.size();
-  // For each held line, the first line of the list it belongs to (count: none).
-  std::vector<size_t> listOf(count, count);
-  for (size_t start = 0; start < count;) {
-    size_t end = start + 1;
-    while (end < count && followsInLayout(held[start].row, held[end - 1].row, held[end - 1].column,
-                                          held[end].row, held[end].column))
-      ++end;
-    int entries = static_cast<int>(std::count_if(held.begin() + start, held.begin() + end,
-                                                 [](const Line& l) { return !l.text.empty(); }));
-    if (entries >= listMinimum) {
-      for (size_t i = start; i < end; ++i) listOf[i] = start;
-      // Lines printed just before it on the row above head its columns.
-      for (size_t i = start;
-           i > 0 && listOf[i - 1] == count && held[i - 1].row == held[start].row - 1; --i)
-        listOf[i - 1] = start;
-    }
-    start = end;
-  }
   for (size_t i = 0; i < count; ++i) {
     if (listOf[i] == count) {
       if (!held[i].text.empty()) announce(Announcement::Kind::line, {held[i].text});
@@ -133,24 +162,7 @@ void LineFeed::releaseHeld() {
     std::vector<Line> headings, entries;
     for (size_t j = i; j < count && listOf[j] == first; ++j)
       (j < first ? headings : entries).push_back(held[j]);
-    // Each heading goes before the rightmost column that starts at or left of it.
-    std::vector<std::string> items;
-    for (size_t e = 0; e < entries.size(); ++e) {
-      bool columnStart = e == 0 || entries[e].column != entries[e - 1].column;
-      if (columnStart) {
-        for (const Line& heading : headings) {
-          bool nextStartsFurther = true;
-          for (size_t k = e + 1; k < entries.size(); ++k) {
-            if (entries[k].column == entries[e].column) continue;
-            nextStartsFurther = entries[k].column > heading.column;
-            break;
-          }
-          bool belongs = (e == 0 || heading.column >= entries[e].column) && nextStartsFurther;
-          if (belongs && !heading.text.empty()) items.push_back(heading.text);
-        }
-      }
-      if (!entries[e].text.empty()) items.push_back(entries[e].text);
-    }
+    std::vector<std::string> items = listItems(headings, entries);
     if (items == lastList) continue;
     lastList = items;
     announce(Announcement::Kind::list, std::move(items));

@@ -35,6 +35,9 @@ class LineFeed {
   bool continuesOpenLine(int row, int column) const;
   void closeOpenLine();
   void noteScreenMode();
+  static std::vector<size_t> listsAmong(const std::vector<Line>& lines);
+  static std::vector<std::string> listItems(const std::vector<Line>& headings,
+                                            const std::vector<Line>& entries);
   void releaseHeld();
   void announce(Announcement::Kind kind, std::vector<std::string> lines);
 
