@@ -5,16 +5,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace {
-
-// Speech-dispatcher takes UTF-8; the few characters of the PC's upper half say nothing.
-std::string asciiOnly(std::string text) {
-  for (char& c : text)
-    if (static_cast<unsigned char>(c) >= 128) c = ' ';
-  return text;
-}
-
-}  // namespace
+#include "host/common/cp437.h"
 
 struct DesktopSpeech::Link {
   SPDConnection* connection;
@@ -65,12 +56,12 @@ void DesktopSpeech::repeatScreen() {
   std::string text;
   for (const std::string& line : mirror.lines()) text += line + "\n";
   spd_cancel(link->connection);
-  if (!text.empty()) spd_say(link->connection, SPD_TEXT, asciiOnly(text).c_str());
+  if (!text.empty()) spd_say(link->connection, SPD_TEXT, utf8FromCp437(text).c_str());
 }
 
-// Text priority: each message waits for the one before it, none interrupts another.
+// Speech-dispatcher takes UTF-8. Text priority: each message waits for the one before it, none interrupts another.
 void DesktopSpeech::say(const Announcement& announcement) {
-  std::string text = asciiOnly(spokenText(announcement));
+  std::string text = utf8FromCp437(spokenText(announcement));
   if (announcement.kind == Announcement::Kind::typed && text.size() == 1)
     spd_char(link->connection, SPD_TEXT, text.c_str());
   else
