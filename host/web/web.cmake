@@ -11,7 +11,7 @@ target_sources(engine PRIVATE ${CMAKE_SOURCE_DIR}/host/common/line_feed.cpp
 target_link_libraries(engine PRIVATE skarnfeld_game)
 
 # Exceptions carry the game's run-time errors; ASYNCIFY lets every wait return to the page.
-set(WEB_COMPILE_OPTIONS -fexceptions)
+set(WEB_COMPILE_OPTIONS -fexceptions -O2)
 target_compile_options(skarnfeld_game PRIVATE ${WEB_COMPILE_OPTIONS})
 target_compile_options(engine PRIVATE ${WEB_COMPILE_OPTIONS})
 file(GLOB WEB_DATA_FILES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/data/*.CTY ${CMAKE_SOURCE_DIR}/data/*.SGF)
@@ -26,6 +26,7 @@ add_custom_target(engine_data DEPENDS ${WEB_DATA_DIR}/.copied)
 add_dependencies(engine engine_data)
 target_link_options(engine PRIVATE
   -fexceptions
+  -O2
   -sASYNCIFY
   "-sASYNCIFY_IMPORTS=['web_wait','web_storage_open','web_storage_sync']"
   -sASYNCIFY_STACK_SIZE=65536

@@ -213,7 +213,6 @@ void WebHost::prepareGameFolder(const std::string& dataFolder, const std::string
 void WebHost::waitForRestart() {
   speech.finish();
   restartAsked = false;
-  present();
   while (!restartAsked) {
     web_wait(-1, 1);
     takeInput();

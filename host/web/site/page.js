@@ -9,6 +9,8 @@
   const events = new EventTarget();
   const input = [];  // events for the game, taken by web_next_input
   let wakeWaiter = null;  // ends the game's current wait on input
+  let queuedCount = 0;    // input events queued so far
+  let settledCount = 0;   // of those, how many the game had taken when it last waited for input
   let state = 'loading';
   let lastFrame = 0;
 
@@ -18,6 +20,7 @@
 
   function queue(event) {
     input.push(event);
+    ++queuedCount;
     if (wakeWaiter) wakeWaiter();
   }
 
@@ -229,6 +232,7 @@
         queueMicrotask(done);
         return;
       }
+      settledCount = queuedCount;
       wakeWaiter = done;
     }
     if (milliseconds === 0) {
@@ -270,6 +274,8 @@
   window.skarnfeld = {
     // The visible page's text, a line a text row, decoded from its pixels.
     screenText: () => (state === 'loading' ? '' : Module.UTF8ToString(Module._web_screen_text())),
+    // Whether the game has taken all input given to it and waits for more since.
+    get settled() { return state !== 'loading' && settledCount === queuedCount; },
     // 'loading', 'running' or 'ended'.
     get state() { return state; },
     // performance.now() of the last frame drawn on the canvas.
