@@ -3,7 +3,6 @@
 
 #include "cities/city_table.h"
 #include "display/services.h"
-#include "shell/recovery.h"
 #include "shell/utilities.h"
 
 namespace {
@@ -26,18 +25,18 @@ void loadCityDatabase() {
   clearScreen();
   printCentered(12, "Loading Database. Please Wait");
   for (int side = 1; side <= 3; ++side) {
-    recovering([&] { openFile(cityFileNames[side - 1], side, FileKind::record, cityRecordBytes); });
+    openFile(cityFileNames[side - 1], side, FileKind::record, cityRecordBytes);
   }
   for (int side = 1; side <= 3; ++side) {
-    int32_t length = recovering([&] { return fileLength(side); });
+    const int32_t length = fileLength(side);
     // The table holds 100 cities a side; further records of a longer file are ignored.
     int32_t count = std::min<int32_t>(recordCount(length), maxCitiesPerSide);
     for (int number = 1; number <= count; ++number) {
       std::array<uint8_t, cityRecordBytes> record{};
-      recovering([&] { readRecord(side, number, record); });
+      readRecord(side, number, record);
       cities(side, number) = decodeCity(record);
     }
     cityCount(side) = static_cast<int16_t>(count);
   }
-  recovering([] { closeFiles(); });
+  closeFiles();
 }

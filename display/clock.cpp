@@ -2,6 +2,7 @@
 #include <cstring>
 #include <limits>
 
+#include "display/error_handling.h"
 #include "display/host_interface.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
@@ -17,12 +18,14 @@ float timerSeconds() {
 }
 
 void sleepSeconds(int seconds) {
-  if (seconds < 0) raiseError(errIllegalFunctionCall);
-  uint64_t presses = keyboardState().presses;
-  double start = host().monotonicSeconds();
-  double until = seconds == 0 ? std::numeric_limits<double>::infinity() : start + seconds;
-  waitUntil(until, true, presses);
-  noteInputPoll(keyboardState().presses != presses);
+  retriedOperation([&] {
+    if (seconds < 0) raiseError(errIllegalFunctionCall);
+    uint64_t presses = keyboardState().presses;
+    double start = host().monotonicSeconds();
+    double until = seconds == 0 ? std::numeric_limits<double>::infinity() : start + seconds;
+    waitUntil(until, true, presses);
+    noteInputPoll(keyboardState().presses != presses);
+  });
 }
 
 namespace {

@@ -4,6 +4,7 @@
 #include <cstdlib>
 #include <numbers>
 
+#include "display/error_handling.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
 #include "display/services.h"
@@ -56,31 +57,37 @@ void lineBetween(int x1, int y1, int x2, int y2, int colour) {
 }  // namespace
 
 void plot(double x, double y, int colour) {
-  int c = checkedColour(colour);
-  setPixel(roundPixel(x), roundPixel(y), c);
-  setCursor(x, y);
-  markChanged();
+  retriedOperation([&] {
+    int c = checkedColour(colour);
+    setPixel(roundPixel(x), roundPixel(y), c);
+    setCursor(x, y);
+    markChanged();
+  });
 }
 
 void drawLine(double x1, double y1, double x2, double y2, int colour) {
-  int c = checkedColour(colour);
-  lineBetween(roundPixel(x1), roundPixel(y1), roundPixel(x2), roundPixel(y2), c);
-  setCursor(x2, y2);
-  markChanged();
+  retriedOperation([&] {
+    int c = checkedColour(colour);
+    lineBetween(roundPixel(x1), roundPixel(y1), roundPixel(x2), roundPixel(y2), c);
+    setCursor(x2, y2);
+    markChanged();
+  });
 }
 
 void fillBox(double x1, double y1, double x2, double y2, int colour) {
-  int c = checkedColour(colour);
-  const ModeInfo& mode = *displayState().mode;
-  int left = std::max(std::min(roundPixel(x1), roundPixel(x2)), 0);
-  int right = std::min(std::max(roundPixel(x1), roundPixel(x2)), mode.width - 1);
-  int top = std::max(std::min(roundPixel(y1), roundPixel(y2)), 0);
-  int bottom = std::min(std::max(roundPixel(y1), roundPixel(y2)), mode.height - 1);
-  std::vector<uint8_t>& pixels = activePixels();
-  for (int y = top; y <= bottom && left <= right; ++y)
-    std::fill_n(&pixels[y * mode.width + left], right - left + 1, static_cast<uint8_t>(c));
-  setCursor(x2, y2);
-  markChanged();
+  retriedOperation([&] {
+    int c = checkedColour(colour);
+    const ModeInfo& mode = *displayState().mode;
+    int left = std::max(std::min(roundPixel(x1), roundPixel(x2)), 0);
+    int right = std::min(std::max(roundPixel(x1), roundPixel(x2)), mode.width - 1);
+    int top = std::max(std::min(roundPixel(y1), roundPixel(y2)), 0);
+    int bottom = std::min(std::max(roundPixel(y1), roundPixel(y2)), mode.height - 1);
+    std::vector<uint8_t>& pixels = activePixels();
+    for (int y = top; y <= bottom && left <= right; ++y)
+      std::fill_n(&pixels[y * mode.width + left], right - left + 1, static_cast<uint8_t>(c));
+    setCursor(x2, y2);
+    markChanged();
+  });
 }
 
 namespace {
@@ -160,124 +167,160 @@ void circle(double cx, double cy, double radius, int colour, const Arc& arc) {
 }  // namespace
 
 void drawCircle(double cx, double cy, double radius, int colour) {
-  circle(cx, cy, radius, colour, Arc{true, 0, 0});
+  retriedOperation([&] { circle(cx, cy, radius, colour, Arc{true, 0, 0}); });
 }
 
 void drawCircle(double cx, double cy, double radius, int colour, double startAngle,
                 double endAngle) {
-  if (startAngle < 0 || startAngle > fullTurn || endAngle < 0 || endAngle > fullTurn)
-    raiseError(errIllegalFunctionCall);
-  circle(cx, cy, radius, colour, Arc{false, startAngle, endAngle});
+  retriedOperation([&] {
+    if (startAngle < 0 || startAngle > fullTurn || endAngle < 0 || endAngle > fullTurn)
+      raiseError(errIllegalFunctionCall);
+    circle(cx, cy, radius, colour, Arc{false, startAngle, endAngle});
+  });
 }
 
 void floodFill(double x, double y, int paint, int border) {
-  int p = checkedColour(paint);
-  checkColour(border);
-  int b = border == -1 ? p : border;
-  const ModeInfo& mode = *displayState().mode;
-  int sx = roundPixel(x), sy = roundPixel(y);
-  setCursor(x, y);
-  if (sx < 0 || sy < 0 || sx >= mode.width || sy >= mode.height) return;
-  std::vector<uint8_t>& pixels = activePixels();
-  int w = mode.width, h = mode.height;
-  if (pixels[sy * w + sx] == b) return;
-  std::vector<bool> done(pixels.size(), false);
-  std::vector<std::pair<int, int>> stack{{sx, sy}};
-  auto open = [&](int px, int py) {
-    size_t at = static_cast<size_t>(py) * w + px;
-    return !done[at] && pixels[at] != b;
-  };
-  while (!stack.empty()) {
-    auto [px, py] = stack.back();
-    stack.pop_back();
-    if (!open(px, py)) continue;
-    int left = px, right = px;
-    while (left > 0 && open(left - 1, py)) --left;
-    while (right < w - 1 && open(right + 1, py)) ++right;
-    for (int fx = left; fx <= right; ++fx) {
-      size_t at = static_cast<size_t>(py) * w + fx;
-      pixels[at] = static_cast<uint8_t>(p);
-      done[at] = true;
-    }
-    for (int ny : {py - 1, py + 1}) {
-      if (ny < 0 || ny >= h) continue;
+  retriedOperation([&] {
+    int p = checkedColour(paint);
+    checkColour(border);
+    int b = border == -1 ? p : border;
+    const ModeInfo& mode = *displayState().mode;
+    int sx = roundPixel(x), sy = roundPixel(y);
+    setCursor(x, y);
+    if (sx < 0 || sy < 0 || sx >= mode.width || sy >= mode.height) return;
+    std::vector<uint8_t>& pixels = activePixels();
+    int w = mode.width, h = mode.height;
+    if (pixels[sy * w + sx] == b) return;
+    std::vector<bool> done(pixels.size(), false);
+    std::vector<std::pair<int, int>> stack{{sx, sy}};
+    auto open = [&](int px, int py) {
+      size_t at = static_cast<size_t>(py) * w + px;
+      return !done[at] && pixels[at] != b;
+    };
+    while (!stack.empty()) {
+      auto [px, py] = stack.back();
+      stack.pop_back();
+      if (!open(px, py)) continue;
+      int left = px, right = px;
+      while (left > 0 && open(left - 1, py)) --left;
+      while (right < w - 1 && open(right + 1, py)) ++right;
       for (int fx = left; fx <= right; ++fx) {
-        if (open(fx, ny) && (fx == left || !open(fx - 1, ny))) stack.push_back({fx, ny});
+        size_t at = static_cast<size_t>(py) * w + fx;
+        pixels[at] = static_cast<uint8_t>(p);
+        done[at] = true;
+      }
+      for (int ny : {py - 1, py + 1}) {
+        if (ny < 0 || ny >= h) continue;
+        for (int fx = left; fx <= right; ++fx) {
+          if (open(fx, ny) && (fx == left || !open(fx - 1, ny))) stack.push_back({fx, ny});
+        }
       }
     }
-  }
-  markChanged();
+    markChanged();
+  });
 }
 
 void drawMacro(const std::string& commands) {
-  requireMode();
-  size_t pos = 0;
-  auto skipBlanks = [&] {
-    while (pos < commands.size() && (commands[pos] == ' ' || commands[pos] == ';')) ++pos;
-  };
-  auto readNumber = [&](bool& signedValue) {
-    skipBlanks();
-    signedValue = pos < commands.size() && (commands[pos] == '+' || commands[pos] == '-');
-    size_t start = pos;
-    if (signedValue) ++pos;
-    while (pos < commands.size() && std::isdigit(static_cast<unsigned char>(commands[pos]))) ++pos;
-    if (pos == start || (signedValue && pos == start + 1)) raiseError(errIllegalFunctionCall);
-    return std::atoi(commands.substr(start, pos - start).c_str());
-  };
-  for (skipBlanks(); pos < commands.size(); skipBlanks()) {
-    if (std::toupper(static_cast<unsigned char>(commands[pos])) != 'M')
-      raiseError(errIllegalFunctionCall);
-    ++pos;
-    bool relative, unused;
-    int dx = readNumber(relative);
-    skipBlanks();
-    if (pos >= commands.size() || commands[pos] != ',') raiseError(errIllegalFunctionCall);
-    ++pos;
-    int dy = readNumber(unused);
-    DisplayState& d = displayState();
-    double fromX = d.graphicsX, fromY = d.graphicsY;
-    double toX = relative ? fromX + dx : dx, toY = relative ? fromY + dy : dy;
-    drawLine(fromX, fromY, toX, toY, -1);
-  }
+  retriedOperation([&] {
+    requireMode();
+    size_t pos = 0;
+    auto skipBlanks = [&] {
+      while (pos < commands.size() && (commands[pos] == ' ' || commands[pos] == ';')) ++pos;
+    };
+    auto readNumber = [&](bool& signedValue) {
+      skipBlanks();
+      signedValue = pos < commands.size() && (commands[pos] == '+' || commands[pos] == '-');
+      size_t start = pos;
+      if (signedValue) ++pos;
+      while (pos < commands.size() && std::isdigit(static_cast<unsigned char>(commands[pos])))
+        ++pos;
+      if (pos == start || (signedValue && pos == start + 1)) raiseError(errIllegalFunctionCall);
+      return std::atoi(commands.substr(start, pos - start).c_str());
+    };
+    for (skipBlanks(); pos < commands.size(); skipBlanks()) {
+      if (std::toupper(static_cast<unsigned char>(commands[pos])) != 'M')
+        raiseError(errIllegalFunctionCall);
+      ++pos;
+      bool relative, unused;
+      int dx = readNumber(relative);
+      skipBlanks();
+      if (pos >= commands.size() || commands[pos] != ',') raiseError(errIllegalFunctionCall);
+      ++pos;
+      int dy = readNumber(unused);
+      DisplayState& d = displayState();
+      double fromX = d.graphicsX, fromY = d.graphicsY;
+      double toX = relative ? fromX + dx : dx, toY = relative ? fromY + dy : dy;
+      drawLine(fromX, fromY, toX, toY, -1);
+    }
+  });
 }
 
+namespace {
+// A block this large would not fit in the PC's memory.
+constexpr int64_t maxBlockPixels = int64_t{1} << 22;
+}  // namespace
+
+// Pixels of the rectangle outside the screen are saved as colour index 0.
 ScreenBlock saveBlock(double x1, double y1, double x2, double y2) {
-  const ModeInfo& mode = requireMode();
-  int left = std::min(roundPixel(x1), roundPixel(x2)), right = std::max(roundPixel(x1), roundPixel(x2));
-  int top = std::min(roundPixel(y1), roundPixel(y2)), bottom = std::max(roundPixel(y1), roundPixel(y2));
-  if (left < 0 || top < 0 || right >= mode.width || bottom >= mode.height)
-    raiseError(errIllegalFunctionCall);
-  ScreenBlock block;
-  block.width = right - left + 1;
-  block.height = bottom - top + 1;
-  const std::vector<uint8_t>& pixels = activePixels();
-  block.pixels.reserve(static_cast<size_t>(block.width) * block.height);
-  for (int y = top; y <= bottom; ++y)
-    block.pixels.insert(block.pixels.end(), &pixels[y * mode.width + left],
-                        &pixels[y * mode.width + left] + block.width);
-  return block;
+  return retriedOperation([&] {
+    const ModeInfo& mode = requireMode();
+    const int left = std::min(roundPixel(x1), roundPixel(x2));
+    const int right = std::max(roundPixel(x1), roundPixel(x2));
+    const int top = std::min(roundPixel(y1), roundPixel(y2));
+    const int bottom = std::max(roundPixel(y1), roundPixel(y2));
+    const int64_t width = int64_t{right} - left + 1, height = int64_t{bottom} - top + 1;
+    if (width * height > maxBlockPixels) raiseError(errOutOfMemory);
+    ScreenBlock block;
+    block.width = static_cast<int>(width);
+    block.height = static_cast<int>(height);
+    block.pixels.assign(static_cast<size_t>(width * height), 0);
+    const std::vector<uint8_t>& pixels = activePixels();
+    const int fromX = std::max(left, 0), toX = std::min(right, mode.width - 1);
+    const int fromY = std::max(top, 0), toY = std::min(bottom, mode.height - 1);
+    for (int y = fromY; y <= toY && fromX <= toX; ++y)
+      std::copy_n(&pixels[static_cast<size_t>(y) * mode.width + fromX], toX - fromX + 1,
+                  &block.pixels[(y - top) * width + (fromX - left)]);
+    return block;
+  });
 }
 
+// What falls outside the screen is not drawn.
 void putBlock(double x, double y, const ScreenBlock& block, PutAction action) {
-  const ModeInfo& mode = requireMode();
-  int left = roundPixel(x), top = roundPixel(y);
-  if (left < 0 || top < 0 || left + block.width > mode.width || top + block.height > mode.height ||
-      block.pixels.size() != static_cast<size_t>(block.width) * block.height)
-    raiseError(errIllegalFunctionCall);
-  std::vector<uint8_t>& pixels = activePixels();
-  uint8_t mask = static_cast<uint8_t>(mode.colours - 1);
-  for (int by = 0; by < block.height; ++by) {
-    for (int bx = 0; bx < block.width; ++bx) {
-      uint8_t saved = block.pixels[by * block.width + bx];
-      uint8_t& screen = pixels[(top + by) * mode.width + left + bx];
-      switch (action) {
-        case PutAction::pset: screen = saved; break;
-        case PutAction::preset: screen = static_cast<uint8_t>(~saved & mask); break;
-        case PutAction::orBits: screen = static_cast<uint8_t>((screen | saved) & mask); break;
-        case PutAction::andBits: screen = static_cast<uint8_t>(screen & saved & mask); break;
-        case PutAction::xorBits: screen = static_cast<uint8_t>((screen ^ saved) & mask); break;
+  retriedOperation([&] {
+    const ModeInfo& mode = requireMode();
+    if (block.width < 0 || block.height < 0 ||
+        block.pixels.size() != static_cast<size_t>(block.width) * block.height)
+      raiseError(errIllegalFunctionCall);
+    const int64_t left = roundPixel(x), top = roundPixel(y);
+    const int64_t fromX = std::max<int64_t>(0, -left);
+    const int64_t toX = std::min<int64_t>(block.width, mode.width - left);
+    const int64_t fromY = std::max<int64_t>(0, -top);
+    const int64_t toY = std::min<int64_t>(block.height, mode.height - top);
+    std::vector<uint8_t>& pixels = activePixels();
+    uint8_t mask = static_cast<uint8_t>(mode.colours - 1);
+    for (int64_t by = fromY; by < toY; ++by) {
+      for (int64_t bx = fromX; bx < toX; ++bx) {
+        uint8_t saved = block.pixels[by * block.width + bx];
+        uint8_t& screen = pixels[(top + by) * mode.width + left + bx];
+        switch (action) {
+          case PutAction::pset:
+            screen = saved;
+            break;
+          case PutAction::preset:
+            screen = static_cast<uint8_t>(~saved & mask);
+            break;
+          case PutAction::orBits:
+            screen = static_cast<uint8_t>((screen | saved) & mask);
+            break;
+          case PutAction::andBits:
+            screen = static_cast<uint8_t>(screen & saved & mask);
+            break;
+          case PutAction::xorBits:
+            screen = static_cast<uint8_t>((screen ^ saved) & mask);
+            break;
+        }
       }
     }
-  }
-  markChanged();
+    markChanged();
+  });
 }

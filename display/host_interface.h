@@ -2,6 +2,7 @@
 // The seam below the device services: what a host (SDL window or headless runner)
 // provides. The services keep all PC state; the host only presents, delivers input,
 // sounds tones, tells the time and takes printer lines.
+#include <cstdio>
 #include <optional>
 #include <string>
 
@@ -34,6 +35,10 @@ class Host {
   // How long before the end of a sounding tone the next one may be queued, so that
   // an audio device with a buffer never runs dry between tones.
   virtual double toneLead() { return 0.0; }
+
+  // Text printed before any screen mode is set, when the PC shows its text console
+  // (line ends as "\n"). The terminal's standard error shows it unless a host keeps it.
+  virtual void consoleText(const std::string& text) { std::fputs(text.c_str(), stderr); }
 
   // One printed line, without its line end. Throws RuntimeError on a printer failure.
   virtual void printLine(const std::string& text) = 0;

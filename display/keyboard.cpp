@@ -1,5 +1,6 @@
 #include <cmath>
 #include <limits>
+#include <vector>
 
 #include "display/host_interface.h"
 #include "display/runtime_error.h"
@@ -13,6 +14,11 @@ constexpr double pollWait = 0.002;  // how long a polling loop lets the host wai
 
 void resetInputPolls() {
   previousPollEmpty = false;
+}
+
+void serviceHostNow() {
+  const double now = host().monotonicSeconds();
+  host().service(now, false);
 }
 
 void noteInputPoll(bool gotSomething) {
@@ -40,7 +46,7 @@ void waitUntil(double t, bool forInput, uint64_t pressesAtStart) {
 
 std::string readKey() {
   KeyboardState& keyboard = keyboardState();
-  if (keyboard.buffer.empty()) host().service(host().monotonicSeconds(), false);
+  if (keyboard.buffer.empty()) serviceHostNow();
   if (keyboard.buffer.empty()) {
     noteInputPoll(false);
     return "";
@@ -72,8 +78,33 @@ std::string nextTypedKey() {
   }
 }
 
+// Echoes one typed character and notes the cell it took. A character echoed in the last
+// column of the window's last row (or of the screen's last row below the window)
+// scrolls the window: the cells noted in it move up a row, those below it stay.
+void echoTyped(const std::string& key, std::vector<TextCursor>& cells) {
+  const DisplayState& d = displayState();
+  const TextCursor at = activeCursor();
+  cells.push_back(at);
+  printText(key, false);
+  if (!d.mode || at.column != d.mode->columns || at.row < d.windowBottom) return;
+  for (TextCursor& cell : cells) {
+    if (cell.row >= d.windowTop && cell.row <= d.windowBottom) cell.row--;
+  }
+}
+
+// Steps back to the cell of the last echoed character and blanks it.
+void eraseTyped(std::vector<TextCursor>& cells) {
+  const TextCursor cell = cells.back();
+  cells.pop_back();
+  // Before any mode the echo went to the terminal; a cell scrolled off the window is gone.
+  if (!displayState().mode || cell.row < displayState().windowTop) return;
+  eraseCell(cell.row, cell.column);
+  activeCursor() = cell;
+}
+
 std::string readTypedLine() {
   std::string line;
+  std::vector<TextCursor> cells;  // where each character of the line was echoed
   for (;;) {
     std::string key = nextTypedKey();
     if (key.size() != 1) continue;  // cursor and function keys do not edit the line
@@ -83,23 +114,14 @@ std::string readTypedLine() {
       if (line.empty()) continue;
       host().lineEdited(line.back(), true);
       line.pop_back();
-      // Step back over the erased character and blank its cell.
-      TextCursor& cursor = activeCursor();
-      if (cursor.column > 1) {
-        cursor.column--;
-      } else if (cursor.row > displayState().windowTop) {
-        cursor = TextCursor{cursor.row - 1, requireMode().columns};
-      }
-      TextCursor at = cursor;
-      printText(" ", false);
-      activeCursor() = at;
+      eraseTyped(cells);
       continue;
     }
     if (c < 32 || c == 127) continue;
     if (line.size() >= 255) continue;  // the line is full
     host().lineEdited(static_cast<char>(c), false);
     line += static_cast<char>(c);
-    printText(key, false);
+    echoTyped(key, cells);
   }
 }
 

@@ -26,7 +26,7 @@ void mouseDriverHide() {
 
 MouseDriverStatus mouseDriverStatus() {
   if (!driverAnswered) return {};
-  host().service(host().monotonicSeconds(), false);
+  serviceHostNow();
   const MouseState& mouse = mouseState();
   return {mouse.left, mouse.right, mouse.middle, mouse.x, mouse.y};
 }
@@ -36,7 +36,7 @@ MouseDriverReleases mouseDriverReleases(int button) {
     noteInputPoll(false);
     return {};
   }
-  host().service(host().monotonicSeconds(), false);
+  serviceHostNow();
   MouseState& mouse = mouseState();
   MouseDriverReleases result{mouse.leftReleases, mouse.lastReleaseX, mouse.lastReleaseY};
   mouse.leftReleases = 0;

@@ -4,6 +4,7 @@
 #include <optional>
 #include <span>
 
+#include "display/error_handling.h"
 #include "display/runtime_error.h"
 #include "display/services.h"
 #include "display/sgf_decode.h"
@@ -38,7 +39,8 @@ bool drawRows(PictureReader& reader, const SgfSize& size) {
     while (!sgfRowComplete(x, size.width)) {
       if (reader.bytesLeft() < 2) return false;
       int colour = reader.next();
-      SgfRunPlace run = placeSgfRun(x, reader.next());
+      int count = reader.next();
+      SgfRunPlace run = placeSgfRun(x, count);
       if (run.last > run.first) {
         drawLine(run.first, y, run.last, y, colour);
       } else {
@@ -72,7 +74,7 @@ int readAndDraw(const std::string& fileName) {
   if (!size) {
     printText("Illegal screen mode", true);
     closeFiles();
-    throw ProgramEnd{};
+    throw ProgramEnd{1};  // a picture the game cannot show is a failure, not a quit
   }
   setScreenMode(modeByte);
   // A file that ends early has no flag byte: no closing effects.
@@ -83,22 +85,27 @@ int readAndDraw(const std::string& fileName) {
 
 }  // namespace
 
+// A failure anywhere in it shows the picture again from its first step.
 void showPicture(const std::string& fileName) {
-  int flags;
-  try {
-    flags = readAndDraw(fileName);
-  } catch (const RuntimeError&) {
-    // The caller retries the whole picture; it must find file 1 free again.
-    closeFiles(pictureFile);
-    throw;
-  }
-  if (fileName == welcomeFileName) showWelcomeExtras();
-  runClosingEffects(flags);
+  retriedOperation([&] {
+    int flags;
+    try {
+      flags = readAndDraw(fileName);
+    } catch (const RuntimeError&) {
+      // The retry must find file 1 free again.
+      closeFiles(pictureFile);
+      throw;
+    }
+    if (fileName == welcomeFileName) showWelcomeExtras();
+    runClosingEffects(flags);
+  });
 }
 
 void blindsWipe(int passes) {
-  for (int p = 0; p < passes; ++p) {
-    for (int y = p; y <= 479; y += 5) drawLine(0, y, 639, y, 0);
-    sleepSeconds(1);
-  }
+  retriedOperation([&] {
+    for (int p = 0; p < passes; ++p) {
+      for (int y = p; y <= 479; y += 5) drawLine(0, y, 639, y, 0);
+      sleepSeconds(1);
+    }
+  });
 }

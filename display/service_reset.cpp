@@ -8,4 +8,5 @@ void resetServiceState() {
   resetRandom();
   resetMouseDriver();
   resetInputPolls();
+  resetErrorHandling();
 }

@@ -14,7 +14,11 @@ int resolveColour(int colour);  // -1 becomes the foreground
 void setPixel(int x, int y, int colour);  // clipped
 int roundPixel(double v);       // halves to even
 void markChanged();
+// Blanks one text cell of the active page (colour index 0).
+void eraseCell(int row, int column);
 
+// Lets the host deliver input and present a frame now, without waiting.
+void serviceHostNow();
 // Called after every keyboard or mouse poll. A poll that finds nothing right after
 // another empty poll is a program waiting for input.
 void noteInputPoll(bool gotSomething);
@@ -23,6 +27,7 @@ void noteInputPoll(bool gotSomething);
 void waitUntil(double t, bool forInput, uint64_t pressesAtStart);
 
 void resetServiceState();
+void resetErrorHandling();
 void resetFiles();
 void resetSound();
 void resetRandom();

@@ -2,6 +2,7 @@
 // The device services: the only way the game draws, prints, sounds, reads keys,
 // time and random numbers, or touches files and the printer.
 #include <cstdint>
+#include <functional>
 #include <span>
 #include <string>
 #include <vector>
@@ -15,6 +16,9 @@ void clearGraphicsArea();
 void setColor(int foreground);
 void setColor(int foreground, int background);
 int currentScreenMode();  // 0 before any mode is set
+// Runs `draw` with the visible page as the active page, then makes the page that was
+// active active again (for the error box, which must be seen).
+void drawOnVisiblePage(const std::function<void()>& draw);
 // The program waits for the next refresh of the display (a vertical retrace).
 void waitRetrace();
 

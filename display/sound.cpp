@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cmath>
 
+#include "display/error_handling.h"
 #include "display/host_interface.h"
 #include "display/runtime_error.h"
 #include "display/service_state.h"
@@ -15,20 +16,24 @@ constexpr double beepSeconds = 0.25;
 void resetSound() { toneEnd = 0; }
 
 void beep() {
-  double start = std::max(host().monotonicSeconds(), toneEnd);
+  const double now = host().monotonicSeconds();
+  double start = std::max(now, toneEnd);
   host().soundTone(start, beepFrequency, beepSeconds, true);
   toneEnd = start + beepSeconds;
 }
 
 void playTone(int frequency, double durationTicks) {
-  if (frequency < 0 || frequency > 32767 || !(durationTicks >= 0) || durationTicks > 65535)
-    raiseError(errIllegalFunctionCall);
-  // Lengths are kept to 1/22 of a tick; any tone at all lasts at least that.
-  double units = std::nearbyint(durationTicks * 22.0);
-  if (durationTicks > 0 && units < 1) units = 1;
-  double seconds = units / 22.0 / ticksPerSecond;
-  waitUntil(toneEnd - host().toneLead(), false, 0);
-  double start = std::max(host().monotonicSeconds(), toneEnd);
-  host().soundTone(start, frequency, seconds, false);
-  toneEnd = start + seconds;
+  retriedOperation([&] {
+    if (frequency < 0 || frequency > 32767 || !(durationTicks >= 0) || durationTicks > 65535)
+      raiseError(errIllegalFunctionCall);
+    // Lengths are kept to 1/22 of a tick; any tone at all lasts at least that.
+    double units = std::nearbyint(durationTicks * 22.0);
+    if (durationTicks > 0 && units < 1) units = 1;
+    double seconds = units / 22.0 / ticksPerSecond;
+    waitUntil(toneEnd - host().toneLead(), false, 0);
+    const double now = host().monotonicSeconds();
+    double start = std::max(now, toneEnd);
+    host().soundTone(start, frequency, seconds, false);
+    toneEnd = start + seconds;
+  });
 }

@@ -1,7 +1,7 @@
 #include <algorithm>
-#include <cstdio>
 #include <cstring>
 
+#include "display/error_handling.h"
 #include "display/font.h"
 #include "display/host_interface.h"
 #include "display/runtime_error.h"
@@ -59,20 +59,34 @@ void endLine() {
 void locate(int row) { locate(row, activeCursor().column); }
 
 void locate(int row, int column) {
-  const ModeInfo& mode = requireMode();
-  DisplayState& d = displayState();
-  bool rowInside = (row >= d.windowTop && row <= d.windowBottom) || row == mode.rows;
-  if (!rowInside || column < 1 || column > mode.columns) raiseError(errIllegalFunctionCall);
-  activeCursor() = TextCursor{row, column};
+  retriedOperation([&] {
+    const ModeInfo& mode = requireMode();
+    DisplayState& d = displayState();
+    bool rowInside = (row >= d.windowTop && row <= d.windowBottom) || row == mode.rows;
+    if (!rowInside || column < 1 || column > mode.columns) raiseError(errIllegalFunctionCall);
+    activeCursor() = TextCursor{row, column};
+  });
+}
+
+void eraseCell(int row, int column) {
+  const ModeInfo& mode = *displayState().mode;
+  std::vector<uint8_t>& pixels = activePixels();
+  int top = (row - 1) * mode.cellHeight;
+  int height = std::min(mode.cellHeight, mode.height - top);
+  for (int gy = 0; gy < height; ++gy)
+    std::fill_n(&pixels[(top + gy) * mode.width + (column - 1) * mode.cellWidth], mode.cellWidth,
+                0);
+  markChanged();
 }
 
 int cursorRow() { return activeCursor().row; }
 int cursorColumn() { return activeCursor().column; }
 
+// Cannot fail (before any mode the text goes to the terminal), so nothing is retried.
 void printText(const std::string& text, bool endLineAfter) {
   if (!displayState().mode) {
     // Before any graphics mode the PC is in its text console: the text goes to the terminal.
-    std::fputs((text + (endLineAfter ? "\n" : "")).c_str(), stderr);
+    host().consoleText(text + (endLineAfter ? "\n" : ""));
     return;
   }
   const ModeInfo& mode = *displayState().mode;
@@ -100,14 +114,18 @@ std::string numberText(long long n) {
 }
 
 void setTextWindow(int top, int bottom) {
-  const ModeInfo& mode = requireMode();
-  if (top < 1 || top > bottom || bottom > mode.rows) raiseError(errIllegalFunctionCall);
-  displayState().windowTop = top;
-  displayState().windowBottom = bottom;
-  activeCursor() = TextCursor{top, 1};
+  retriedOperation([&] {
+    const ModeInfo& mode = requireMode();
+    if (top < 1 || top > bottom || bottom > mode.rows) raiseError(errIllegalFunctionCall);
+    displayState().windowTop = top;
+    displayState().windowBottom = bottom;
+    activeCursor() = TextCursor{top, 1};
+  });
 }
 
-void setTextWindow() { setTextWindow(1, requireMode().rows); }
+void setTextWindow() {
+  retriedOperation([] { setTextWindow(1, requireMode().rows); });
+}
 
 namespace {
 
@@ -168,5 +186,5 @@ std::string formatUsing(const std::string& templ, const std::vector<UsingValue>&
 }
 
 void printUsing(const std::string& templ, const std::vector<UsingValue>& values, bool endLine) {
-  printText(formatUsing(templ, values), endLine);
+  retriedOperation([&] { printText(formatUsing(templ, values), endLine); });
 }

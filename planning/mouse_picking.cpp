@@ -2,7 +2,6 @@
 
 #include "display/mouse_driver.h"
 #include "display/services.h"
-#include "shell/recovery.h"
 
 namespace {
 bool present = false;
@@ -77,8 +76,8 @@ void mousePick(const ScreenNameMap& map, std::string& answer) {
   // Highlight the whole name cell by inverting it: background colour on bright white.
   mouseHide();
   int x1 = 8 * (column0 - 1), y1 = 8 * (row0 - 1);
-  ScreenBlock saved = recovering([&] { return saveBlock(x1, y1, x1 + 127, y1 + 7); });
-  recovering([&] { putBlock(x1, y1, saved, PutAction::preset); });
+  ScreenBlock saved = saveBlock(x1, y1, x1 + 127, y1 + 7);
+  putBlock(x1, y1, saved, PutAction::preset);
   mouseShow();
 
   // A release while the pointer stays on the cell chooses the name; leaving it does not.
@@ -97,6 +96,6 @@ void mousePick(const ScreenNameMap& map, std::string& answer) {
   }
 
   mouseHide();
-  recovering([&] { putBlock(x1, y1, saved, PutAction::pset); });
+  putBlock(x1, y1, saved, PutAction::pset);
   mouseShow();
 }

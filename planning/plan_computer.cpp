@@ -12,7 +12,8 @@ namespace {
 
 // A city number of the side from 1 to cityCount(side), all equally likely.
 int randomCity(int side) {
-  return static_cast<int>(std::floor(cityCount(side) * static_cast<double>(randomUnit()))) + 1;
+  const float draw = randomUnit();
+  return static_cast<int>(std::floor(cityCount(side) * static_cast<double>(draw))) + 1;
 }
 
 int unhitCities(int side) {

@@ -6,32 +6,31 @@
 #include "display/services.h"
 #include "planning/match_key.h"
 #include "planning/mouse_picking.h"
-#include "shell/recovery.h"
 #include "shell/utilities.h"
 
 namespace {
 std::string typedAnswer() {
-  recovering([] { locate(4, 1); });
-  return recovering([] { return inputLine("", InputOptions{}); });
+  locate(4, 1);
+  return inputLine("", InputOptions{});
 }
 }  // namespace
 
 void startPlanningScreen(int backgroundColour) {
-  recovering([] { setScreenMode(8); });
-  recovering([&] { setColor(15, backgroundColour); });
+  setScreenMode(8);
+  setColor(15, backgroundColour);
 }
 
 void clearPlanningScreen() {
-  recovering([] { clearScreen(); });
+  clearScreen();
 }
 
 void showCentered(int row, const std::string& text) {
-  recovering([&] { printCentered(row, text); });
+  printCentered(row, text);
 }
 
 void showAt(int row, int column, const std::string& text) {
-  recovering([&] { locate(row, column); });
-  recovering([&] { printText(text, true); });
+  locate(row, column);
+  printText(text, true);
 }
 
 void listCities(int side, std::initializer_list<int> columns, int firstRow, int rows,
@@ -61,11 +60,11 @@ std::string readAnswer(const ScreenNameMap& map, bool mouse) {
 
 void showMessageScreen(bool mouse, bool alarm, const std::string& line, const std::string& more) {
   if (mouse) mouseHide();
-  if (alarm) recovering([] { beep(); });
+  if (alarm) beep();
   clearPlanningScreen();
   showCentered(12, line);
   if (!more.empty()) showCentered(14, more);
   showCentered(20, "Press any key to continue.");
-  recovering([] { sleepSeconds(0); });
+  sleepSeconds(0);
   mouseShow();
 }

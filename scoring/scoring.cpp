@@ -5,7 +5,6 @@
 #include "display/services.h"
 #include "scoring/score.h"
 #include "scoring/top_ten.h"
-#include "shell/recovery.h"
 #include "shell/utilities.h"
 
 namespace {
@@ -26,7 +25,7 @@ std::string askNameOnce() {
 // Asks again until the reply holds a name.
 std::string askName() {
   for (;;) {
-    std::string reply = recovering(askNameOnce);
+    const std::string reply = askNameOnce();
     if (!reply.empty()) return reply;
   }
 }
@@ -48,22 +47,21 @@ void showTable(const TopTen& table) {
 }  // namespace
 
 void runScoring(int side) {
-  recovering([] {
-    setScreenMode(8);
-    setColor(15, 4);
-  });
+  setScreenMode(8);
+  setColor(15, 4);
   int16_t score = 0;
   if (side != 0) {
     score = warScore(side);
-    recovering([&] { showScore(score); });
+    showScore(score);
   }
   TopTen table = readTopTen();
   if (side != 0) {
     if (int place = topTenPlace(table, score)) {
-      enterTopTen(table, place, askName(), score);
+      const std::string name = askName();
+      enterTopTen(table, place, name, score);
       writeTopTen(table);
     }
   }
-  recovering([&] { showTable(table); });
-  recovering([] { sleepSeconds(0); });
+  showTable(table);
+  sleepSeconds(0);
 }

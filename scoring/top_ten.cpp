@@ -5,7 +5,6 @@
 
 #include "display/file_replace.h"
 #include "display/services.h"
-#include "shell/recovery.h"
 
 void encodeTopTenEntry(const TopTenEntry& entry, std::span<uint8_t, topTenRecordBytes> bytes) {
   std::copy(entry.name.begin(), entry.name.end(), bytes.begin());
@@ -23,13 +22,13 @@ TopTenEntry decodeTopTenEntry(std::span<const uint8_t, topTenRecordBytes> bytes)
 
 TopTen readTopTen() {
   TopTen table;
-  recovering([] { openFile(topTenFileName, 1, FileKind::record, topTenRecordBytes); });
+  openFile(topTenFileName, 1, FileKind::record, topTenRecordBytes);
   for (int i = 1; i <= topTenPlaces; ++i) {
     std::array<uint8_t, topTenRecordBytes> record{};
-    recovering([&] { readRecord(1, i, record); });
+    readRecord(1, i, record);
     table.place(i) = decodeTopTenEntry(record);
   }
-  recovering([] { closeFiles(1); });
+  closeFiles(1);
   return table;
 }
 
@@ -40,7 +39,7 @@ void writeTopTen(const TopTen& table) {
                       std::span<uint8_t, topTenRecordBytes>(
                           contents.data() + (i - 1) * topTenRecordBytes, topTenRecordBytes));
   }
-  recovering([&] { replaceFile(topTenFileName, contents); });
+  replaceFile(topTenFileName, contents);
 }
 
 int topTenPlace(const TopTen& table, int16_t score) {

@@ -3,6 +3,7 @@
 #include "cities/city_list.h"
 #include "cities/city_table.h"
 #include "display/picture.h"
+#include "display/runtime_error.h"
 #include "display/services.h"
 #include "planning/plan_tables.h"
 #include "scoring/scoring.h"
@@ -12,10 +13,12 @@
 #include "shell/war.h"
 
 void runProgram() {
-  // From here on every main-code operation runs under the recovery box (recovering).
-  recovering([] { seedRandom(timerSeconds()); });
+  // From here on every run-time error opens the box and the failed operation is retried.
+  installErrorBox();
+  const float now = timerSeconds();
+  seedRandom(now);
   createCityTable();
-  recovering([] { showPicture("WELCOME.SGF"); });
+  showPicture("WELCOME.SGF");
   loadCityDatabase();
   mainMenu();
 }
@@ -51,10 +54,9 @@ void drawMenu() {
 
 // Asks whether to quit; true when the answer starts with Y.
 bool confirmQuit() {
-  std::string reply = recovering([] {
-    locate(17, 22);
-    return inputLine("Do you really want to quit (Y/N) ", {InputForm::singleItem, true, false});
-  });
+  locate(17, 22);
+  const std::string reply =
+      inputLine("Do you really want to quit (Y/N) ", {InputForm::singleItem, true, false});
   return normaliseYesNo(reply) == "Y";
 }
 
@@ -63,12 +65,11 @@ bool confirmQuit() {
 void mainMenu() {
   createPlanTables();
   for (;;) {
-    recovering(flushKeyboard);
-    recovering(drawMenu);
-    std::string reply = recovering([] {
-      locate(15, 22);
-      return inputLine("Enter number of option ", {InputForm::singleItem, false, false});
-    });
+    flushKeyboard();
+    drawMenu();
+    locate(15, 22);
+    const std::string reply =
+        inputLine("Enter number of option ", {InputForm::singleItem, false, false});
     std::string menuChoice = normaliseMenuReply(reply);
     if (menuChoice == "1" || menuChoice == "2" || menuChoice == "3") {
       runWar(menuChoice);

@@ -1,38 +1,18 @@
 #pragma once
-// The one recovery mechanism: an operation of the main code that fails with a
-// run-time error shows the error recovery box and is then started again.
+// The error recovery box, the one handler of every run-time error of the program.
+// The services hand it their errors and then try the failed operation again
+// (display/error_handling.h), so game code holds no recovery of its own.
 #include <cstdint>
 #include <string>
-
-#include "display/runtime_error.h"
 
 // The error being handled, or last handled; kept after the box closes.
 extern int16_t lastErrorCode;
 extern std::string lastErrorText;
 
-// An error raised while the box itself was open. It is not recovered: it ends the
-// program, reported like any other unhandled run-time error.
-struct FatalRuntimeError : RuntimeError {
-  using RuntimeError::RuntimeError;
-};
-
-// Shows the box for the error number, waits for a key and restores the screen.
-// Throws FatalRuntimeError when the box itself fails.
+// Shows the box for the error number where the player sees it, waits for a key and
+// restores the screen. Before any screen mode it writes to the terminal instead. An
+// error raised while it is open leaves it and ends the program.
 void runtimeErrorBox(int number);
 
-// Runs the operation until it succeeds, showing the box after every failure. Files an
-// operation keeps open across its own steps (the city files) stay open for the retry;
-// an operation retried as a whole (a picture) releases its file before the error
-// reaches here.
-template <class Operation>
-decltype(auto) recovering(Operation&& operation) {
-  for (;;) {
-    try {
-      return operation();
-    } catch (const FatalRuntimeError&) {
-      throw;
-    } catch (const RuntimeError& error) {
-      runtimeErrorBox(error.number);
-    }
-  }
-}
+// Makes the box the handler of every run-time error; start-up does this first.
+void installErrorBox();

@@ -2,18 +2,24 @@
 
 #include <cmath>
 
+#include "display/error_handling.h"
 #include "display/services.h"
 
+// The utilities are retried as a whole after an error, like the pictures.
 void flushKeyboard() {
-  while (!readKey().empty()) {
-  }
+  retriedOperation([] {
+    while (!readKey().empty()) {
+    }
+  });
 }
 
 void printCentered(int row, const std::string& text) {
-  // Longer texts than 78 characters start at column 1 rather than at an illegal column.
-  double column = std::nearbyint(40.0 - static_cast<double>(text.size()) / 2.0);
-  locate(row, column < 1 ? 1 : static_cast<int>(column));
-  printText(text, true);
+  retriedOperation([&] {
+    // Longer texts than 78 characters start at column 1 rather than at an illegal column.
+    double column = std::nearbyint(40.0 - static_cast<double>(text.size()) / 2.0);
+    locate(row, column < 1 ? 1 : static_cast<int>(column));
+    printText(text, true);
+  });
 }
 
 // The factor is held at 2000 at most. The strike paces its flight by the clock at

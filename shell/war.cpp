@@ -7,7 +7,6 @@
 #include "planning/plan_tables.h"
 #include "planning/planners.h"
 #include "scoring/scoring.h"
-#include "shell/recovery.h"
 #include "shell/reply.h"
 #include "shell/utilities.h"
 #include "strike/strike.h"
@@ -33,34 +32,31 @@ void planBothPlayers(const std::string& menuChoice) {
 }
 
 std::string askSecondStrike() {
-  recovering([] {
-    clearScreen();
-    setScreenMode(8);
-    setColor(15, 0);
-  });
+  clearScreen();
+  setScreenMode(8);
+  setColor(15, 0);
   resetPlanTables();
-  recovering(flushKeyboard);
-  return recovering([] {
-    printCentered(11, "Proceed with second strike ? ");
-    // The reply is echoed from column 54, over the question's closing blank.
-    locate(11, 54);
-    return inputLine("", {InputForm::singleItem, false, false});
-  });
+  flushKeyboard();
+  printCentered(11, "Proceed with second strike ? ");
+  // The reply is echoed from column 54, over the question's closing blank.
+  locate(11, 54);
+  return inputLine("", {InputForm::singleItem, false, false});
 }
 
 std::string askSure() {
-  return recovering([] {
-    locate(13, 33);
-    return inputLine("Are you sure ", {InputForm::singleItem, true, false});
-  });
+  locate(13, 33);
+  return inputLine("Are you sure ", {InputForm::singleItem, true, false});
 }
 
 // Asks until the answer is settled; true when the second strike is to be fought.
 bool secondStrikeWanted() {
   for (;;) {
-    std::string answer = normaliseYesNo(askSecondStrike());
+    const std::string reply = askSecondStrike();
+    const std::string answer = normaliseYesNo(reply);
     if (answer == "Y") return true;
-    if (answer == "N" && normaliseYesNo(askSure()) == "Y") return false;
+    if (answer != "N") continue;
+    const std::string sure = askSure();
+    if (normaliseYesNo(sure) == "Y") return false;
   }
 }
 

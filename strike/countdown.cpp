@@ -3,6 +3,7 @@
 #include <cmath>
 #include <utility>
 
+#include "display/error_handling.h"
 #include "display/services.h"
 #include "strike/seven_segment.h"
 #include "strike/strike_clock.h"
@@ -14,7 +15,8 @@ constexpr int countdownMode = 7;
 // Switches the pages so the stars and "IGNITION !" flicker, a dot a pass, for about
 // four seconds from the rounded start time.
 void runIgnition(int& drawingPage, int& shownPage) {
-  const double start = std::nearbyint(timerSeconds());
+  const float reading = timerSeconds();
+  const double start = std::nearbyint(reading);
   do {
     setScreenMode(countdownMode, drawingPage, shownPage);
     const float x = randomUnit() * 319;
@@ -26,25 +28,28 @@ void runIgnition(int& drawingPage, int& shownPage) {
 
 }  // namespace
 
+// A failure anywhere in it starts the countdown again from 10.
 void runCountdown() {
-  clearScreen();
-  int drawingPage = 0, shownPage = 1;
-  // Each number is drawn on the hidden page and shown whole by the next page switch.
-  for (int n = 10; n >= -1; --n) {
-    setScreenMode(countdownMode, drawingPage, shownPage);
-    setColor(digitColour);
-    clearGraphicsArea();
-    drawCountdownNumber(n);
-    std::swap(drawingPage, shownPage);
-    if (n != 10) {
-      beep();
-      sleepSeconds(1);
+  retriedOperation([&] {
+    clearScreen();
+    int drawingPage = 0, shownPage = 1;
+    // Each number is drawn on the hidden page and shown whole by the next page switch.
+    for (int n = 10; n >= -1; --n) {
+      setScreenMode(countdownMode, drawingPage, shownPage);
+      setColor(digitColour);
+      clearGraphicsArea();
+      drawCountdownNumber(n);
+      std::swap(drawingPage, shownPage);
+      if (n != 10) {
+        beep();
+        sleepSeconds(1);
+      }
     }
-  }
-  clearGraphicsArea();
-  beep();
-  locate(10, 15);
-  setColor(15);
-  printText("IGNITION !", true);
-  runIgnition(drawingPage, shownPage);
+    clearGraphicsArea();
+    beep();
+    locate(10, 15);
+    setColor(15);
+    printText("IGNITION !", true);
+    runIgnition(drawingPage, shownPage);
+  });
 }

@@ -82,7 +82,8 @@ void recordHit(FlightState& flight, int player, int slot) {
   const Target& target = targets(player, slot);
   City& city = cities(target.side, target.cityNumber);
   const std::string name(target.name.data(), target.name.size());
-  const auto elapsed = static_cast<int16_t>(std::floor(secondsSince(flight.startSecond)));
+  const double sinceStart = secondsSince(flight.startSecond);
+  const auto elapsed = static_cast<int16_t>(std::floor(sinceStart));
   const bool firstHit = city.survivors == city.population;
   city.survivors >>= 1;  // the floor of half, also for an odd number
 
@@ -128,7 +129,8 @@ void runFlight(FlightState& flight) {
   const float start = timerSeconds();
   int64_t cyclesRun = 0;
   for (;;) {
-    const auto due = static_cast<int64_t>(std::floor(secondsSince(start) * rate)) + 1;
+    const double sinceStart = secondsSince(start);
+    const auto due = static_cast<int64_t>(std::floor(sinceStart * rate)) + 1;
     for (; cyclesRun < due; ++cyclesRun) {
       if (!runFlightCycle(flight)) return;
     }

@@ -2,6 +2,7 @@
 
 #include <cmath>
 
+#include "display/error_handling.h"
 #include "display/picture.h"
 #include "display/services.h"
 #include "shell/utilities.h"
@@ -29,29 +30,33 @@ void explode(int colour) {
     drawCircle(explosionX, explosionY, radius, colour, domeStart, domeEnd);
     const float groundY = explosionY + static_cast<float>(radius) / 5;
     drawLine(325 - radius, groundY, 313 + radius, groundY, colour);
-    playTone(static_cast<int>(std::nearbyint(randomUnit() * 750 + 50)), 0.025);
+    const float crackle = randomUnit();
+    playTone(static_cast<int>(std::nearbyint(crackle * 750 + 50)), 0.025);
   }
 }
 
 }  // namespace
 
+// A failure anywhere in it starts the replay again from its first line.
 void runReplay() {
-  setTextWindow();
-  clearScreen();
-  setColor(15);
-  printCentered(12, "Prepare for instant replay !");
-  sleepSeconds(3);
+  retriedOperation([&] {
+    setTextWindow();
+    clearScreen();
+    setColor(15);
+    printCentered(12, "Prepare for instant replay !");
+    sleepSeconds(3);
 
-  clearScreen();
-  showPicture("CITYPIC.SGF");
-  locate(21, 13);
-  printText("Happyville", true);
-  locate(23, 15);
-  printText("1,010,101", true);
+    clearScreen();
+    showPicture("CITYPIC.SGF");
+    locate(21, 13);
+    printText("Happyville", true);
+    locate(23, 15);
+    printText("1,010,101", true);
 
-  dropBomb();
-  explode(15);
-  explode(14);
-  sleepSeconds(0);
-  blindsWipe(5);
+    dropBomb();
+    explode(15);
+    explode(14);
+    sleepSeconds(0);
+    blindsWipe(5);
+  });
 }

@@ -2,7 +2,6 @@
 
 #include "display/picture.h"
 #include "display/services.h"
-#include "shell/recovery.h"
 #include "shell/utilities.h"
 #include "strike/casualties.h"
 #include "strike/countdown.h"
@@ -10,12 +9,16 @@
 #include "strike/replay.h"
 
 void runStrike() {
-  recovering([] { runCountdown(); });
-  recovering([] { showPicture("WORLD.SGF"); });
+  runCountdown();
+  showPicture("WORLD.SGF");
   plotCities();
   setTextWindow(1, 10);
 
-  FlightState flight = startingFlight(calibrateSpeed(), timerSeconds());
+  // The start second is read after the 0.75 s calibration, so contact times count from
+  // the moment the missiles start.
+  const int16_t speedFactor = calibrateSpeed();
+  const float startReading = timerSeconds();
+  FlightState flight = startingFlight(speedFactor, startReading);
   markEarlierHits();
   runFlight(flight);
 
@@ -23,6 +26,6 @@ void runStrike() {
   printText("", true);
   printCasualtyTotals();
   sleepSeconds(0);
-  recovering([] { runReplay(); });
+  runReplay();
   clearScreen();
 }

@@ -23,7 +23,7 @@ endif()
 include(GNUInstallDirs)
 target_compile_definitions(skarnfeld_sdl PRIVATE
   SKARNFELD_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
-  SKARNFELD_INSTALL_DATADIR="${CMAKE_INSTALL_FULL_DATADIR}/skarnfeld"
+  SKARNFELD_INSTALL_DATADIR="${SKARNFELD_INSTALL_FULL_DATADIR}"
   # A binary run from this build tree plays with the source tree's data.
   SKARNFELD_BUILD_DIR="${CMAKE_BINARY_DIR}"
   SKARNFELD_SOURCE_DATA="${CMAKE_SOURCE_DIR}/data")

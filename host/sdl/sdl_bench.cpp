@@ -1,4 +1,5 @@
-// What the SDL host costs: presenting a frame, and a poll of the input.
+// What the SDL host costs: presenting a frame, and a poll of the input; and how far the
+// picture runs ahead of the sound at the end of the replay's falling bomb.
 #include <SDL2/SDL.h>
 #include <benchmark/benchmark.h>
 
@@ -58,6 +59,41 @@ void pollInput(benchmark::State& state) {
   installHost(nullptr);
 }
 BENCHMARK(pollInput)->Unit(benchmark::kMicrosecond);
+
+// The last hundred steps of the falling bomb, a tone of a tenth of a tick and a plotted
+// point each, as the replay draws them. The bomb's last pixel is on the window when the
+// frame after its plot is presented; its sound ends when the device has rendered the
+// last tone (on a real device its output latency comes on top).
+void bombWhistleEnd(benchmark::State& state) {
+  useStandInDisplayWithoutDesktop();
+  setenv("SDL_AUDIODRIVER", "disk", 1);
+  setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
+  resetPcState();
+  SdlHost host;
+  installHost(&host);
+  setScreenMode(9);
+  host.audio().isOpen();
+  double apart = 0;
+  for (auto _ : state) {
+    // The fall follows a pause (the replay's picture), as in the game.
+    host.service(host.monotonicSeconds() + 0.2, false);
+    float x = 100, y = 0;
+    for (int frequency = 300; frequency >= 200; --frequency) {
+      playTone(frequency, 0.1);
+      x += 0.1225f;
+      y += 0.125f;
+      plot(x, y, 7);
+    }
+    while (host.window().needsFrame()) host.service(host.monotonicSeconds() + 0.0002, false);
+    double pixel = host.monotonicSeconds();
+    while (!host.audio().drained()) host.service(host.monotonicSeconds() + 0.0002, false);
+    apart = host.monotonicSeconds() - pixel;
+  }
+  state.counters["lead_ms"] = host.toneLead() * 1000;
+  state.counters["sound_end_after_pixel_ms"] = apart * 1000;
+  installHost(nullptr);
+}
+BENCHMARK(bombWhistleEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
 
 }  // namespace
 

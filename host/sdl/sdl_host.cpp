@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <stdexcept>
+#include <thread>
 
 #include "display/pc_state.h"
 #include "host/sdl/pc_keys.h"
@@ -15,6 +16,7 @@
 namespace {
 
 constexpr int shortWaitMs = 3;
+constexpr double clockReadInterval = 0.0005;
 constexpr double pumpInterval = 0.001;
 
 bool isShiftKey(SDL_Keycode key) {
@@ -73,6 +75,13 @@ double SdlHost::monotonicSeconds() {
 }
 
 double SdlHost::secondsSinceMidnight() {
+  // A read of the clock takes at least clockReadInterval, as in the headless host: a loop
+  // that spins on the clock makes as many passes as there, and leaves the core free.
+  double since = monotonicSeconds() - lastClockRead;
+  if (since < clockReadInterval) {
+    std::this_thread::sleep_for(std::chrono::duration<double>(clockReadInterval - since));
+  }
+  lastClockRead = monotonicSeconds();
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec != offsetSecond) {

@@ -65,6 +65,7 @@ class SdlHost : public Host {
   double framePeriod;
   double nextFrame = 0;
   double lastPump = -1;                   // when the desktop's events were last fetched
+  double lastClockRead = -1;              // when the program last read the time of day
   int pointerX = -1, pointerY = -1;       // last pointer position in the window
   int mappedWidth = 0, mappedHeight = 0;  // the mode size the pointer was mapped for
   time_t offsetSecond = -1;               // the second the local time offset was read in

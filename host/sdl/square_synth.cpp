@@ -7,8 +7,9 @@
 namespace {
 // A tone that starts within this much of the previous end is taken as back-to-back.
 constexpr double contiguousSlack = 1e-4;
-// A pause never pushes a tone further ahead of the device than this.
-constexpr double maxAhead = 0.25;
+// A pause never pushes a tone further ahead of the device than this, so that a sound
+// that fell behind (a device slow to start, a tone queued late) catches up at a pause.
+constexpr double maxAhead = 0.01;
 
 // The band-limited step: a Kaiser-windowed sinc with its cut-off at 0.4 of the sample
 // rate, 2 * delay samples long, integrated. The aliases of a 2 kHz square wave then lie
@@ -140,6 +141,14 @@ void SquareSynth::generateUntil(double limit) {
 }
 
 void SquareSynth::render(int16_t* out, int count) {
+  if (idle()) {
+    // Silence, as most of the time: nothing to work out.
+    std::fill(out, out + count, int16_t{0});
+    position_ += count;
+    generated = std::max(generated, static_cast<double>(position_));
+    phase = 0;
+    return;
+  }
   for (int i = 0; i < count; ++i, ++position_) {
     // Output sample m shows the wave at sample m - delay, whose ringing may start with
     // steps up to sample m.

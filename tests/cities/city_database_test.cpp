@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "cities/city_table.h"
+#include "display/error_handling.h"
 #include "display/services.h"
 #include "host/common/screen_text.h"
 #include "shell/recovery.h"
@@ -65,8 +66,10 @@ class CityDatabase : public ::testing::Test {
     fs::current_path(dir);
     setScreenMode(9);  // start-up loads the cities over the welcome picture
     createCityTable();
+    installErrorBox();  // as start-up does first
   }
   void TearDown() override {
+    installErrorHandler(nullptr);
     closeFiles();
     fs::current_path(previous);
     fs::remove_all(dir);

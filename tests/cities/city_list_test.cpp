@@ -71,6 +71,7 @@ TEST(CityList, APrinterFaultShowsTheBoxAndPrintingGoesOnWithTheFailedLine) {
     lastErrorCode = 0;
     EXPECT_EQ(runHeadless(host,
                           [] {
+                            installErrorBox();
                             setScreenMode(9);
                             printCityList();
                           }),

@@ -138,12 +138,37 @@ TEST(Blocks, SaveAndPutWithEveryAction) {
   }
 }
 
-TEST(Blocks, BlocksOutsideTheScreenAreRefused) {
+TEST(Blocks, BlocksPartlyOffTheScreenAreClipped) {
   FakeHost fake;
   setScreenMode(8);
-  EXPECT_THROW(saveBlock(600, 0, 640, 10), RuntimeError);
-  ScreenBlock block = saveBlock(0, 0, 250, 75);
-  EXPECT_THROW(putBlock(500, 0, block, PutAction::pset), RuntimeError);
+  fillBox(600, 0, 639, 10, 5);
+  fillBox(0, 0, 5, 5, 9);
+  // Off the screen a block holds colour 0; it keeps the size asked for.
+  ScreenBlock right = saveBlock(600, 0, 650, 10);
+  ASSERT_EQ(right.width, 51);
+  ASSERT_EQ(right.height, 11);
+  EXPECT_EQ(right.pixels[39], 5);
+  EXPECT_EQ(right.pixels[40], 0);
+  ScreenBlock corner = saveBlock(-10, -5, 5, 5);
+  ASSERT_EQ(corner.width, 16);
+  EXPECT_EQ(corner.pixels[5 * 16 + 10], 9) << "pixel (0, 0)";
+  // Put back partly outside: only what lands on the screen is drawn.
+  putBlock(620, 195, right, PutAction::pset);
+  EXPECT_EQ(at(620, 195), 5);
+  EXPECT_EQ(at(639, 199), 5);
+  EXPECT_EQ(at(619, 195), 0);
+  fillBox(0, 0, 5, 5, 0);
+  putBlock(-10, -5, corner, PutAction::pset);
+  EXPECT_EQ(at(0, 0), 9);
+  EXPECT_EQ(at(5, 5), 9);
+  putBlock(700, 300, corner, PutAction::pset);  // wholly outside: nothing
+  try {
+    saveBlock(-1e6, -1e6, 1e6, 1e6);
+    ADD_FAILURE() << "a block too large for memory was saved";
+  } catch (const RuntimeError& error) {
+    EXPECT_EQ(error.number, errOutOfMemory);
+  }
+  EXPECT_THROW(putBlock(0, 0, ScreenBlock{2, 2, {}}, PutAction::pset), RuntimeError);
 }
 
 TEST(Lines, EndPointsIncludedAndClipped) {

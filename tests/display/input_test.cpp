@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "display/services.h"
+#include "host/common/screen_text.h"
 #include "tests/display/fake_host.h"
 
 namespace {
@@ -47,6 +48,35 @@ TEST(InputLine, StayOnTheLineKeepsTheCursorAfterTheEcho) {
   EXPECT_EQ(inputLine("", {InputForm::singleItem, false, true}), "yes");
   EXPECT_EQ(cursorRow(), 11);
   EXPECT_EQ(cursorColumn(), 57);
+}
+
+std::string textRow(int row) {
+  std::string screen = visibleScreenText();
+  size_t start = 0;
+  for (int r = 1; r < row; ++r) start = screen.find('\n', start) + 1;
+  return screen.substr(start, screen.find('\n', start) - start);
+}
+
+TEST(InputLine, BackspaceStepsBackOverAnEchoThatWrapped) {
+  // Six characters fill columns 75 to 80, two more wrap into the window's last row;
+  // three Backspaces erase them and the sixth, and Z takes the sixth's cell.
+  struct Case {
+    int startRow;
+    int echoRow;  // where the first six stand once the window has scrolled
+    int wrapRow;  // where G and H stood, after Z's own scroll
+  } cases[] = {
+      {25, 25, 23},  // the screen's last row lies below the window and never scrolls
+      {24, 23, 24},  // the window's last row scrolls up with the wrap
+  };
+  for (const Case& c : cases) {
+    FakeHost fake;
+    setScreenMode(9);
+    typeAt(fake, "ABCDEFGH\b\b\bZ\r");
+    locate(c.startRow, 75);
+    EXPECT_EQ(inputLine("", {InputForm::wholeLine, false, true}), "ABCDEZ");
+    EXPECT_EQ(textRow(c.echoRow), std::string(74, ' ') + "ABCDEZ") << c.startRow;
+    EXPECT_EQ(textRow(c.wrapRow), "") << "G and H are erased: " << c.startRow;
+  }
 }
 
 TEST(InputLine, LinesHoldAtMost255Characters) {

@@ -203,7 +203,7 @@ TEST_F(ShowPicture, RefusedModeEndsTheProgramWithoutDrawing) {
         throw;
       }
     });
-    EXPECT_EQ(exitCode, 0) << c.name;
+    EXPECT_EQ(exitCode, 1) << "a failure, not a quit: " << c.name;
     EXPECT_FALSE(returned) << c.name;
     EXPECT_TRUE(reopened) << "file 1 was left open: " << c.name;
     EXPECT_EQ(currentScreenMode(), 8) << c.name;

@@ -1,6 +1,6 @@
 #!/usr/bin/env python3
-"""The real game in a window under Xvfb: menu choices typed, a whole plan picked with the
-mouse, the window's screenshots compared pixel by pixel (scaled back to the mode's pixels)
+"""The real game in a window under Xvfb: menu choices typed, a two-player war whose first
+plan is picked with the mouse and whose second is typed, the window's screenshots compared pixel by pixel (scaled back to the mode's pixels)
 with the golden screens and with the headless runner's screens of the same input, and the
 beeps found in SDL's disk audio output. A failed run keeps its folder for a look.
 
@@ -25,11 +25,16 @@ WINDOW_TITLE = "Vorhaxa: Skarnfeld"
 BEEP_HZ, BEEP_SECONDS = 800, 0.25
 EXPECTED_BEEPS = ["the welcome beep"] + ["countdown beep %d" % k for k in range(1, 13)]
 
-# With a mouse (every desktop has one) the planning screens take names by mouse alone.
+# NATO picks its plan with the mouse (every desktop has one); the WTO types its own.
 LAUNCH = ["Amsterdam", "Anchorage", "Ankara", "Athens", "Atlanta",
           "Barcelona", "Bergen", "Birmingham", "Bonn", "Boston"]
 TARGETS = ["Moscow", "Leningrad", "Kiev", "Minsk", "Warsaw", "Prague", "Budapest", "Sofia",
            "Bucharest", "Omsk", "Tashkent", "Baku", "Riga", "Odessa", "Vienna"]
+TYPED_LAUNCH = ["Alma-Ata", "Ashkhabad", "Baku", "Berlin", "Bucharest", "Budapest",
+                "Cluj-Napoca", "Dnepropetrovsk", "Donetsk", "Dresden"]
+TYPED_TARGETS = ["Washington", "New York", "London", "Paris", "Bonn", "Rome", "Chicago",
+                 "Los Angeles", "Madrid", "Ottawa", "Brussels", "Oslo", "Houston", "Munich",
+                 "Toronto"]
 
 
 class Failure(Exception):
@@ -47,6 +52,16 @@ def picks(prefix, names, places, last_shot=True):
     return s
 
 
+def typed(prefix, names, last_shot=True):
+    """Each name typed and ended with Enter, as a player without a mouse would."""
+    s = []
+    for k, name in enumerate(names, 1):
+        s += [("line", name)]
+        if k < len(names) or last_shot:
+            s += [("shot", "%s_%02d" % (prefix, k))]
+    return s
+
+
 def steps(launch_places, target_places):
     """The session as (action, argument) pairs; the same list drives the headless run
     and the window. A "shot" is a screen the window must come to show. Without the
@@ -55,14 +70,17 @@ def steps(launch_places, target_places):
          ("expect", "Enter number of option"), ("shot", "menu"),
          ("line", "6"), ("expect", "Do you really"), ("type", "y"), ("shot", "quit"),
          ("key", "backspace"), ("line", "n"), ("expect", "Enter number of option"),
-         ("line", "1"), ("expect", "Enter cities to launch from"), ("shot", "launch_00")]
+         ("line", "3"), ("expect", "Enter cities to launch from"), ("shot", "launch_00")]
     if launch_places is None:
         return s
     s += picks("launch", LAUNCH, launch_places)
     s += [("expect", "Target Select"), ("shot", "targets_00")]
     if target_places is None:
         return s
-    return s + picks("targets", TARGETS, target_places, last_shot=False)
+    s += picks("targets", TARGETS, target_places)
+    s += [("expect", "WTO, Enter cities to launch from"), ("shot", "typed_launch_00")]
+    s += typed("typed_launch", TYPED_LAUNCH)
+    return s + typed("typed_targets", TYPED_TARGETS, last_shot=False)
 
 
 def headless_script(session):

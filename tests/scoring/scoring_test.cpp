@@ -141,7 +141,10 @@ int scoreWhileWritingFails(const GameFolder& folder, const std::string& message,
     mend();
   });
   host.setScript("line Zed\nexpect " + message + "\nkey enter\nkey enter\n");
-  int exitCode = runHeadless(host, [] { runScoring(1); });
+  int exitCode = runHeadless(host, [] {
+    installErrorBox();
+    runScoring(1);
+  });
   if (exitCode != 0) return 10 + exitCode;
   if (lastErrorText != message) return 2;
   if (!oldTableWhole) return 3;

@@ -9,6 +9,7 @@
 #include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "scoring/top_ten.h"
+#include "shell/recovery.h"
 #include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/game_folder.h"
 
@@ -82,6 +83,7 @@ TEST(TopTenFile, AReadFailingOnceIsRetriedWithTheFileStillOpen) {
   TopTen table;
   EXPECT_EQ(runHeadless(host,
                         [&] {
+                          installErrorBox();
                           setScreenMode(8);
                           table = readTopTen();
                         }),

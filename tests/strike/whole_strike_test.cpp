@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cmath>
 #include <string>
 #include <vector>
 
@@ -16,6 +17,7 @@
 #include "strike/casualties.h"
 #include "strike/strike.h"
 #include "tests/strike/game_copy.h"
+#include "tests/strike/strike_world.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -126,6 +128,54 @@ expect Proceed with second strike ?
   EXPECT_EQ(exitCode, 3) << "stopped at the clock limit, waiting at the question";
   EXPECT_TRUE(host.scriptFinished()) << "the question came";
   EXPECT_LT(real.count(), 2.0);
+}
+
+// Sets the PC clock to a whole second plus `fraction` when the world map appears, just
+// before the speed calibration, and keeps the text band as it stands at the totals.
+class MapClock : public HeadlessHost {
+ public:
+  explicit MapClock(double fraction) : fraction(fraction) {}
+  std::string bandAtTotals;
+
+  double secondsSinceMidnight() override { return HeadlessHost::secondsSinceMidnight() + offset; }
+  void service(double until, bool waitingForInput) override {
+    const DisplayState& display = displayState();
+    if (!mapSeen && display.mode && display.mode->mode == 9) {
+      mapSeen = true;
+      const double now = HeadlessHost::secondsSinceMidnight();
+      offset = std::floor(now) + 1 + fraction - now;
+    }
+    if (waitingForInput && bandAtTotals.empty() &&
+        screenText().find("Total Neatral") != std::string::npos)
+      bandAtTotals = screenText();
+    HeadlessHost::service(until, waitingForInput);
+  }
+
+ private:
+  double fraction, offset = 0;
+  bool mapSeen = false;
+};
+
+TEST(WholeStrike, ContactTimeCountsFromTheEndOfTheCalibration) {
+  // The calibration takes 0.75 s; the start second is read after it. A missile 11 pixels
+  // from its target arrives half a second after that reading: "T + 0:00".
+  strike_test::GameCopy game;
+  MapClock host(0.35);
+  host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x");
+  ASSERT_EQ(runHeadless(host,
+                        [] {
+                          createCityTable();
+                          createPlanTables();
+                          strike_test::clearWorld();
+                          strike_test::placeCity(2, 1, "Minsk", 300, 100, 1'000'000);
+                          strike_test::planMissile(1, 1, 289, 100, 2, 1);
+                          setScreenMode(8);  // as the planning screens leave it
+                          runStrike();
+                        }),
+            0);
+  EXPECT_TRUE(host.scriptFinished());
+  EXPECT_NE(host.bandAtTotals.find("Contact at T + 0:00 !"), std::string::npos)
+      << host.bandAtTotals;
 }
 
 }  // namespace

@@ -7,11 +7,17 @@
 
 #include "cities/city_list.h"
 #include "cities/city_table.h"
+#include "display/error_handling.h"
+#include "display/pc_state.h"
 #include "display/picture.h"
 #include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "planning/plan_tables.h"
+#include "planning/planners.h"
 #include "shell/recovery.h"
+#include "strike/strike.h"
 #include "tests/support/game_folder.h"
+#include "tests/wars/checkpoint_host.h"
 
 namespace {
 
@@ -37,6 +43,7 @@ std::vector<std::string> printedList(int failures) {
   host.queueKeys(std::string(failures, ' '));  // one key closes each box
   EXPECT_EQ(runHeadless(host,
                         [] {
+                          installErrorBox();
                           setScreenMode(9);
                           printCityList();
                           EXPECT_EQ(readKey(), "") << "each key closed a box";
@@ -56,26 +63,38 @@ TEST(FaultRecovery, APrinterFailingTwiceGoesOnWithTheFailingLine) {
   EXPECT_EQ(lastErrorText, "Out of paper");
 }
 
+// Counts the openings of one file: each is an attempt of the operation that reads it.
+class OpenCounter : public HeadlessHost {
+ public:
+  OpenCounter(const std::string& name, Options options) : HeadlessHost(options), name(name) {}
+  int opens = 0;
+  int fileFault(const std::string& operation, const std::string& file) override {
+    if (operation == "open" && file == name) ++opens;
+    return HeadlessHost::fileFault(operation, file);
+  }
+
+ private:
+  std::string name;
+};
+
 // The visible page after showing WORLD.SGF with the fault injected, or without one.
 std::vector<uint8_t> worldPictureShown(const std::string& operation, int number) {
   GameFolder folder;
   HeadlessHost::Options options;
   options.limitSeconds = 60;
-  HeadlessHost host(options);
+  OpenCounter host("WORLD.SGF", options);
   if (number) {
     host.failFileOperation(operation, "WORLD.SGF", number, 1);
     host.queueKeys(" ");
   }
-  int attempts = 0;
   runHeadless(host, [&] {
+    installErrorBox();
     setScreenMode(9);
-    recovering([&] {
-      ++attempts;
-      showPicture("WORLD.SGF");
-    });
+    showPicture("WORLD.SGF");
     EXPECT_EQ(readKey(), "") << "the key closed the box";
   });
-  EXPECT_EQ(attempts, number ? 2 : 1) << operation;
+  // A failed read opens the file again: the picture starts over.
+  EXPECT_EQ(host.opens, number ? 2 : 1) << operation;
   const DisplayState& display = displayState();
   return display.pages[display.visiblePage];
 }
@@ -103,6 +122,7 @@ TEST(FaultRecovery, ACityFileReadFailingOnceLoadsTheWholeWorld) {
     std::vector<std::string> names;
     EXPECT_EQ(runHeadless(host,
                           [&] {
+                            installErrorBox();
                             setScreenMode(9);
                             createCityTable();
                             loadCityDatabase();
@@ -120,6 +140,66 @@ TEST(FaultRecovery, ACityFileReadFailingOnceLoadsTheWholeWorld) {
   // The other files stay open while the failed read is tried again.
   EXPECT_EQ(loaded(1), clean);
   EXPECT_EQ(lastErrorText, "Disk media error");
+}
+
+// A strike of computer plans on the shipped world, with `host` watching it.
+int strikeOfComputerPlans(HeadlessHost& host) {
+  return runHeadless(host, [] {
+    installErrorBox();
+    setScreenMode(8);
+    seedRandom(0);  // the host replaces it by its seed
+    createCityTable();
+    loadCityDatabase();
+    createPlanTables();
+    planComputer(1);
+    planComputer(2);
+    runStrike();
+  });
+}
+
+HeadlessHost::Options seeded() {
+  HeadlessHost::Options options;
+  options.seed = 5;
+  options.limitSeconds = 300;
+  return options;
+}
+
+TEST(FaultRecovery, AWorldMapInATwoColourModeShowsTheBoxForTheCityColours) {
+  // A valid picture in mode 2 (640 x 200, colours 0 and 1): the cities' colour 12 is
+  // refused. The cause cannot go away, so every key brings the box back.
+  GameFolder folder;
+  std::vector<uint8_t> picture{2};
+  for (int y = 0; y < 200; ++y) picture.insert(picture.end(), {1, 255, 0, 255, 1, 133});
+  picture.push_back(0);
+  folder.writeFile("WORLD.SGF", picture);
+  CheckpointHost host(seeded());
+  int boxes = 0;
+  for (int i = 0; i < 3; ++i) {
+    host.at("Illegal function call", [&] {
+      ++boxes;
+      host.queueKeys(" ");
+    });
+  }
+  EXPECT_EQ(strikeOfComputerPlans(host), 3) << "the box waits again, the game does not end";
+  EXPECT_EQ(boxes, 3);
+  EXPECT_EQ(currentScreenMode(), 2);
+  EXPECT_EQ(lastErrorText, "Illegal function call");
+}
+
+TEST(FaultRecovery, AWorldMapThatCannotBeOpenedAfterTheCountdownShowsTheBoxOnTheStarField) {
+  // The countdown ends drawing on its hidden page; the box must be seen all the same.
+  GameFolder folder;
+  CheckpointHost host(seeded());
+  host.failFileOperation("open", "WORLD.SGF", errDiskNotReady, 1);
+  host.at("Press any key when corrected", [&] {
+    EXPECT_EQ(currentScreenMode(), 7);
+    host.queueKeys(" ");
+  });
+  host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x\n");
+  EXPECT_EQ(strikeOfComputerPlans(host), 0);
+  EXPECT_EQ(host.unreached(), "");
+  EXPECT_TRUE(host.scriptFinished()) << "the strike went on to its end";
+  EXPECT_EQ(lastErrorText, "Disk not ready");
 }
 
 }  // namespace

@@ -1,0 +1,43 @@
+#!/bin/sh
+# Checks the built package as Debian and software centres would: lintian on the .changes
+# (no errors, no warnings; informational and pedantic tags are listed), and the installed
+# AppStream metadata, desktop entry and manual page, on which the validators must report
+# nothing beyond information.   tests/packaging/validate.sh DIR-WITH-THE-.changes
+set -eu
+dir=$(realpath "${1:-build/deb}")
+changes=$(ls "$dir"/skarnfeld_*.changes)
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=""
+
+echo "== lintian $(basename "$changes")"
+# Lintian warns of itself when it runs as root, as CI does.
+if ! lintian --fail-on error,warning --info --pedantic "$changes" > "$work/lintian" 2>&1; then
+  failed="$failed lintian"
+fi
+grep -v '^running with root privileges is not recommended!$' "$work/lintian" || true
+
+deb=$(ls "$dir"/skarnfeld_*_amd64.deb)
+dpkg-deb -x "$deb" "$work/root"
+
+echo "== appstreamcli validate --no-net"
+appstreamcli validate --no-net "$work"/root/usr/share/metainfo/*.metainfo.xml ||
+  failed="$failed appstreamcli"
+
+echo "== desktop-file-validate"
+desktop-file-validate "$work/root/usr/share/applications/skarnfeld.desktop" > "$work/desktop" 2>&1 ||
+  true
+cat "$work/desktop"
+[ -s "$work/desktop" ] && failed="$failed desktop-file-validate"
+
+echo "== man --warnings"
+man --warnings -l "$work/root/usr/share/man/man6/skarnfeld.6.gz" 2> "$work/man" > /dev/null ||
+  echo "man failed" >> "$work/man"
+cat "$work/man"
+[ -s "$work/man" ] && failed="$failed man"
+
+if [ -n "$failed" ]; then
+  echo "FAILED:$failed" >&2
+  exit 1
+fi
+echo "The package passed lintian and the validators"
