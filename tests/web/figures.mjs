@@ -103,16 +103,12 @@ try {
   figures.push(['load to welcome, median of 5', `${welcomeTimes[2].toFixed(0)} ms`,
     `fastest ${welcomeTimes[0].toFixed(0)} ms, slowest ${welcomeTimes[4].toFixed(0)} ms; limit 1000 ms`]);
 
-  // Idle: the browser with an empty page, then at the main menu.
+  // Idle at the main menu, a while after the last key, when the page's audio has gone quiet.
+  await page.close();
   const game = await openGame(browser, server.url, { seed: 1, mouse: 0 });
-  await page.goto('about:blank');
-  await pause(1000);
-  const blank = await cpuShare(browser, 10);
   await playScript(game, 'expect Version\nkey enter\nexpect Enter number of option');
-  await pause(2000);
-  const idle = await cpuShare(browser, 10);
-  figures.push(['idle at the menu, all browser processes', `${(idle * 100).toFixed(2)} % of a core`,
-    `empty page ${(blank * 100).toFixed(2)} %; limit 1 %`]);
+  await pause(5000);
+  const idle = await cpuShare(browser, 20);
 
   // Frames: at the menu, then through a strike's countdown and flight.
   let stop = await startFrameRecorder(game);
@@ -129,6 +125,13 @@ ${names(['Moscow', 'Leningrad', 'Kiev', 'Minsk', 'Berlin', 'Warsaw', 'Prague', '
   const strikeFrames = await stop();
   figures.push(['longest frame gap, countdown and flight', `${strikeFrames.longest.toFixed(1)} ms`,
     `${strikeFrames.frames} frames; at the menu ${menuFrames.longest.toFixed(1)} ms; limit 50 ms`]);
+
+  // The baseline of the idle figure: the same browser with an empty page.
+  await game.goto('about:blank');
+  await pause(5000);
+  const blank = await cpuShare(browser, 20);
+  figures.push(['idle at the menu, all browser processes', `${(idle * 100).toFixed(2)} % of a core`,
+    `empty page ${(blank * 100).toFixed(2)} %; limit 1 %`]);
 } finally {
   await browser.close();
   await server.close();

@@ -47,10 +47,49 @@ expect Total Neatral Deaths are
 shot totals
 `;
   const [shots, page] = await Promise.all([runHeadless(script, { seed: 2, mouse: true }),
-    openGame(browser, server.url, { seed: 2 })]);
+    openGame(browser, server.url, { seed: 2 }, { beforeLoad: recordAudioSchedule })]);
   await playScript(page, script, { shots, ignore: contactTime, textOnly: ['totals'] });
+
+  // The speaker's tones reach Web Audio with the runner's frequencies and exact lengths.
+  const scheduled = scheduledTones(await page.evaluate(() => window.audioSchedule));
+  const expected = readFileSync(join(shots, 'sound.log'), 'latin1').trim().split('\n').map((line) => {
+    const [, frequency, ticks] = line.split(' ').map(Number);
+    return { frequency, seconds: ticks / 18.2 };
+  });
+  assert.equal(scheduled.length, expected.length);
+  scheduled.forEach((tone, i) => {
+    assert.equal(tone.frequency, expected[i].frequency, `tone ${i}`);
+    assert.ok(Math.abs(tone.seconds - expected[i].seconds) < 1e-4, `tone ${i} lasts ${tone.seconds} s`);
+    if (i > 0) assert.ok(tone.start >= scheduled[i - 1].end - 1e-9, `tone ${i} overlaps the one before`);
+  });
   await page.close();
 });
+
+// Records what the page asks of Web Audio's parameters: the oscillator's frequency
+// (values of 20 Hz and more) and the gain that gates each tone.
+const recordAudioSchedule = (page) => page.evaluateOnNewDocument(() => {
+  window.audioSchedule = [];
+  const set = AudioParam.prototype.setValueAtTime;
+  AudioParam.prototype.setValueAtTime = function (value, time) {
+    window.audioSchedule.push([value, time]);
+    return set.call(this, value, time);
+  };
+});
+
+function scheduledTones(calls) {
+  const tones = [];
+  let frequency = 0;
+  for (let i = 0; i < calls.length; ++i) {
+    const [value, time] = calls[i];
+    if (value >= 20) {
+      frequency = value;
+      continue;
+    }
+    const end = calls[++i][1];
+    tones.push({ frequency: value > 0 ? frequency : 0, start: time, end, seconds: end - time });
+  }
+  return tones;
+}
 
 test('the city list prints as the runner prints it, for download and in a print view', async () => {
   const script = 'expect Version\nkey enter\nexpect Enter number of option\nline 4\nexpect Enter number of option\n';

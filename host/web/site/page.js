@@ -104,25 +104,49 @@
   let audioOffset = null;  // AudioContext time minus page time, seconds
   const audioLatency = 0.05;
 
-  function unlockAudio() {
+  // The context is made at once; it may only sound after the first key or click unless
+  // the browser lets the page play sound anyway.
+  let audioAllowed = false;
+  function startAudio() {
     try {
-      if (!audio) {
-        audio = new AudioContext();
-        oscillator = audio.createOscillator();
-        oscillator.type = 'square';
-        gain = audio.createGain();
-        gain.gain.value = 0;
-        oscillator.connect(gain).connect(audio.destination);
-        oscillator.start();
-      }
-      if (audio.state === 'suspended') audio.resume();
+      audio = new AudioContext();
+      oscillator = audio.createOscillator();
+      oscillator.type = 'square';
+      gain = audio.createGain();
+      gain.gain.value = 0;
+      oscillator.connect(gain).connect(audio.destination);
+      oscillator.start();
+      audio.addEventListener('statechange', () => {
+        if (audio.state !== 'running' || audioAllowed) return;
+        audioAllowed = true;
+        suspendWhenQuiet(0);
+      });
     } catch (error) {
       audio = null;  // no audio: the game plays silently with the same timing
     }
   }
 
+  function unlockAudio() {
+    if (!audio || audioAllowed) return;
+    audioAllowed = true;
+    audio.resume();
+    suspendWhenQuiet(0);
+  }
+
+  // An idle audio device still renders silence, so it is suspended a second after the
+  // last tone and resumed for the next.
+  let audioIdleTimer = null;
+  function suspendWhenQuiet(until) {
+    clearTimeout(audioIdleTimer);
+    audioIdleTimer = setTimeout(() => {
+      audio.suspend();
+      audioOffset = null;
+    }, (until - audio.currentTime + 1) * 1000);
+  }
+
   function tone(start, frequency, seconds) {
-    if (!audio || audio.state !== 'running') return;
+    if (!audio || !audioAllowed || audio.state === 'closed') return;
+    if (audio.state === 'suspended') audio.resume();
     const now = performance.now() / 1000;
     let at = start + (audioOffset ?? 0);
     if (audioOffset === null || at < audio.currentTime) {
@@ -133,6 +157,7 @@
     if (audible) oscillator.frequency.setValueAtTime(frequency, at);
     gain.gain.setValueAtTime(audible ? 0.1 : 0, at);
     gain.gain.setValueAtTime(0, at + seconds);
+    suspendWhenQuiet(at + seconds);
   }
 
   // --- The printer --------------------------------------------------------------
@@ -300,6 +325,7 @@
     notice,
   };
 
+  startAudio();
   const engine = document.createElement('script');
   engine.src = 'engine.js';
   engine.onerror = () => notice('The game could not be loaded.');
