@@ -81,27 +81,6 @@ std::string replacementName(const std::string& name) {
 }
 
 void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
-<<<<<<< HEAD
-  const std::string fresh = replacementName(name);
-  checkInjectedFault("open", fresh);
-  int fd = ::open(fresh.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0644);
-  if (fd < 0) raiseFromErrno();
-  try {
-    writeAll(fd, contents, fresh);
-    if (::fsync(fd) != 0) raiseFromErrno();
-    int closed = ::close(fd);
-    fd = -1;
-    if (closed != 0) raiseFromErrno();
-    checkInjectedFault("rename", name);
-    if (std::rename(fresh.c_str(), name.c_str()) != 0) raiseFromErrno();
-  } catch (...) {
-    if (fd >= 0) ::close(fd);
-    ::unlink(fresh.c_str());
-    throw;
-  }
-  syncDirectory();
-  host().fileWritten(name);
-=======
   retriedOperation([&] {
     const std::string fresh = replacementName(name);
     checkInjectedFault("open", fresh);
@@ -122,5 +101,5 @@ void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
     }
     syncDirectory();
   });
->>>>>>> main
+  host().fileWritten(name);
 }
