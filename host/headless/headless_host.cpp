@@ -14,6 +14,7 @@
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
 #include "host/headless/headless_script.h"
+#include "host/headless/text_console.h"
 
 namespace {
 
@@ -26,6 +27,13 @@ struct InputEvent {
   enum Kind { keyPress, shiftPress, mouseMove, mouseClick } kind;
   std::string key;
   int x = 0, y = 0;
+};
+
+// An `on` item in force: its action is carried out whenever its text appears.
+struct Trigger {
+  std::string text;
+  ScriptItem action;
+  std::optional<uint64_t> firedAt;  // the screen's stamp when it last fired
 };
 
 struct FileFault {
@@ -47,22 +55,29 @@ struct HeadlessHost::Impl {
   size_t next = 0;            // the current item
   double lastItemTime = 0;    // when the item before it was carried out
   std::optional<double> due;  // set when `after` times the current item
+  std::vector<Trigger> triggers;
 
   bool screenCached = false;
-  uint64_t screenVersion = 0;
+  uint64_t screenVersion = 0, consoleVersion = 0;
   std::string screenText;
+  TextConsole console;  // what the screen shows before any mode is set
 
   std::vector<ToneRecord> tones;
   std::vector<std::string> printerLines;
   std::vector<FileFault> fileFaults;
   int printerFault = 0, printerFaultTimes = 0;
+  OperationCounter fileCounter, printerCounter;
+  std::vector<FileOperationRun> fileRuns;
   std::ofstream soundLog, printerLog;
 
   LineFeed lineFeed{[this](const Announcement& a) { recordAnnouncement(a); }};
   std::vector<Announcement> announcements;
   std::ofstream speechLog;
 
-  explicit Impl(Options opts) : options(std::move(opts)) {
+  explicit Impl(Options opts)
+      : options(std::move(opts)),
+        fileCounter(options.failFile),
+        printerCounter(options.failPrinter) {
     if (options.outDir.empty()) return;
     std::filesystem::create_directories(options.outDir);
     soundLog.open(outPath("sound.log"), std::ios::trunc);
@@ -81,12 +96,21 @@ struct HeadlessHost::Impl {
     return (std::filesystem::path(options.outDir) / name).string();
   }
 
-  // Screen text, decoded again only after the display changed.
+  // Grows with every change of the display or the console.
+  uint64_t screenStamp() const { return displayState().version + console.version(); }
+
+  // The text the screen shows: the text console until a mode is set.
+  std::string shownText() const {
+    return displayState().mode ? visibleScreenText() : console.text();
+  }
+
+  // Screen text, decoded again only after the display or the console changed.
   bool screenContains(const std::string& text) {
     uint64_t version = displayState().version;
-    if (!screenCached || version != screenVersion) {
-      screenText = visibleScreenText();
+    if (!screenCached || version != screenVersion || console.version() != consoleVersion) {
+      screenText = shownText();
       screenVersion = version;
+      consoleVersion = console.version();
       screenCached = true;
     }
     return screenText.find(text) != std::string::npos;
@@ -120,17 +144,24 @@ struct HeadlessHost::Impl {
     for (char c : text) pending.push_back({InputEvent::keyPress, std::string(1, c)});
   }
 
-  // Script stepping. `after` items are folded into the due time of the item after them.
+  // Script stepping. `after` items are folded into the due time of the item after them;
+  // `on` items take effect as soon as the script reaches them.
   bool scriptDone() const { return next >= script.size(); }
   bool timedItemWaiting() const { return due && !scriptDone(); }
 
   void takeAfters() {
     double delay = 0;
     bool timed = false;
-    while (!scriptDone() && script[next].kind == ScriptKind::after) {
-      delay += script[next].seconds;
-      timed = true;
-      ++next;
+    for (; !scriptDone(); ++next) {
+      const ScriptItem& item = script[next];
+      if (item.kind == ScriptKind::on) {
+        triggers.push_back({item.text, item.then.front(), std::nullopt});
+      } else if (item.kind == ScriptKind::after) {
+        delay += item.seconds;
+        timed = true;
+      } else {
+        break;
+      }
     }
     due.reset();
     if (timed) due = lastItemTime + delay;
@@ -142,7 +173,7 @@ struct HeadlessHost::Impl {
     takeAfters();
   }
 
-  void carryOut(const ScriptItem& item, HeadlessHost& self) {
+  void perform(const ScriptItem& item, HeadlessHost& self) {
     switch (item.kind) {
       case ScriptKind::type:
       case ScriptKind::line:
@@ -165,9 +196,26 @@ struct HeadlessHost::Impl {
         break;
       case ScriptKind::expect:
       case ScriptKind::after:
+      case ScriptKind::on:
         break;
     }
+  }
+
+  void carryOut(const ScriptItem& item, HeadlessHost& self) {
+    perform(item, self);
     finishItem();
+  }
+
+  // The first `on` whose text is shown fires, unless nothing was drawn since it last
+  // fired: the same box still waiting is answered once, a box shown again is answered again.
+  bool fireTrigger(HeadlessHost& self) {
+    for (Trigger& trigger : triggers) {
+      if (!screenContains(trigger.text) || trigger.firedAt == screenStamp()) continue;
+      trigger.firedAt = screenStamp();
+      perform(trigger.action, self);
+      return true;
+    }
+    return false;
   }
 
   // Carries out the timed items that are due now. Returns whether an action was done.
@@ -195,6 +243,7 @@ struct HeadlessHost::Impl {
     while (!scriptDone() && !due && script[next].kind == ScriptKind::expect &&
            screenContains(script[next].text))
       finishItem();
+    if (mayAct && fireTrigger(self)) return true;
     if (!mayAct || scriptDone() || due || script[next].kind == ScriptKind::expect) return false;
     carryOut(script[next], self);
     return true;
@@ -227,6 +276,7 @@ HeadlessHost::~HeadlessHost() {
 
 void HeadlessHost::setScript(const std::string& scriptText) {
   impl->script = parseScript(scriptText);
+  impl->triggers.clear();
   impl->next = 0;
   impl->lastItemTime = impl->now;
   impl->takeAfters();
@@ -235,6 +285,8 @@ void HeadlessHost::setScript(const std::string& scriptText) {
 void HeadlessHost::beginRun() {
   impl->screenCached = false;
   impl->lineFeed = LineFeed([s = impl](const Announcement& a) { s->recordAnnouncement(a); });
+  impl->console.clear();
+  for (Trigger& trigger : impl->triggers) trigger.firedAt.reset();
 }
 
 void HeadlessHost::finishRun() {
@@ -281,13 +333,25 @@ const std::vector<std::string>& HeadlessHost::printerLines() const {
   return impl->printerLines;
 }
 std::string HeadlessHost::screenText() const {
-  return visibleScreenText();
+  return impl->shownText();
+}
+bool HeadlessHost::screenShows(const std::string& text) {
+  return impl->screenContains(text);
 }
 uint64_t HeadlessHost::retraces() const {
   return impl->retraces;
 }
 const std::vector<Announcement>& HeadlessHost::announcements() const {
   return impl->announcements;
+}
+int64_t HeadlessHost::fileOperations() const {
+  return impl->fileCounter.operations();
+}
+int64_t HeadlessHost::printerLinesTried() const {
+  return impl->printerCounter.operations();
+}
+const std::vector<FileOperationRun>& HeadlessHost::fileOperationRuns() const {
+  return impl->fileRuns;
 }
 
 void HeadlessHost::writeShot(const std::string& path) const {
@@ -305,7 +369,7 @@ void HeadlessHost::writeShot(const std::string& path) const {
   std::filesystem::path textPath(path);
   textPath.replace_extension(".txt");
   std::ofstream text(textPath, std::ios::binary | std::ios::trunc);
-  text << visibleScreenText();
+  text << impl->shownText();
   if (!text) throw std::runtime_error("cannot write " + textPath.string());
 }
 
@@ -360,6 +424,7 @@ void HeadlessHost::soundTone(double start, int frequency, double seconds, bool i
 }
 
 void HeadlessHost::printLine(const std::string& text) {
+  if (int number = impl->printerCounter.count()) throw RuntimeError(number);
   if (impl->printerFaultTimes > 0) {
     --impl->printerFaultTimes;
     throw RuntimeError(impl->printerFault);
@@ -368,7 +433,20 @@ void HeadlessHost::printLine(const std::string& text) {
   if (impl->printerLog.is_open()) impl->printerLog << text << '\n';
 }
 
+void HeadlessHost::consoleText(const std::string& text) {
+  impl->console.write(text);
+  std::fputs(text.c_str(), stderr);
+}
+
 int HeadlessHost::fileFault(const std::string& operation, const std::string& name) {
+  // "openWrite" asks about the open just counted; it is no operation of its own.
+  if (operation != "openWrite") {
+    int number = impl->fileCounter.count();
+    std::vector<FileOperationRun>& runs = impl->fileRuns;
+    if (runs.empty() || runs.back().operation != operation || runs.back().name != name)
+      runs.push_back({impl->fileCounter.operations(), operation, name});
+    if (number) return number;
+  }
   for (auto fault = impl->fileFaults.begin(); fault != impl->fileFaults.end(); ++fault) {
     if (fault->operation != operation || (!fault->name.empty() && fault->name != name)) continue;
     int number = fault->number;

@@ -10,6 +10,7 @@
 #include "display/host_interface.h"
 #include "display/pc_state.h"
 #include "host/common/announcement.h"
+#include "host/headless/counted_faults.h"
 
 struct ToneRecord {
   double start;  // virtual seconds since the host started
@@ -34,6 +35,8 @@ class HeadlessHost : public Host {
     std::string outDir;  // where `shot`, sound.log, printer.txt and speech.txt go; empty: nowhere
     bool keepTones = true;  // tones() holds every tone; long runs log them to sound.log only
     bool keepAnnouncements = false;  // announcements() holds the line feed's; else speech.txt only
+    // The K-th file operation (open, read, write, delete, rename) or printed line fails once.
+    std::optional<CountedFault> failFile, failPrinter;
   };
   HeadlessHost();
   explicit HeadlessHost(Options options);
@@ -62,10 +65,15 @@ class HeadlessHost : public Host {
   const std::vector<ToneRecord>& tones() const;
   const std::vector<std::string>& printerLines() const;
   std::string screenText() const;                 // the visible page decoded, a line a text row
+  bool screenShows(const std::string& text);      // within one row; decoded once per change
   void writeShot(const std::string& path) const;  // PNG of the visible page (and .txt)
   uint64_t retraces() const;
   // The line feed's announcements so far, in order (speech.txt has them too).
   const std::vector<Announcement>& announcements() const;
+  // File operations and printer lines tried so far, failed ones included.
+  int64_t fileOperations() const;
+  int64_t printerLinesTried() const;
+  const std::vector<FileOperationRun>& fileOperationRuns() const;
 
   // Host interface
   double monotonicSeconds() override;
@@ -75,6 +83,7 @@ class HeadlessHost : public Host {
   void waitRetrace() override;
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
   void printLine(const std::string& text) override;
+  void consoleText(const std::string& text) override;  // kept and shown on standard error
   int fileFault(const std::string& operation, const std::string& name) override;
   std::optional<double> fixedSeed() override;
   bool mousePresent() override;

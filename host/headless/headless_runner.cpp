@@ -10,6 +10,7 @@
 #include <optional>
 #include <sstream>
 
+#include "host/headless/counted_faults.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_script.h"
 
@@ -17,13 +18,15 @@ namespace {
 
 const char usage[] =
     "usage: skarnfeld-headless --dir DIR --script FILE --out OUTDIR [--limit SECONDS] [--mouse] "
-    "[--seed N]\n";
+    "[--seed N]\n"
+    "       [--fail-file K:ERROR] [--fail-printer K:ERROR]\n";
 
 struct Arguments {
   std::string dir, script, out;
   double limit = 3600.0;
   bool mouse = false;
   std::optional<double> seed;
+  std::optional<CountedFault> failFile, failPrinter;
 };
 
 struct ArgumentError : std::runtime_error {
@@ -39,6 +42,17 @@ double numberArgument(const std::string& option, const std::string& text) {
   return value;
 }
 
+// --fail-file and --fail-printer: the K-th file operation or printed line fails once.
+bool readFaultOption(const std::string& option, const std::string& value, Arguments& result) {
+  if (option != "--fail-file" && option != "--fail-printer") return false;
+  try {
+    (option == "--fail-file" ? result.failFile : result.failPrinter) = parseCountedFault(value);
+  } catch (const std::invalid_argument& error) {
+    throw ArgumentError(option + " " + error.what());
+  }
+  return true;
+}
+
 Arguments parseArguments(const std::vector<std::string>& arguments) {
   Arguments result;
   for (size_t i = 0; i < arguments.size(); ++i) {
@@ -48,10 +62,11 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
       continue;
     }
     if (option != "--dir" && option != "--script" && option != "--out" && option != "--limit" &&
-        option != "--seed")
+        option != "--seed" && option != "--fail-file" && option != "--fail-printer")
       throw ArgumentError("unknown argument '" + option + "'");
     if (i + 1 >= arguments.size()) throw ArgumentError(option + " needs a value");
     const std::string& value = arguments[++i];
+    if (readFaultOption(option, value, result)) continue;
     if (option == "--dir") result.dir = value;
     if (option == "--script") result.script = value;
     if (option == "--out") result.out = value;
@@ -106,6 +121,8 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
     options.limitSeconds = parsed.limit;
     options.mouse = parsed.mouse;
     options.seed = parsed.seed;
+    options.failFile = parsed.failFile;
+    options.failPrinter = parsed.failPrinter;
     // A seeded run also starts its clock at noon, so that everything paced by the time of
     // day (the rounding of start seconds, the star field's draws) repeats exactly.
     options.startTimeOfDay = parsed.seed ? 12 * 3600.0 : localTimeOfDay();

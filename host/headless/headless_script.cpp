@@ -31,7 +31,26 @@ std::vector<std::string> words(const std::string& text) {
   return result;
 }
 
+ScriptItem parseLine(const std::string& line);
+
+// `on TEXT: ITEM`: TEXT ends at the first colon followed by a blank.
+ScriptItem parseOn(const std::string& rest) {
+  size_t colon = rest.find(": ");
+  if (colon == std::string::npos || colon == 0)
+    throw ScriptError("'on' needs a text, a colon, a blank and an item");
+  ScriptItem item{};
+  item.kind = ScriptKind::on;
+  item.text = rest.substr(0, colon);
+  ScriptItem action = parseLine(rest.substr(colon + 2));
+  if (action.kind == ScriptKind::on || action.kind == ScriptKind::after ||
+      action.kind == ScriptKind::expect)
+    throw ScriptError("'on' carries out an item that types, clicks or takes a shot");
+  item.then.push_back(action);
+  return item;
+}
+
 ScriptItem parseItem(const std::string& keyword, const std::string& rest, bool hasRest) {
+  if (keyword == "on") return parseOn(hasRest ? rest : "");
   ScriptItem item{};
   auto fail = [&](const std::string& why) -> ScriptError {
     return ScriptError("'" + keyword + "' " + why);
@@ -77,6 +96,16 @@ ScriptItem parseItem(const std::string& keyword, const std::string& rest, bool h
   return item;
 }
 
+// One item from a line that holds one; the keyword ends at the first blank.
+ScriptItem parseLine(const std::string& line) {
+  size_t start = line.find_first_not_of(" \t");
+  if (start == std::string::npos) throw ScriptError("an item is missing");
+  size_t blank = line.find(' ', start);
+  std::string keyword = line.substr(start, blank == std::string::npos ? blank : blank - start);
+  bool hasRest = blank != std::string::npos;
+  return parseItem(keyword, hasRest ? line.substr(blank + 1) : "", hasRest);
+}
+
 }  // namespace
 
 std::string keyCode(const std::string& name) {
@@ -104,12 +133,8 @@ std::vector<ScriptItem> parseScript(const std::string& scriptText) {
     if (!line.empty() && line.back() == '\r') line.pop_back();  // a script saved with CR LF
     size_t start = line.find_first_not_of(" \t");
     if (start == std::string::npos || line[start] == '#') continue;
-    size_t blank = line.find(' ', start);
-    std::string keyword = line.substr(start, blank == std::string::npos ? blank : blank - start);
-    bool hasRest = blank != std::string::npos;
-    std::string rest = hasRest ? line.substr(blank + 1) : "";
     try {
-      items.push_back(parseItem(keyword, rest, hasRest));
+      items.push_back(parseLine(line));
     } catch (const ScriptError& error) {
       throw ScriptError("script line " + std::to_string(lineNumber) + ": " + error.what());
     }

@@ -5,15 +5,16 @@
 #include <string>
 #include <vector>
 
-enum class ScriptKind { type, line, key, shift, mouse, click, expect, after, shot };
+enum class ScriptKind { type, line, key, shift, mouse, click, expect, after, shot, on };
 
 struct ScriptItem {
   ScriptKind kind;
-  std::string text;    // type and line: the keys (line ends in "\r"); key: its code;
-                       // expect: the text looked for; shot: the file name
-  int x = 0, y = 0;    // mouse
-  double seconds = 0;  // after
-  int lineNumber = 0;  // in the script file, for messages
+  std::string text;              // type and line: the keys (line ends in "\r"); key: its code;
+                                 // expect and on: the text looked for; shot: the file name
+  int x = 0, y = 0;              // mouse
+  double seconds = 0;            // after
+  int lineNumber = 0;            // in the script file, for messages
+  std::vector<ScriptItem> then;  // on: the one item carried out whenever the text appears
 };
 
 struct ScriptError : std::runtime_error {

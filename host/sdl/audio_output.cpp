@@ -61,8 +61,15 @@ SDL_AudioDeviceID openQuietly(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtain
 AudioOutput::AudioOutput()
     : synth(std::make_unique<SquareSynth>(sampleRate, amplitude)),
       leadSeconds(3.0 * bufferSamples / sampleRate) {
-  // Some sound systems take a tenth of a second to open: the window does not wait.
-  opener = std::thread([this] { open(); });
+  // Some sound systems take a tenth of a second to open: the window does not wait. An
+  // SDL thread, so that SDL frees what it keeps per thread when it ends.
+  opener = SDL_CreateThread(
+      [](void* self) {
+        static_cast<AudioOutput*>(self)->open();
+        return 0;
+      },
+      "skarnfeld-audio-open", this);
+  if (!opener) open();
 }
 
 void AudioOutput::open() {
@@ -88,7 +95,9 @@ void AudioOutput::open() {
 }
 
 void AudioOutput::waitForOpen() {
-  if (opener.joinable()) opener.join();
+  if (!opener) return;
+  SDL_WaitThread(opener, nullptr);
+  opener = nullptr;
 }
 
 AudioOutput::~AudioOutput() {

@@ -3,11 +3,11 @@
 // SDL's audio callback. Without an audio device every tone is silently dropped; the
 // services pace tones by the host clock, so the timing stays the same.
 #include <SDL2/SDL_audio.h>
+#include <SDL2/SDL_thread.h>
 
 #include <atomic>
 #include <memory>
 #include <mutex>
-#include <thread>
 
 #include "host/sdl/square_synth.h"
 
@@ -37,5 +37,5 @@ class AudioOutput {
   std::atomic<SDL_AudioDeviceID> device{0};
   std::atomic<double> leadSeconds;
   std::atomic<bool> openFailed{false};
-  std::thread opener;
+  SDL_Thread* opener = nullptr;
 };

@@ -9,11 +9,11 @@ namespace {
 constexpr double contiguousSlack = 1e-4;
 // A pause never pushes a tone further ahead of the device than this, so that a sound
 // that fell behind (a device slow to start, a tone queued late) catches up at a pause.
-constexpr double maxAhead = 0.01;
+constexpr double maxAhead = 0.005;
 
 // The band-limited step: a Kaiser-windowed sinc with its cut-off at 0.4 of the sample
 // rate, 2 * delay samples long, integrated. The aliases of a 2 kHz square wave then lie
-// about 95 dB below its fundamental.
+// about 85 dB below its fundamental in 16-bit samples.
 constexpr int width = SquareSynth::delay;
 constexpr int phases = 256;  // step positions between two samples, interpolated linearly
 constexpr double cutoff = 0.4, beta = 7.0;
@@ -77,9 +77,12 @@ void SquareSynth::queueTone(double start, int frequency, double seconds) {
   int64_t begin = std::max<int64_t>(position_, static_cast<int64_t>(std::ceil(generated)));
   if (haveLast) {
     double gap = start - lastEndTime;
-    int64_t wanted =
-        gap <= contiguousSlack ? lastEndSample : lastEndSample + std::llround(gap * rate);
-    begin = std::clamp(wanted, begin, begin + static_cast<int64_t>(maxAhead * rate));
+    if (gap <= contiguousSlack) {
+      begin = std::max(begin, lastEndSample);
+    } else {
+      int64_t wanted = lastEndSample + std::llround(gap * rate);
+      begin = std::clamp(wanted, begin, begin + static_cast<int64_t>(maxAhead * rate));
+    }
   }
   haveLast = true;
   lastEndTime = start + seconds;

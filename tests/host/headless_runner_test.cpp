@@ -90,6 +90,11 @@ TEST_F(RunnerFixture, RefusesBadArguments) {
       arguments({"--limit", "soon"}),
       arguments({"--seed", "12x"}),
       arguments({"--colour"}),
+      arguments({"--fail-file"}),
+      arguments({"--fail-file", "0:71"}),
+      arguments({"--fail-file", "5"}),
+      arguments({"--fail-printer", "3:300"}),
+      arguments({"--fail-printer", "x:27"}),
       {"--dir", (root / "missing").string(), "--script", script.string(), "--out", out.string()},
       {"--dir", game.string(), "--script", (root / "missing.txt").string(), "--out", out.string()},
   };
@@ -100,6 +105,46 @@ TEST_F(RunnerFixture, RefusesBadArguments) {
   }
   writeScript("expect Enter number of option\npress 6\n");
   EXPECT_EQ(runHeadlessCommand(arguments()), 2) << "a script with an unknown item";
+}
+
+std::string fileText(const fs::path& path) {
+  std::ifstream file(path, std::ios::binary);
+  std::stringstream text;
+  text << file.rdbuf();
+  return text.str();
+}
+
+TEST_F(RunnerFixture, FailsTheKthFileOperationOrPrintedLineOnce) {
+  writeScript(
+      "on Press any key when corrected: shot box\n"
+      "on Press any key when corrected: key enter\n"
+      "key enter\n"
+      "expect Enter number of option\n"
+      "line 4\n"
+      "expect Enter number of option\n"
+      "line 6\n"
+      "expect Do you really\n"
+      "line y\n");
+  ASSERT_EQ(runHeadlessCommand(arguments({"--seed", "1"})), 0);
+  ASSERT_FALSE(fs::exists(out / "box.txt")) << "no error without a fault";
+  const std::string printed = fileText(out / "printer.txt");
+  ASSERT_GT(printed.size(), 1000u);
+  struct Case {
+    const char* option;
+    const char* fault;
+    const char* message;
+  } cases[] = {
+      {"--fail-file", "1:71", "Disk not ready"},       // opening the welcome picture
+      {"--fail-file", "9000:72", "Disk media error"},  // one of its bytes
+      {"--fail-printer", "1:27", "Out of paper"},
+      {"--fail-printer", "40:25", "Device fault"},
+  };
+  for (const Case& c : cases) {
+    fs::remove_all(out);
+    EXPECT_EQ(runHeadlessCommand(arguments({"--seed", "1", c.option, c.fault})), 0) << c.fault;
+    EXPECT_NE(fileText(out / "box.txt").find(c.message), std::string::npos) << c.fault;
+    EXPECT_EQ(fileText(out / "printer.txt"), printed) << c.fault << ": no line lost or doubled";
+  }
 }
 
 TEST_F(RunnerFixture, TheExecutablePassesOnTheExitCode) {

@@ -54,6 +54,33 @@ TEST(HeadlessScript, ReadsEveryKindOfItem) {
   }
 }
 
+TEST(HeadlessScript, ReadsOnItemsUpToTheFirstColonAndBlank) {
+  struct Case {
+    const char* line;
+    std::string text;
+    ScriptKind then;
+    std::string thenText;
+  } cases[] = {
+      {"on Press any key when corrected: key enter", "Press any key when corrected",
+       ScriptKind::key, "\r"},
+      {"on Error:: line y", "Error:", ScriptKind::line, "y\r"},
+      {"on Out of paper: line a: b", "Out of paper", ScriptKind::line, "a: b\r"},
+      {"on  two blanks:   type x", " two blanks", ScriptKind::type, "x"},
+      {"on Menu: shot menu", "Menu", ScriptKind::shot, "menu"},
+      {"on Menu: key shift", "Menu", ScriptKind::shift, ""},
+      {"on Menu: click", "Menu", ScriptKind::click, ""},
+  };
+  for (const Case& c : cases) {
+    std::vector<ScriptItem> items = parseScript(c.line);
+    ASSERT_EQ(items.size(), 1u) << c.line;
+    EXPECT_EQ(items[0].kind, ScriptKind::on) << c.line;
+    EXPECT_EQ(items[0].text, c.text) << c.line;
+    ASSERT_EQ(items[0].then.size(), 1u) << c.line;
+    EXPECT_EQ(items[0].then[0].kind, c.then) << c.line;
+    EXPECT_EQ(items[0].then[0].text, c.thenText) << c.line;
+  }
+}
+
 TEST(HeadlessScript, SkipsCommentsAndBlankLinesAndNumbersTheRest) {
   std::vector<ScriptItem> items =
       parseScript("# the menu\n\n   \n  # indented comment\nline 6\r\nexpect Do you really\n");
@@ -70,7 +97,23 @@ TEST(HeadlessScript, RefusesBadLinesNamingTheLine) {
       "mouse 10 x", "mouse -1 5", "mouse 1 2 3", "click now",     "after",
       "after -1",   "after soon", "after inf",   "Line 6",
   };
-  for (const char* line : bad) {
+  // `on` needs a text, ": " and one item that gives input or takes a shot.
+  const char* badOn[] = {
+      "on",
+      "on ",
+      "on Error",
+      "on : key enter",
+      "on Error:key enter",
+      "on Error: ",
+      "on Error: press 6",
+      "on Error: key f13",
+      "on Error: after 1",
+      "on Error: expect Menu",
+      "on Error: on Menu: key enter",
+  };
+  std::vector<const char*> lines(std::begin(bad), std::end(bad));
+  lines.insert(lines.end(), std::begin(badOn), std::end(badOn));
+  for (const char* line : lines) {
     std::string script = std::string("line 1\n") + line + "\n";
     try {
       parseScript(script);
