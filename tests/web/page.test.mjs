@@ -148,3 +148,22 @@ test('without storage the game plays and says so under the canvas', async () => 
   assert.match(await page.$eval('#notice', (element) => element.textContent), /kept for this session/);
   await page.close();
 });
+
+test('the keys the game uses reach it and are kept from the browser', async () => {
+  const page = await openGame(browser, server.url, { seed: 1 });
+  await playScript(page, 'expect Version\nkey enter\nexpect Enter number of option');
+  await page.evaluate(() => {
+    window.keptKeys = {};
+    window.addEventListener('keydown', (event) => { window.keptKeys[event.key] = event.defaultPrevented; });
+  });
+  // Backspace edits the typed line: "9" erased, "5" shows the Top 10.
+  await playScript(page, 'type 9\nkey backspace\nline 5\nexpect The Top 10');
+  await playScript(page, 'key enter\nexpect Enter number of option');
+  for (const key of ['F1', 'F10', 'ArrowUp', 'ArrowLeft', 'Escape', 'Tab']) await page.keyboard.press(key);
+  await page.keyboard.type(' ');
+  assert.deepEqual(await page.evaluate(() => window.keptKeys), {
+    Backspace: true, 9: true, 5: true, Enter: true, F1: true, F10: true, ArrowUp: true, ArrowLeft: true,
+    Escape: true, Tab: true, ' ': true,
+  });
+  await page.close();
+});
