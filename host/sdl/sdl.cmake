@@ -23,8 +23,13 @@ endif()
 include(GNUInstallDirs)
 target_compile_definitions(skarnfeld_sdl PRIVATE
   SKARNFELD_INSTALL_BINDIR="${CMAKE_INSTALL_FULL_BINDIR}"
-  SKARNFELD_INSTALL_DATADIR="${SKARNFELD_INSTALL_FULL_DATADIR}"
-  # A binary run from this build tree plays with the source tree's data.
-  SKARNFELD_BUILD_DIR="${CMAKE_BINARY_DIR}"
-  SKARNFELD_SOURCE_DATA="${CMAKE_SOURCE_DIR}/data")
+  SKARNFELD_INSTALL_DATADIR="${SKARNFELD_INSTALL_FULL_DATADIR}")
+# A binary run from this build tree plays with the source tree's data. Packages turn it
+# off, so that no path of the machine that built them is compiled in.
+option(SKARNFELD_BUILD_TREE_DATA "Let a binary in the build tree use the source tree's data" ON)
+if(SKARNFELD_BUILD_TREE_DATA)
+  target_compile_definitions(skarnfeld_sdl PRIVATE
+    SKARNFELD_BUILD_DIR="${CMAKE_BINARY_DIR}"
+    SKARNFELD_SOURCE_DATA="${CMAKE_SOURCE_DIR}/data")
+endif()
 target_compile_definitions(skarnfeld PRIVATE SKARNFELD_VERSION="${PROJECT_VERSION}")

@@ -52,9 +52,12 @@ EM_JS(int, web_storage_open, (const char* folder), {
       wakeUp(0);
       return;
     }
-    Module.web.storageFolder = path;
+    // Refused storage leaves a plain folder in memory: an fsync there must not fail.
     FS.syncfs(
-        true, function(error) { wakeUp(error ? 0 : 1); });
+        true, function(error) {
+          if (error) FS.unmount(path);
+          wakeUp(error ? 0 : 1);
+        });
   });
 });
 

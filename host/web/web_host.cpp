@@ -194,6 +194,8 @@ void WebHost::fileWritten(const std::string& /*name*/) {
 }
 
 void WebHost::prepareGameFolder(const std::string& dataFolder, const std::string& gameFolder) {
+  // With ASYNCIFY an fsync in the folder also writes it to the browser's storage, so the
+  // atomic replace is stored as it happens; fileWritten covers files written otherwise.
   storage = web_storage_open(gameFolder.c_str()) != 0;
   if (!storage) {
     std::filesystem::create_directories(gameFolder);

@@ -90,6 +90,10 @@ TEST_F(GameFolderTest, WithoutDataAnywhereItSaysWhereItLookedAndMakesNothing) {
 }
 
 TEST(SourceData, ABinaryInTheBuildTreeFindsTheSourceTreesData) {
+  if (!SKARNFELD_BUILD_TREE_DATA) {
+    EXPECT_EQ(sourceDataFolder(), std::nullopt) << "a packaged build knows no source tree";
+    return;
+  }
   EXPECT_EQ(sourceDataFolder(), fs::path(SKARNFELD_SOURCE_DIR) / "data");
   EXPECT_TRUE(holdsGameData(*sourceDataFolder()));
   EXPECT_EQ(installedDataFolder(), std::nullopt) << "the test binary is not installed";

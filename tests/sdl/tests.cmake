@@ -11,6 +11,7 @@ if(TARGET skarnfeld_sdl_tests)
   target_compile_definitions(skarnfeld_sdl_tests PRIVATE
     SKARNFELD_SOURCE_DIR="${CMAKE_SOURCE_DIR}"
     SKARNFELD_GAME="$<TARGET_FILE:skarnfeld>"
-    SKARNFELD_VERSION="${PROJECT_VERSION}")
+    SKARNFELD_VERSION="${PROJECT_VERSION}"
+    SKARNFELD_BUILD_TREE_DATA=$<BOOL:${SKARNFELD_BUILD_TREE_DATA}>)
   add_dependencies(skarnfeld_sdl_tests skarnfeld)
 endif()

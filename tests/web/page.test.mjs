@@ -146,6 +146,9 @@ test('without storage the game plays and says so under the canvas', async () => 
   });
   await playScript(page, 'expect Version\nkey enter\nexpect Enter number of option\nline 5\nexpect The Top 10');
   assert.match(await page.$eval('#notice', (element) => element.textContent), /kept for this session/);
+  // The folder is a plain one in memory: the fsyncs of the Top 10's atomic replace do not
+  // try the refused storage (they would fail with a device error).
+  assert.equal(await page.evaluate(() => FS.lookupPath('/game').node.mount.type === IDBFS), false);
   await page.close();
 });
 
