@@ -5,6 +5,9 @@ set(SKARNFELD_SITE_DIR "${CMAKE_BINARY_DIR}/site" CACHE PATH "Where the web site
 file(GLOB WEB_HOST_SOURCES CONFIGURE_DEPENDS ${CMAKE_SOURCE_DIR}/host/web/*.cpp)
 add_executable(engine ${WEB_HOST_SOURCES} ${CMAKE_SOURCE_DIR}/host/common/screen_text.cpp
                       ${CMAKE_SOURCE_DIR}/host/common/cp437.cpp)
+# The line feed and the screen mirror for screen readers (host/web/web_speech.cpp).
+target_sources(engine PRIVATE ${CMAKE_SOURCE_DIR}/host/common/line_feed.cpp
+  ${CMAKE_SOURCE_DIR}/host/common/announcement.cpp ${CMAKE_SOURCE_DIR}/host/common/screen_mirror.cpp)
 target_link_libraries(engine PRIVATE skarnfeld_game)
 
 # Exceptions carry the game's run-time errors; ASYNCIFY lets every wait return to the page.

@@ -41,6 +41,13 @@ int web_mouse_present();
 int web_storage_open(const char* folder);
 // Writes the folder's changes to the browser's storage; 0 on failure. Waits.
 int web_storage_sync();
+// Whether the page's speech option is on.
+int web_speech_on();
+// One announcement for the live region: its Announcement::Kind and text (a list's
+// entries one a line).
+void web_announce(int kind, const char* utf8);
+// The visible page's text, one line a row, for the text mirror.
+void web_mirror(const char* utf8);
 }
 
 inline bool nextWebInput(WebInput& input) {

@@ -82,6 +82,7 @@ bool WebHost::takeInput() {
 }
 
 void WebHost::present() {
+  speech.present();
   const DisplayState& display = displayState();
   if (mouseState().pointerShown != (pointerShown == 1)) {
     pointerShown = mouseState().pointerShown;
@@ -140,6 +141,7 @@ void WebHost::tick() {
 }
 
 void WebHost::service(double until, bool waitingForInput) {
+  speech.settle(waitingForInput);
   bool arrived = false;
   for (;;) {
     arrived |= takeInput();
@@ -166,6 +168,7 @@ void WebHost::service(double until, bool waitingForInput) {
 }
 
 void WebHost::waitRetrace() {
+  speech.settle(false);
   double now = monotonicSeconds();
   if (nextFrame <= now) {
     frameWork(now);
@@ -210,6 +213,7 @@ void WebHost::prepareGameFolder(const std::string& dataFolder, const std::string
 }
 
 void WebHost::waitForRestart() {
+  speech.finish();
   restartAsked = false;
   while (!restartAsked) {
     web_wait(-1, 1);

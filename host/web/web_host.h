@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "display/host_interface.h"
+#include "host/web/web_speech.h"
 
 class WebHost : public Host {
  public:
@@ -24,6 +25,10 @@ class WebHost : public Host {
   void fileWritten(const std::string& name) override;
   std::optional<double> fixedSeed() override { return seed; }
   bool mousePresent() override { return mouse; }
+  void textPrinted(int row, int column, const std::string& text, bool endLine) override {
+    speech.printed(row, column, text, endLine);
+  }
+  void lineEdited(char character, bool erased) override { speech.edited(character, erased); }
 
   // Mounts the browser's storage as the game folder, fills it with the game's data and
   // makes it the current directory. Without storage the folder lives for the session.
@@ -50,4 +55,5 @@ class WebHost : public Host {
   uint64_t shownVersion = ~uint64_t{0};
   std::vector<uint8_t> shownPixels;
   std::vector<uint32_t> rgba;
+  WebSpeech speech;
 };

@@ -1,8 +1,8 @@
 # Installs the Debian packages that building, running and testing the game need,
 # when any of them is missing. Sourced by ./run, ./test,
 # .ci/run and packaging/build_deb.sh.
-skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev zlib1g-dev console-setup-linux"
-skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick"
+skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev libspeechd-dev zlib1g-dev console-setup-linux"
+skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick speech-dispatcher"
 # The Debian package: its build, lintian and the validators, and the chroot test.
 skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils man-db
   libgtest-dev libgmock-dev debootstrap python3 xvfb xdotool imagemagick"
