@@ -101,4 +101,5 @@ void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
     }
     syncDirectory();
   });
+  host().fileWritten(name);
 }

@@ -23,6 +23,7 @@ struct OpenFile {
   int recordLength = 1;
   int64_t nextRecord = 1;
   bool readOnly = false;
+  bool written = false;
   std::string name;
   // Byte files are read ahead in blocks, so reading them a byte at a time stays cheap.
   std::vector<uint8_t> block;
@@ -71,7 +72,11 @@ OpenFile& openedFile(int number) {
 
 }  // namespace
 
-void resetFiles() { closeFiles(); }
+// A reset forgets the open files without telling the host: it may be gone already.
+void resetFiles() {
+  for (auto& [number, file] : openFiles) ::close(file.fd);
+  openFiles.clear();
+}
 
 void openFile(const std::string& name, int number, FileKind kind, int recordLength) {
   retriedOperation([&] {
@@ -179,6 +184,7 @@ void writeRecord(int number, int32_t recordNo, std::span<const uint8_t> buffer) 
       put += n;
     }
     file.nextRecord = static_cast<int64_t>(recordNo) + 1;
+    file.written = true;
   });
 }
 
@@ -193,13 +199,14 @@ int32_t fileLength(int number) {
 void closeFiles(int number) {
   auto found = openFiles.find(number);
   if (found == openFiles.end()) return;
-  ::close(found->second.fd);
+  OpenFile file = found->second;
   openFiles.erase(found);
+  ::close(file.fd);
+  if (file.written) host().fileWritten(file.name);
 }
 
 void closeFiles() {
-  for (auto& [number, file] : openFiles) ::close(file.fd);
-  openFiles.clear();
+  while (!openFiles.empty()) closeFiles(openFiles.begin()->first);
 }
 
 void deleteFile(const std::string& name) {

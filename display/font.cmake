@@ -6,6 +6,13 @@ set(SKARNFELD_CONSOLE_FONT_DIR "/usr/share/consolefonts" CACHE PATH
 # unless tools/fontgen/drawn_glyphs.txt has it drawn by hand.
 set(FONT_FAMILIES Uni2-VGA FullGreek-VGA FullCyrSlav-VGA)
 
+# A cross build (the web edition) takes the font a native build generated.
+set(SKARNFELD_FONT_DATA "" CACHE FILEPATH "A generated font_data.cpp to use instead of generating one")
+if(SKARNFELD_FONT_DATA)
+  set(FONT_DATA_SOURCE ${SKARNFELD_FONT_DATA})
+  return()
+endif()
+
 find_program(GZIP_PROGRAM gzip REQUIRED)
 add_executable(skarnfeld_fontgen tools/fontgen/fontgen.cpp tools/fontgen/psf_font.cpp)
 
@@ -36,3 +43,4 @@ add_custom_command(OUTPUT ${FONT_DATA_SOURCE}
   DEPENDS skarnfeld_fontgen ${FONT_DRAWN_GLYPHS} ${FONT_FILES}
   COMMENT "Generating the PC font"
   VERBATIM)
+add_custom_target(skarnfeld_font_data DEPENDS ${FONT_DATA_SOURCE})

@@ -50,11 +50,24 @@ class Host {
     return 0;
   }
 
+  // A file's new contents are complete on disk (a replaced file, or a written file
+  // closed), so a host that keeps files elsewhere can store them now.
+  virtual void fileWritten(const std::string& /*name*/) {}
+
   // A fixed seed that replaces the clock at start-up, for repeatable runs.
   virtual std::optional<double> fixedSeed() { return std::nullopt; }
 
   // Whether a mouse driver is installed.
   virtual bool mousePresent() { return false; }
+
+  // For hosts that pass the game's text on (speech, screen readers). `text` is printed
+  // from `row`, `column` of the active page, then the line ends when `endLine` is set;
+  // the echo of a typed line is printed through here too.
+  virtual void textPrinted(int /*row*/, int /*column*/, const std::string& /*text*/,
+                           bool /*endLine*/) {}
+  // A key of a line being typed takes effect, just before its echo is printed: the
+  // character added, or with `erased` the character that Backspace removes.
+  virtual void lineEdited(char /*character*/, bool /*erased*/) {}
 };
 
 void installHost(Host* host);

@@ -112,12 +112,14 @@ std::string readTypedLine() {
     if (c == 13) return line;
     if (c == 8) {
       if (line.empty()) continue;
+      host().lineEdited(line.back(), true);
       line.pop_back();
       eraseTyped(cells);
       continue;
     }
     if (c < 32 || c == 127) continue;
     if (line.size() >= 255) continue;  // the line is full
+    host().lineEdited(static_cast<char>(c), false);
     line += static_cast<char>(c);
     echoTyped(key, cells);
   }

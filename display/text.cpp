@@ -93,6 +93,7 @@ void printText(const std::string& text, bool endLineAfter) {
   TextCursor& cursor = activeCursor();
   int columnsLeft = mode.columns - cursor.column + 1;
   if (static_cast<int>(text.size()) > columnsLeft && cursor.column != 1) endLine();
+  host().textPrinted(cursor.row, cursor.column, text, endLineAfter);
   for (char c : text) {
     TextCursor& at = activeCursor();
     drawCell(at.row, at.column, static_cast<uint8_t>(c));

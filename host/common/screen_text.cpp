@@ -75,7 +75,7 @@ Bitmap bitmapOf(const Cell& cell, uint8_t colour, int& count) {
 // Text is drawn as glyph pixels in the foreground over colour index 0, so the reading
 // with index 0 as the background comes first; without index 0 the sparser colour is
 // taken as the foreground first.
-char decodeCell(const Cell& cell, const GlyphTable& table) {
+char decodeCell(const Cell& cell, const GlyphTable& table, char unmatched) {
   const uint8_t first = cell.pixels[0][0];
   int second = -1;
   for (int r = 0; r < cell.height; ++r) {
@@ -85,7 +85,7 @@ char decodeCell(const Cell& cell, const GlyphTable& table) {
       if (second < 0)
         second = p;
       else if (p != second)
-        return '?';
+        return unmatched;
     }
   }
   if (second < 0) return ' ';
@@ -99,12 +99,16 @@ char decodeCell(const Cell& cell, const GlyphTable& table) {
   const Bitmap& other = secondIsForeground ? firstBits : secondBits;
   if (const auto found = table.find(preferred); found != table.end()) return char(found->second);
   if (const auto found = table.find(other); found != table.end()) return char(found->second);
-  return '?';
+  return unmatched;
 }
 
 }  // namespace
 
 std::string visibleScreenText() {
+  return visibleScreenText([](int, int) { return true; }, '?');
+}
+
+std::string visibleScreenText(const std::function<bool(int, int)>& shown, char unmatched) {
   const DisplayState& display = displayState();
   if (!display.mode) return "";
   const ModeInfo& mode = *display.mode;
@@ -116,6 +120,10 @@ std::string visibleScreenText() {
   for (int row = 0; row < mode.rows; ++row) {
     std::string line;
     for (int column = 0; column < mode.columns; ++column) {
+      if (!shown(row, column)) {
+        line += ' ';
+        continue;
+      }
       for (int r = 0; r < cell.height; ++r) {
         // A grid taller than the screen (mode 3) reads its missing pixel rows as index 0.
         const int y = row * mode.cellHeight + r;
@@ -123,7 +131,7 @@ std::string visibleScreenText() {
           cell.pixels[r][x] =
               y < mode.height ? page[size_t(y) * mode.width + column * mode.cellWidth + x] : 0;
       }
-      line += decodeCell(cell, table);
+      line += decodeCell(cell, table, unmatched);
     }
     line.erase(line.find_last_not_of(' ') + 1);
     if (row > 0) text += '\n';

@@ -10,6 +10,7 @@
 #include "display/pc_state.h"
 #include "display/runtime_error.h"
 #include "display/services.h"
+#include "host/common/line_feed.h"
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
 #include "host/headless/headless_script.h"
@@ -69,6 +70,10 @@ struct HeadlessHost::Impl {
   std::vector<FileOperationRun> fileRuns;
   std::ofstream soundLog, printerLog;
 
+  LineFeed lineFeed{[this](const Announcement& a) { recordAnnouncement(a); }};
+  std::vector<Announcement> announcements;
+  std::ofstream speechLog;
+
   explicit Impl(Options opts)
       : options(std::move(opts)),
         fileCounter(options.failFile),
@@ -77,7 +82,14 @@ struct HeadlessHost::Impl {
     std::filesystem::create_directories(options.outDir);
     soundLog.open(outPath("sound.log"), std::ios::trunc);
     printerLog.open(outPath("printer.txt"), std::ios::trunc | std::ios::binary);
-    if (!soundLog || !printerLog) throw std::runtime_error("cannot write to " + options.outDir);
+    speechLog.open(outPath("speech.txt"), std::ios::trunc | std::ios::binary);
+    if (!soundLog || !printerLog || !speechLog)
+      throw std::runtime_error("cannot write to " + options.outDir);
+  }
+
+  void recordAnnouncement(const Announcement& announcement) {
+    if (options.keepAnnouncements) announcements.push_back(announcement);
+    if (speechLog.is_open()) speechLog << speechFileText(announcement);
   }
 
   std::string outPath(const std::string& name) const {
@@ -272,13 +284,16 @@ void HeadlessHost::setScript(const std::string& scriptText) {
 
 void HeadlessHost::beginRun() {
   impl->screenCached = false;
+  impl->lineFeed = LineFeed([s = impl](const Announcement& a) { s->recordAnnouncement(a); });
   impl->console.clear();
   for (Trigger& trigger : impl->triggers) trigger.firedAt.reset();
 }
 
 void HeadlessHost::finishRun() {
+  impl->lineFeed.finish();
   impl->soundLog.flush();
   impl->printerLog.flush();
+  impl->speechLog.flush();
 }
 
 bool HeadlessHost::scriptFinished() const {
@@ -326,6 +341,9 @@ bool HeadlessHost::screenShows(const std::string& text) {
 uint64_t HeadlessHost::retraces() const {
   return impl->retraces;
 }
+const std::vector<Announcement>& HeadlessHost::announcements() const {
+  return impl->announcements;
+}
 int64_t HeadlessHost::fileOperations() const {
   return impl->fileCounter.operations();
 }
@@ -365,6 +383,7 @@ double HeadlessHost::secondsSinceMidnight() {
 
 void HeadlessHost::service(double until, bool waitingForInput) {
   Impl& s = *impl;
+  s.lineFeed.settle(waitingForInput);
   uint64_t eventsBefore = s.inputEvents;
   s.deliverPending();
   for (;;) {
@@ -387,6 +406,7 @@ void HeadlessHost::tick() {
 }
 
 void HeadlessHost::waitRetrace() {
+  impl->lineFeed.settle(false);
   double frame = std::floor(impl->now * retraceRate) + 1;
   if (frame / retraceRate <= impl->now) frame += 1;
   ++impl->retraces;
@@ -441,4 +461,11 @@ std::optional<double> HeadlessHost::fixedSeed() {
 }
 bool HeadlessHost::mousePresent() {
   return impl->options.mouse;
+}
+
+void HeadlessHost::textPrinted(int row, int column, const std::string& text, bool endLine) {
+  impl->lineFeed.printed(row, column, text, endLine);
+}
+void HeadlessHost::lineEdited(char character, bool erased) {
+  impl->lineFeed.edited(character, erased);
 }

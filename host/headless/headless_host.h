@@ -9,6 +9,7 @@
 
 #include "display/host_interface.h"
 #include "display/pc_state.h"
+#include "host/common/announcement.h"
 #include "host/headless/counted_faults.h"
 
 struct ToneRecord {
@@ -31,8 +32,9 @@ class HeadlessHost : public Host {
     double limitSeconds = 3600.0;
     bool mouse = false;
     std::optional<double> seed;
-    std::string outDir;  // where `shot`, sound.log and printer.txt go; empty: nowhere
+    std::string outDir;  // where `shot`, sound.log, printer.txt and speech.txt go; empty: nowhere
     bool keepTones = true;  // tones() holds every tone; long runs log them to sound.log only
+    bool keepAnnouncements = false;  // announcements() holds the line feed's; else speech.txt only
     // The K-th file operation (open, read, write, delete, rename) or printed line fails once.
     std::optional<CountedFault> failFile, failPrinter;
   };
@@ -66,6 +68,8 @@ class HeadlessHost : public Host {
   bool screenShows(const std::string& text);      // within one row; decoded once per change
   void writeShot(const std::string& path) const;  // PNG of the visible page (and .txt)
   uint64_t retraces() const;
+  // The line feed's announcements so far, in order (speech.txt has them too).
+  const std::vector<Announcement>& announcements() const;
   // File operations and printer lines tried so far, failed ones included.
   int64_t fileOperations() const;
   int64_t printerLinesTried() const;
@@ -83,11 +87,13 @@ class HeadlessHost : public Host {
   int fileFault(const std::string& operation, const std::string& name) override;
   std::optional<double> fixedSeed() override;
   bool mousePresent() override;
+  void textPrinted(int row, int column, const std::string& text, bool endLine) override;
+  void lineEdited(char character, bool erased) override;
 
  private:
   friend int runHeadless(HeadlessHost& host, const std::function<void()>& program);
   void beginRun();   // the PC state was reset: forget what was read from its screen
-  void finishRun();  // flush sound.log and printer.txt
+  void finishRun();  // flush sound.log, printer.txt and speech.txt
   struct Impl;
   Impl* impl;
 };

@@ -21,6 +21,8 @@ const std::vector<Option>& options() {
        [](LaunchOptions& o, const std::string&) { o.fullscreen = false; }},
       {{"--no-mouse", "", "play without a mouse driver, by keyboard alone"},
        [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
+      {{"--speech", "", "speak the game's text, Ctrl+R the screen again"},
+       [](LaunchOptions& o, const std::string&) { o.speech = true; }},
       {{"--folder", "DIR", "play in the game folder DIR"},
        [](LaunchOptions& o, const std::string& value) { o.folder = value; }},
   };
@@ -72,5 +74,6 @@ std::string usageText() {
     text += left + option.info.help + "\n";
   }
   text += "\nAlt+Enter or F11 switches between the window and the full screen.\n";
+  text += "Ctrl+R speaks the screen again when --speech is given.\n";
   return text;
 }

@@ -12,6 +12,7 @@ struct LaunchOptions {
   bool version = false;
   std::optional<bool> fullscreen;  // unset: as remembered from the last run
   bool mouse = true;
+  bool speech = false;  // the game's text spoken through speech-dispatcher
   std::optional<std::filesystem::path> folder;
 };
 

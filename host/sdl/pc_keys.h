@@ -5,11 +5,9 @@
 #include <cstdint>
 #include <string>
 
+#include "host/common/cp437.h"
+
 // The PC code of a key that types no text: Enter 13, Backspace 8, Esc 27, Tab 9, and
 // for the function and cursor keys the character 0 followed by the PC scan code.
 // Empty for every other key; their characters arrive as text input.
 std::string pcKeyOf(SDL_Keycode key, uint16_t modifiers);
-
-// Typed text (UTF-8) as code page 437 bytes; characters the PC character set lacks
-// are dropped, and so are control characters.
-std::string cp437FromUtf8(const std::string& text);

@@ -1,12 +1,15 @@
 # The real machine: the game in an SDL2 window with sound, keyboard, mouse and printer.
 find_package(SDL2 REQUIRED)
+find_package(PkgConfig REQUIRED)
+# --speech speaks through speech-dispatcher's client library.
+pkg_check_modules(SPEECHD REQUIRED IMPORTED_TARGET speech-dispatcher)
 
 file(GLOB SDL_HOST_SOURCES CONFIGURE_DEPENDS
   ${CMAKE_SOURCE_DIR}/host/sdl/*.cpp ${CMAKE_SOURCE_DIR}/host/common/*.cpp)
 list(FILTER SDL_HOST_SOURCES EXCLUDE REGEX ".*/sdl_main\\.cpp$")
 list(FILTER SDL_HOST_SOURCES EXCLUDE REGEX ".*/sdl_bench\\.cpp$")
 add_library(skarnfeld_sdl STATIC ${SDL_HOST_SOURCES})
-target_link_libraries(skarnfeld_sdl PUBLIC skarnfeld_game SDL2::SDL2 ZLIB::ZLIB)
+target_link_libraries(skarnfeld_sdl PUBLIC skarnfeld_game SDL2::SDL2 ZLIB::ZLIB PkgConfig::SPEECHD)
 
 add_executable(skarnfeld ${CMAKE_SOURCE_DIR}/host/sdl/sdl_main.cpp)
 target_link_libraries(skarnfeld PRIVATE skarnfeld_sdl)

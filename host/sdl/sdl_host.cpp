@@ -49,11 +49,14 @@ int mouseButtonIndex(uint8_t button) {
 }  // namespace
 
 SdlHost::SdlHost(const Config& config)
-    : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {}
+    : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {
+  if (config.speech) speech = DesktopSpeech::open();
+}
 
 SdlHost::SdlHost() : SdlHost(Config{}) {}
 
 SdlHost::~SdlHost() {
+  if (speech) speech->finish();
   savePlacement();
   printer.finish();
 }
@@ -117,6 +120,7 @@ bool SdlHost::frameWork(double now) {
 }
 
 void SdlHost::service(double until, bool waitingForInput) {
+  if (speech) speech->settle(waitingForInput);
   bool arrived = false;
   for (;;) {
     // One reading of the clock decides both whether a frame is due and whether the wait
@@ -144,6 +148,7 @@ void SdlHost::service(double until, bool waitingForInput) {
 }
 
 void SdlHost::waitRetrace() {
+  if (speech) speech->settle(false);
   double now = monotonicSeconds();
   if (nextFrame <= now) {
     frameWork(now);
@@ -236,6 +241,11 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
     if (!key.repeat) takeScreenshot();
     return false;
   }
+  if (code == SDLK_r && (key.keysym.mod & KMOD_CTRL)) {
+    if (!key.repeat && speech) speech->repeatScreen();
+    return false;
+  }
+  if (speech) speech->playerTyped();
   if (isShiftKey(code)) {
     if (key.repeat) return false;
     deliverShiftPress();
@@ -269,4 +279,12 @@ void SdlHost::endAtOnce() {
   printer.finish();
   SDL_Quit();
   std::exit(0);
+}
+
+void SdlHost::textPrinted(int row, int column, const std::string& text, bool endLine) {
+  if (speech) speech->printed(row, column, text, endLine);
+}
+
+void SdlHost::lineEdited(char character, bool erased) {
+  if (speech) speech->edited(character, erased);
 }

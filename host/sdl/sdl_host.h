@@ -6,10 +6,12 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <memory>
 #include <string>
 
 #include "display/host_interface.h"
 #include "host/sdl/audio_output.h"
+#include "host/sdl/desktop_speech.h"
 #include "host/sdl/game_window.h"
 #include "host/sdl/printer_spool.h"
 #include "host/sdl/window_settings.h"
@@ -19,6 +21,7 @@ class SdlHost : public Host {
   struct Config {
     WindowPlacement placement;
     bool mouse = true;                   // false: the PC has no mouse driver
+    bool speech = false;                 // the game's text spoken (DesktopSpeech)
     std::filesystem::path settingsFile;  // where the placement is saved at the end; empty: not
   };
   // Opens the window and the audio device. Throws std::runtime_error without a display.
@@ -35,6 +38,8 @@ class SdlHost : public Host {
   double toneLead() override;
   void printLine(const std::string& text) override;
   bool mousePresent() override;
+  void textPrinted(int row, int column, const std::string& text, bool endLine) override;
+  void lineEdited(char character, bool erased) override;
 
   GameWindow& window() { return gameWindow; }
   AudioOutput& audio() { return audioOutput; }
@@ -55,6 +60,7 @@ class SdlHost : public Host {
   GameWindow gameWindow;
   AudioOutput audioOutput;
   PrinterSpool printer;
+  std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   double framePeriod;
   double nextFrame = 0;

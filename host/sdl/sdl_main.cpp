@@ -25,6 +25,7 @@ int play(const LaunchOptions& options) {
   config.placement = startingPlacement(config.settingsFile, options.fullscreen, problem);
   if (!problem.empty()) std::fprintf(stderr, "skarnfeld: %s\n", problem.c_str());
   config.mouse = options.mouse;
+  config.speech = options.speech;
 
   SdlHost sdlHost(config);
   installHost(&sdlHost);

@@ -55,6 +55,8 @@ class FakeHost : public Host {
     tones.push_back({start, frequency, seconds});
   }
   void printLine(const std::string& text) override { printed.push_back(text); }
+  std::vector<std::string> written;  // files reported complete, in order
+  void fileWritten(const std::string& name) override { written.push_back(name); }
   std::string refuseWritesTo;
   int fileFault(const std::string& operation, const std::string& name) override {
     return operation == "openWrite" && name == refuseWritesTo ? 70 : 0;

@@ -4,11 +4,13 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <array>
 #include <csignal>
 #include <filesystem>
 #include <functional>
 #include <fstream>
 
+#include "display/file_replace.h"
 #include "display/runtime_error.h"
 #include "display/services.h"
 #include "tests/display/fake_host.h"
@@ -142,6 +144,21 @@ TEST_F(Files, AFullDiskIsReportedAsDiskFull) {
   waitpid(child, &status, 0);
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), errDiskFull);
+}
+
+// A host that keeps files elsewhere (the browser's storage) stores them when they are complete.
+TEST_F(Files, TheHostHearsOfFilesWrittenInFull) {
+  writeBytes("READ.DAT", {1, 2});
+  std::array<uint8_t, 2> record{};
+  openFile("READ.DAT", 1, FileKind::record, 2);
+  readRecord(1, 1, record);
+  openFile("WRITE.DAT", 2, FileKind::record, 2);
+  writeRecord(2, 1, record);
+  EXPECT_TRUE(fake.written.empty()) << "an open file is not complete";
+  closeFiles(1);
+  closeFiles(2);
+  replaceFile("TOP10.DAT", record);
+  EXPECT_EQ(fake.written, (std::vector<std::string>{"WRITE.DAT", "TOP10.DAT"}));
 }
 
 TEST_F(Files, PrinterLinesGoToTheHost) {

@@ -22,6 +22,9 @@ ppd=/usr/share/ppd/cups-pdf/CUPS-PDF_noopt.ppd
 getent passwd lp >/dev/null || skip "no lp user for cupsd to run its filters as"
 # cups-pdf writes into the PDF folder of the job's owner, under a name made of the title.
 pdf="$(getent passwd "$(id -un)" | cut -d: -f6)/PDF/stdin.pdf"
+# That file is shared by every run of this test on the machine: one run at a time.
+exec 9>/tmp/skarnfeld-print-queue.lock
+flock 9
 
 work=$(mktemp -d /tmp/skarnfeld-print-queue.XXXXXX)
 chmod 755 "$work"

@@ -1,11 +1,18 @@
 # Installs the Debian packages that building, running and testing the game need,
 # when any of them is missing. Sourced by ./run, ./test,
 # .ci/run and packaging/build_deb.sh.
-skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev zlib1g-dev console-setup-linux"
-skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick"
+skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev libspeechd-dev zlib1g-dev console-setup-linux"
+skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick speech-dispatcher"
 # The Debian package: its build, lintian and the validators, and the chroot test.
 skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils man-db
   libgtest-dev libgmock-dev debootstrap python3 xvfb xdotool imagemagick"
+# The web edition (tools/web/build) and its tests in a real browser (tests/web).
+# npm comes with some builds of nodejs; Debian's nodejs needs the package npm beside it.
+skarnfeld_web_packages="emscripten node-acorn nodejs chromium"
+skarnfeld_install_web() {
+  skarnfeld_install $skarnfeld_web_packages
+  command -v npm >/dev/null || skarnfeld_install npm
+}
 # Continuous integration also fuzzes (clang's libFuzzer) and prints to a private CUPS queue.
 skarnfeld_ci_packages="clang libclang-rt-14-dev cups printer-driver-cups-pdf poppler-utils"
 

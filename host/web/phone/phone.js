@@ -1,0 +1,173 @@
+// Touch and the phone's own keyboard for the game's canvas. A tap is the mouse: the
+// pointer moves to the tapped pixel and the left button is pressed and released there.
+// Typing goes through a text field kept off screen, so that the phone shows its keyboard,
+// and a row of buttons offers the keys a phone keyboard lacks or hides.
+'use strict';
+
+(function () {
+  // The keys of the row under the canvas: label and KeyboardEvent key.
+  const rowKeys = [
+    ['Enter', 'Enter'],
+    ['Esc', 'Escape'],
+    ['1', '1'],
+    ['2', '2'],
+    ['3', '3'],
+    ['4', '4'],
+    ['5', '5'],
+    ['6', '6'],
+    ['Y', 'y'],
+    ['N', 'n'],
+  ];
+  // Keys the field passes to the game as they are pressed instead of as typed text.
+  const namedKeys = new Set([
+    'Enter', 'Escape', 'Backspace', 'Tab', 'ArrowUp', 'ArrowDown', 'ArrowLeft', 'ArrowRight',
+    'F1', 'F2', 'F3', 'F4', 'F5', 'F6', 'F7', 'F8', 'F9', 'F10',
+  ]);
+
+  function isTouchDevice() {
+    return navigator.maxTouchPoints > 0 || window.matchMedia('(pointer: coarse)').matches;
+  }
+
+  // A button that acts on a tap without taking the focus from the text field, so that
+  // the phone keyboard stays up while the row's keys are used.
+  function makeButton(label, className, act) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = className;
+    button.textContent = label;
+    button.addEventListener('mousedown', (event) => event.preventDefault());
+    button.addEventListener('touchstart', (event) => event.preventDefault(), { passive: false });
+    button.addEventListener('touchend', (event) => {
+      event.preventDefault();
+      act();
+    });
+    button.addEventListener('click', act);
+    return button;
+  }
+
+  // The text field that brings up the phone keyboard. What is typed there goes to the
+  // game at once; the field holds at most the word a phone keyboard is still composing,
+  // which the game shows as it is typed.
+  function makeField(game) {
+    const field = document.createElement('input');
+    field.type = 'text';
+    field.className = 'phone-field';
+    field.setAttribute('aria-label', 'Keyboard input for the game');
+    field.setAttribute('autocomplete', 'off');
+    field.setAttribute('autocorrect', 'off');
+    field.setAttribute('autocapitalize', 'off');
+    field.setAttribute('spellcheck', 'false');
+    field.setAttribute('enterkeyhint', 'enter');
+    let sent = '';  // what the field holds and the game has already been sent
+
+    // The page leaves the field's own keys alone; they go to the game from here.
+    field.addEventListener('keydown', (event) => {
+      // A phone keyboard's own keys arrive as "Unidentified" and are read from the text.
+      if (event.isComposing || event.keyCode === 229) return;
+      if (event.ctrlKey || event.metaKey || event.altKey) return;
+      if (namedKeys.has(event.key) || event.key.length === 1) {
+        event.preventDefault();
+        game.key(event.key);
+      }
+    });
+    field.addEventListener('input', (event) => {
+      const value = field.value;
+      let same = 0;
+      while (same < sent.length && same < value.length && sent[same] === value[same]) same++;
+      for (let i = same; i < sent.length; i++) game.key('Backspace');
+      for (const character of value.slice(same)) game.key(character);
+      sent = value;
+      if (!event.isComposing) clear();
+    });
+    // Some browsers send the finished word once more after the composition; it matches
+    // what was sent, so the field is emptied only after that.
+    field.addEventListener('compositionend', () => setTimeout(clear));
+    field.addEventListener('blur', clear);
+    function clear() {
+      field.value = '';
+      sent = '';
+    }
+    return field;
+  }
+
+  // The tapped point in pixels of the screen mode.
+  function modePoint(canvas, touch) {
+    const box = canvas.getBoundingClientRect();
+    const clamp = (v, n) => Math.min(n - 1, Math.max(0, Math.floor(v)));
+    return [clamp((touch.clientX - box.left) * canvas.width / box.width, canvas.width),
+            clamp((touch.clientY - box.top) * canvas.height / box.height, canvas.height)];
+  }
+
+  function attach(game) {
+    const canvas = game.canvas;
+    const running = () => game.state === 'running';
+    const field = makeField({ key: (key) => running() && (key.length === 1 ? game.type(key) : game.key(key)) });
+    document.body.appendChild(field);
+
+    function showKeyboard() {
+      field.focus({ preventScroll: true });
+    }
+    function toggleKeyboard() {
+      game.unlockAudio();
+      if (document.activeElement === field) field.blur();
+      else showKeyboard();
+    }
+
+    let touch = null;  // the finger on the canvas: { id, forKeyboard }
+    canvas.addEventListener(
+      'touchstart',
+      (event) => {
+        event.preventDefault();
+        if (touch || !running()) return;  // further fingers are not a second mouse
+        game.unlockAudio();
+        const first = event.changedTouches[0];
+        // While the game waits for a typed line a tap brings up the keyboard and is no
+        // click, which the next screen that reads the mouse would otherwise take.
+        touch = { id: first.identifier, forKeyboard: game.keyWait !== 0 };
+        if (touch.forKeyboard) return;
+        // The game sees the pointer arrive before the button goes down, as with a mouse.
+        game.mouseMove(...modePoint(canvas, first));
+        game.turn();
+        game.mouseButton(0, true);
+      },
+      { passive: false },
+    );
+    canvas.addEventListener('touchmove', (event) => event.preventDefault(), { passive: false });
+    function lift(event, tapped) {
+      event.preventDefault();
+      if (!touch || !Array.from(event.changedTouches).some((t) => t.identifier === touch.id)) return;
+      const forKeyboard = touch.forKeyboard;
+      touch = null;
+      if (!forKeyboard) game.mouseButton(0, false);
+      if (!tapped) return;
+      if (forKeyboard) showKeyboard();
+      else field.blur();
+    }
+    canvas.addEventListener('touchend', (event) => lift(event, true), { passive: false });
+    canvas.addEventListener('touchcancel', (event) => lift(event, false), { passive: false });
+
+    const row = document.createElement('div');
+    row.id = 'phone-keys';
+    const keyboard = makeButton('\u2328', 'phone-keyboard', toggleKeyboard);
+    keyboard.setAttribute('aria-label', 'Keyboard');
+    keyboard.title = 'Keyboard';
+    row.appendChild(keyboard);
+    for (const [label, key] of rowKeys) {
+      row.appendChild(makeButton(label, 'phone-key', () => {
+        game.unlockAudio();
+        if (running()) key.length === 1 ? game.type(key) : game.key(key);
+      }));
+    }
+    document.getElementById('stage').after(row);
+    if (isTouchDevice()) document.documentElement.classList.add('phone-touch');
+  }
+
+  attach(window.skarnfeld);
+  // The service worker keeps the site for playing offline; without one the game still
+  // plays. It is registered once the game runs, so that its downloads wait for the game's.
+  function keepSite() {
+    if ('serviceWorker' in navigator) navigator.serviceWorker.register('sw.js').catch(() => {});
+  }
+  if (window.skarnfeld.state === 'loading') window.skarnfeld.addEventListener('ready', keepSite, { once: true });
+  else keepSite();
+})();

@@ -1,0 +1,225 @@
+#include "host/web/web_host.h"
+
+#include <emscripten.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cmath>
+#include <cstring>
+#include <filesystem>
+#include <fstream>
+#include <iterator>
+
+#include "display/pc_state.h"
+#include "host/common/cp437.h"
+#include "host/web/web_bridge.h"
+
+namespace {
+
+constexpr double framePeriod = 1.0 / 60;
+// The longest the page goes without its turn while the program computes or polls.
+constexpr double longestBusy = 1.0 / 60;
+
+std::string fileContents(const std::filesystem::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+}
+
+// RGBA bytes of 0xRRGGBB as one little-endian word.
+uint32_t rgbaWord(uint32_t rgb) {
+  return 0xFF000000u | ((rgb & 0xFF) << 16) | (rgb & 0xFF00) | ((rgb >> 16) & 0xFF);
+}
+
+}  // namespace
+
+WebHost::WebHost() : started(emscripten_get_now() / 1000.0), mouse(web_mouse_present() != 0) {
+  double urlSeed = web_url_seed();
+  if (!std::isnan(urlSeed)) seed = urlSeed;
+}
+
+double WebHost::monotonicSeconds() {
+  return emscripten_get_now() / 1000.0 - started;
+}
+
+double WebHost::secondsSinceMidnight() {
+  // A seeded run starts its day at noon, as the headless runner's does.
+  if (seed) return std::fmod(12 * 3600.0 + monotonicSeconds(), 86400.0);
+  return web_local_seconds();
+}
+
+bool WebHost::takeInput() {
+  bool arrived = false;
+  WebInput input;
+  while (nextWebInput(input)) {
+    switch (static_cast<WebInputKind>(input.kind)) {
+      case WebInputKind::text:
+        for (char c : cp437FromUtf8(input.text)) deliverKey(std::string(1, c));
+        break;
+      case WebInputKind::pcKey: {
+        std::string key(1, static_cast<char>(input.values[0]));
+        if (input.values[0] == 0) key += static_cast<char>(input.values[1]);
+        deliverKey(key);
+        break;
+      }
+      case WebInputKind::shift:
+        deliverShiftPress();
+        break;
+      case WebInputKind::mouseMove:
+        deliverMouseMove(input.values[0], input.values[1]);
+        break;
+      case WebInputKind::mouseButton:
+        deliverMouseButton(input.values[0], input.values[1] != 0);
+        break;
+      case WebInputKind::restart:
+        restartAsked = true;
+        continue;
+      case WebInputKind::none:
+        continue;
+    }
+    arrived = true;
+  }
+  return arrived;
+}
+
+void WebHost::present() {
+  speech.present();
+  const DisplayState& display = displayState();
+  if (mouseState().pointerShown != (pointerShown == 1)) {
+    pointerShown = mouseState().pointerShown;
+    web_show_pointer(pointerShown);
+  }
+  if (display.version == shownVersion) return;
+  shownVersion = display.version;
+  if (!display.mode || display.pages.empty()) {
+    // Before the first mode the screen is a black 640 x 200 page, as in the runner's shots.
+    rgba.assign(640 * 200, rgbaWord(0));
+    shownPixels.clear();
+    web_present(reinterpret_cast<const uint8_t*>(rgba.data()), 640, 200, 0, 199);
+    return;
+  }
+  const ModeInfo& mode = *display.mode;
+  const std::vector<uint8_t>& page = display.pages[display.visiblePage];
+  uint32_t colours[256];
+  for (int i = 0; i < 256; ++i) colours[i] = rgbaWord(i < mode.colours ? displayedColour(i) : 0);
+  // Only the band of rows that changed is converted and drawn; a new palette or size
+  // redraws the whole page.
+  static uint32_t shownColours[256];
+  int top = 0, bottom = mode.height - 1;
+  size_t size = static_cast<size_t>(mode.width) * mode.height;
+  if (shownPixels.size() == size && rgba.size() == size &&
+      std::memcmp(colours, shownColours, sizeof colours) == 0) {
+    auto rowDiffers = [&](int y) {
+      size_t at = static_cast<size_t>(y) * mode.width;
+      return std::memcmp(&page[at], &shownPixels[at], mode.width) != 0;
+    };
+    while (top <= bottom && !rowDiffers(top)) ++top;
+    while (bottom >= top && !rowDiffers(bottom)) --bottom;
+    if (top > bottom) return;
+  }
+  std::memcpy(shownColours, colours, sizeof colours);
+  rgba.resize(size);
+  for (size_t i = static_cast<size_t>(top) * mode.width; i < (bottom + 1ull) * mode.width; ++i)
+    rgba[i] = colours[page[i]];
+  shownPixels = page;
+  web_present(reinterpret_cast<const uint8_t*>(rgba.data()), mode.width, mode.height, top, bottom);
+}
+
+void WebHost::frameWork(double now) {
+  if (now >= nextFrame) {
+    present();
+    nextFrame += framePeriod;
+    if (nextFrame <= now) nextFrame = now + framePeriod;
+  }
+  if (now - lastYield >= longestBusy) {
+    web_wait(0, 0);
+    lastYield = monotonicSeconds();
+  }
+}
+
+void WebHost::tick() {
+  frameWork(monotonicSeconds());
+}
+
+void WebHost::service(double until, bool waitingForInput) {
+  speech.settle(waitingForInput);
+  bool arrived = false;
+  for (;;) {
+    arrived |= takeInput();
+    double now = monotonicSeconds();
+    if (now >= nextFrame) {
+      present();
+      nextFrame = now + framePeriod;
+    }
+    if (now >= until || (waitingForInput && arrived)) {
+      if (now - lastYield >= longestBusy) {
+        web_wait(0, 0);
+        lastYield = monotonicSeconds();
+      }
+      return;
+    }
+    // Sleep until the end of the wait or input; a page changed since the last frame
+    // is shown at the next frame's time.
+    double wake = until;
+    if (displayState().version != shownVersion) wake = std::min(wake, nextFrame);
+    double milliseconds = std::isinf(wake) ? -1.0 : std::max(0.0, (wake - now) * 1000.0);
+    web_wait(milliseconds, waitingForInput);
+    lastYield = monotonicSeconds();
+  }
+}
+
+void WebHost::waitRetrace() {
+  speech.settle(false);
+  double now = monotonicSeconds();
+  if (nextFrame <= now) {
+    frameWork(now);
+    return;
+  }
+  service(nextFrame, false);
+}
+
+void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
+  web_tone(started + start, frequency, seconds);
+}
+
+void WebHost::printLine(const std::string& text) {
+  web_print_line(utf8FromCp437(text).c_str());
+}
+
+void WebHost::fileWritten(const std::string& /*name*/) {
+  if (!storage) return;
+  if (!web_storage_sync()) {
+    storage = false;
+    web_notice("The browser stopped storing the Top 10: it is kept for this session only.");
+  }
+}
+
+void WebHost::prepareGameFolder(const std::string& dataFolder, const std::string& gameFolder) {
+  // With ASYNCIFY an fsync in the folder also writes it to the browser's storage, so the
+  // atomic replace is stored as it happens; fileWritten covers files written otherwise.
+  storage = web_storage_open(gameFolder.c_str()) != 0;
+  if (!storage) {
+    std::filesystem::create_directories(gameFolder);
+    web_notice("The browser refuses to store data: the Top 10 is kept for this session only.");
+  }
+  // The game's data is copied in only where it differs, so the stored folder stays unchanged.
+  for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
+    std::filesystem::path target = std::filesystem::path(gameFolder) / entry.path().filename();
+    std::string contents = fileContents(entry.path());
+    if (std::filesystem::exists(target) && fileContents(target) == contents) continue;
+    std::ofstream(target, std::ios::binary | std::ios::trunc) << contents;
+  }
+  if (storage && !web_storage_sync()) storage = false;
+  chdir(gameFolder.c_str());
+}
+
+void WebHost::waitForRestart() {
+  speech.finish();
+  restartAsked = false;
+  while (!restartAsked) {
+    web_wait(-1, 1);
+    takeInput();
+  }
+  // The next run starts with a fresh display whose versions count from the start again.
+  shownVersion = ~uint64_t{0};
+  shownPixels.clear();
+}

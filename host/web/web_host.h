@@ -1,0 +1,59 @@
+#pragma once
+// The browser: the PC's display on the page's canvas, its keyboard and mouse, the
+// speaker in Web Audio, the printer as a download and the files in the browser's storage.
+// Every wait hands the browser its turn, so the page stays responsive.
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "display/host_interface.h"
+#include "host/web/web_speech.h"
+
+class WebHost : public Host {
+ public:
+  WebHost();
+
+  double monotonicSeconds() override;
+  double secondsSinceMidnight() override;
+  void service(double until, bool waitingForInput) override;
+  void tick() override;
+  void waitRetrace() override;
+  void soundTone(double start, int frequency, double seconds, bool isBeep) override;
+  double toneLead() override { return 0.05; }
+  void printLine(const std::string& text) override;
+  void fileWritten(const std::string& name) override;
+  std::optional<double> fixedSeed() override { return seed; }
+  bool mousePresent() override { return mouse; }
+  void textPrinted(int row, int column, const std::string& text, bool endLine) override {
+    speech.printed(row, column, text, endLine);
+  }
+  void lineEdited(char character, bool erased) override { speech.edited(character, erased); }
+
+  // Mounts the browser's storage as the game folder, fills it with the game's data and
+  // makes it the current directory. Without storage the folder lives for the session.
+  void prepareGameFolder(const std::string& dataFolder, const std::string& gameFolder);
+  // Waits without end until the page asks for a restart (after the game has ended).
+  void waitForRestart();
+
+ private:
+  // Takes the page's queued input; returns whether any reached the program.
+  bool takeInput();
+  // Shows the visible page if it changed since the last frame.
+  void present();
+  // Presents when a frame is due and lets the page run when it has waited too long.
+  void frameWork(double now);
+
+  double started;
+  double nextFrame = 0;
+  double lastYield = 0;
+  std::optional<double> seed;
+  bool mouse;
+  bool storage = false;
+  bool restartAsked = false;
+  int pointerShown = -1;
+  uint64_t shownVersion = ~uint64_t{0};
+  std::vector<uint8_t> shownPixels;
+  std::vector<uint32_t> rgba;
+  WebSpeech speech;
+};

@@ -1,0 +1,185 @@
+// The line feed: what the game's printed text becomes for speech and screen readers,
+// from small programs on the headless host and from a whole war against a golden file.
+#include "host/common/line_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <sstream>
+#include <string>
+
+#include "display/services.h"
+#include "host/common/screen_mirror.h"
+#include "host/headless/headless_host.h"
+#include "tests/support/game_folder.h"
+#include "tests/support/golden.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+
+std::string speechFile(const std::vector<Announcement>& announcements) {
+  std::string text;
+  for (const Announcement& a : announcements) text += speechFileText(a);
+  return text;
+}
+
+// Ten names in two columns of five under a heading, as the planning screens list cities.
+void printColumns(const std::string& heading, int firstName) {
+  locate(4, 3);
+  printText(heading, true);
+  for (int k = 0; k < 10; ++k) {
+    locate(5 + k % 5, 1 + 20 * (k / 5));
+    printText("City" + std::to_string(firstName + k) + "          ", true);
+  }
+}
+
+struct FeedCase {
+  const char* name;
+  std::function<void()> program;
+  const char* keys;
+  const char* expected;  // speech.txt
+};
+
+const FeedCase feedCases[] = {
+    {"a prompt, its typed answer with Backspace, then the whole line",
+     [] {
+       setScreenMode(9);
+       locate(5, 10);
+       inputLine("Name ", {InputForm::wholeLine, true, false});
+     },
+     "ab\bc\r", "prompt Name ?\ntyped a\ntyped b\nerased b\ntyped c\nline Name ? ac\n"},
+    {"centred lines once each, empty lines and pictures silent",
+     [] {
+       setScreenMode(8);
+       fillBox(0, 0, 100, 100, 4);
+       printText("", true);
+       locate(3, 30);
+       printText("  Title  ", true);
+       printText("Below", true);
+     },
+     "", "line Title\nline Below\n"},
+    {"a line left unfinished counts when printing goes on elsewhere",
+     [] {
+       setScreenMode(8);
+       locate(2, 1);
+       printText("Half", false);
+       locate(9, 1);
+       printText("Other", true);
+     },
+     "", "line Half\nline Other\n"},
+    {"a refused single item asks again",
+     [] {
+       setScreenMode(8);
+       locate(5, 1);
+       inputLine("Who ", {InputForm::singleItem, false, false});
+     },
+     "a,b\rc\r",
+     "prompt Who\ntyped a\ntyped ,\ntyped b\nline Who a,b\nline Redo from start\nprompt Who\n"
+     "typed c\nline Who c\n"},
+    {"a column layout is one list, headed, and not repeated when redrawn",
+     [] {
+       setScreenMode(8);
+       locate(1, 30);
+       printText("Choose", true);
+       printColumns("Cities", 1);
+       printText("Question", true);
+       sleepSeconds(1);
+       clearScreen();
+       printColumns("Cities", 1);
+       printText("Question", true);
+       sleepSeconds(1);
+       printColumns("Cities", 11);
+     },
+     "",
+     "line Choose\nlist 11\n  Cities\n  City1\n  City2\n  City3\n  City4\n  City5\n  City6\n"
+     "  City7\n  City8\n  City9\n  City10\nline Question\nline Question\nlist 11\n  Cities\n"
+     "  City11\n  City12\n  City13\n  City14\n  City15\n  City16\n  City17\n  City18\n  City19\n"
+     "  City20\n"},
+    {"a list redrawn in another screen mode is announced again",
+     [] {
+       setScreenMode(8);
+       printColumns("Cities", 1);
+       setScreenMode(9);
+       setScreenMode(8);
+       printColumns("Cities", 1);
+     },
+     "",
+     "list 11\n  Cities\n  City1\n  City2\n  City3\n  City4\n  City5\n  City6\n  City7\n  City8\n"
+     "  City9\n  City10\nlist 11\n  Cities\n  City1\n  City2\n  City3\n  City4\n  City5\n"
+     "  City6\n  City7\n  City8\n  City9\n  City10\n"},
+    {"seven lines in a column are lines, printed a frame apart they stay lines",
+     [] {
+       setScreenMode(9);
+       for (int row = 1; row <= 7; ++row) printText("Row" + std::to_string(row), true);
+       for (int row = 8; row <= 16; ++row) {
+         waitRetrace();
+         printText("Hit" + std::to_string(row), true);
+       }
+     },
+     "",
+     "line Row1\nline Row2\nline Row3\nline Row4\nline Row5\nline Row6\nline Row7\nline Hit8\n"
+     "line Hit9\nline Hit10\nline Hit11\nline Hit12\nline Hit13\nline Hit14\nline Hit15\n"
+     "line Hit16\n"},
+};
+
+TEST(LineFeed, AnnouncesWhatIsPrintedAndTyped) {
+  for (const FeedCase& c : feedCases) {
+    HeadlessHost::Options options;
+    options.keepAnnouncements = true;
+    HeadlessHost host(options);
+    host.queueKeys(c.keys);
+    runHeadless(host, c.program);
+    EXPECT_EQ(speechFile(host.announcements()), c.expected) << c.name;
+  }
+}
+
+// The mirror reads back only printed cells: a cleared row and a picture add nothing.
+TEST(ScreenMirror, HoldsThePrintedTextStillOnTheScreen) {
+  HeadlessHost host;
+  std::vector<std::string> lines;
+  runHeadless(host, [&] {
+    setScreenMode(9);
+    ScreenMirror mirror;
+    auto print = [&](int row, int column, const std::string& text) {
+      locate(row, column);
+      mirror.printed(row, column, text);
+      printText(text, true);
+    };
+    print(2, 5, "Kept text");
+    print(4, 1, "Cleared soon");
+    print(6, 1, "Drawn over");
+    fillBox(0, 200, 639, 300, 14);  // a picture where no text was printed
+    drawLine(0, 72, 639, 84, 5);    // ...and over a printed row: no glyph there any more
+    drawLine(0, 49, 639, 60, 3);    // ...and over the row about to be cleared
+    fillBox(0, 42, 639, 55, 0);
+    lines = mirror.lines();
+  });
+  EXPECT_EQ(lines, std::vector<std::string>{"Kept text"});
+}
+
+std::string readFile(const fs::path& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+// A whole one-player war, with its second strike and the Top 10, as it is announced.
+TEST(LineFeed, WholeWarMatchesGolden) {
+  GameFolder folder;
+  HeadlessHost::Options options;
+  options.seed = 1;
+  options.keepAnnouncements = true;
+  options.outDir = (folder.path() / "out").string();
+  HeadlessHost host(options);
+  host.setScript(readFile(fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / "nato.script"));
+  ASSERT_EQ(runHeadless(host), 0);
+  const std::string written = readFile(folder.path() / "out" / "speech.txt");
+  EXPECT_EQ(written, speechFile(host.announcements())) << "speech.txt holds every announcement";
+  expectGoldenText("speech_nato_war", written);
+}
+
+}  // namespace
