@@ -8,8 +8,11 @@
 #include "host/common/cp437.h"
 
 struct DesktopSpeech::Link {
-  SPDConnection* connection;
+  explicit Link(SPDConnection* c) : connection(c) {}
+  Link(const Link&) = delete;
+  Link& operator=(const Link&) = delete;
   ~Link() { spd_close(connection); }
+  SPDConnection* connection;
 };
 
 std::unique_ptr<DesktopSpeech> DesktopSpeech::open() {
