@@ -7,7 +7,7 @@
 #include "display/pc_state.h"
 #include "host/sdl/letterbox.h"
 
-RendererPresenter::RendererPresenter(SDL_Window* window) : window(window) {
+RendererPresenter::RendererPresenter(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
   renderer = SDL_CreateRenderer(window, -1, 0);
   if (!renderer) throw std::runtime_error(std::string("no renderer: ") + SDL_GetError());

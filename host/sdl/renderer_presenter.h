@@ -20,7 +20,6 @@ class RendererPresenter : public Presenter {
   // Brings the texture up to the visible page; false when there is no texture.
   bool updateTexture(bool whole);
 
-  SDL_Window* window;
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;
   SDL_PixelFormat* pixelFormat = nullptr;  // the texture's layout
