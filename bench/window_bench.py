@@ -16,24 +16,11 @@ import sys
 import tempfile
 import time
 
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "tests", "e2e"))
+from xvfb import start_xvfb  # noqa: E402
+
 DEFAULT_SCREEN = "1920x1080"
 STARTS = 3
-
-
-def start_xvfb(size):
-    read_end, write_end = os.pipe()
-    xvfb = subprocess.Popen(["Xvfb", "-displayfd", str(write_end), "-screen", "0", size + "x24",
-                             "-nolisten", "tcp", "-noreset"], pass_fds=[write_end],
-                            stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
-    os.close(write_end)
-    number = b""
-    with os.fdopen(read_end, "rb") as pipe:
-        while not number.endswith(b"\n"):
-            chunk = pipe.read(1)
-            if not chunk:
-                raise RuntimeError("Xvfb did not start")
-            number += chunk
-    return xvfb, ":" + number.decode().strip()
 
 
 def cpu_seconds(pid):
@@ -115,11 +102,15 @@ class Session:
             time.sleep(0.06)
 
     def plan_war(self):
-        """From the welcome picture: a one-player war as NATO, ten launch sites down the
-        first column of the list and fifteen targets down the first column of theirs."""
+        """From the welcome picture: the war of plan_war_from_menu."""
         time.sleep(0.5)
         self.key("Return")
         time.sleep(1)
+        self.plan_war_from_menu()
+
+    def plan_war_from_menu(self):
+        """A one-player war as NATO, ten launch sites down the first column of the list and
+        fifteen targets down the first column of theirs."""
         self.key("1", "Return")
         time.sleep(1.5)
         size = self.size()
@@ -159,16 +150,7 @@ def measure(game, data, probe):
         figures["idle"] = load([session.pid], 4)
         session.key("BackSpace")  # the menu keeps waiting for its line
         time.sleep(0.3)
-        session.pid_game = session.pid
-        # The war from the menu: the welcome picture is gone already.
-        session.key("1", "Return")
-        time.sleep(1.5)
-        size = session.size()
-        for row in range(7, 17):
-            session.pick(row, 1, size)
-        time.sleep(0.5)
-        for row in range(6, 21):
-            session.pick(row, 1, size)
+        session.plan_war_from_menu()
         # The countdown and the ignition take about 15 seconds; the flight 30 more.
         time.sleep(19)
         before = (time.monotonic(), cpu_seconds(session.pid), cpu_seconds(xvfb.pid))

@@ -19,6 +19,7 @@ import time
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import compare_pixels, read_png, read_ppm, sample_mode, write_ppm  # noqa: E402
 from beeps import find_bursts  # noqa: E402
+from xvfb import start_xvfb  # noqa: E402
 
 SKIP = 77
 WINDOW_TITLE = "Vorhaxa: Skarnfeld"
@@ -130,21 +131,8 @@ class Desktop:
     def __init__(self, work):
         self.work = work
         self.processes = []
-        read_end, write_end = os.pipe()
-        self.xvfb = subprocess.Popen(
-            ["Xvfb", "-displayfd", str(write_end), "-screen", "0", "1024x768x24",
-             "-nolisten", "tcp", "-noreset"],
-            pass_fds=[write_end], stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+        self.xvfb, self.display = start_xvfb("1024x768")
         self.processes.append(self.xvfb)
-        os.close(write_end)
-        number = b""
-        with os.fdopen(read_end, "rb") as pipe:
-            while not number.endswith(b"\n"):
-                chunk = pipe.read(1)
-                if not chunk:
-                    raise Failure("Xvfb did not start")
-                number += chunk
-        self.display = ":" + number.decode().strip()
         self.env = dict(os.environ, DISPLAY=self.display, HOME=work, XDG_DATA_HOME=work)
         self.window = None
 

@@ -9,6 +9,8 @@
 #include <fstream>
 #include <sstream>
 
+#include "tests/support/file_text.h"
+
 namespace {
 
 namespace fs = std::filesystem;
@@ -56,10 +58,8 @@ TEST_F(RunnerFixture, QuitsFromTheMenu) {
   fs::path before = fs::current_path();
   EXPECT_EQ(runHeadlessCommand(arguments({"--seed", "5"})), 0);
   EXPECT_EQ(fs::current_path(), before) << "the current directory is restored";
-  std::ifstream menu(out / "menu.txt");
-  std::stringstream text;
-  text << menu.rdbuf();
-  EXPECT_NE(text.str().find("6. Quit"), std::string::npos) << text.str();
+  const std::string menu = fileText(out / "menu.txt");
+  EXPECT_NE(menu.find("6. Quit"), std::string::npos) << menu;
   EXPECT_TRUE(fs::exists(out / "menu.png"));
   EXPECT_TRUE(fs::exists(out / "sound.log"));
   EXPECT_TRUE(fs::exists(out / "printer.txt"));
@@ -105,13 +105,6 @@ TEST_F(RunnerFixture, RefusesBadArguments) {
   }
   writeScript("expect Enter number of option\npress 6\n");
   EXPECT_EQ(runHeadlessCommand(arguments()), 2) << "a script with an unknown item";
-}
-
-std::string fileText(const fs::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::stringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 TEST_F(RunnerFixture, FailsTheKthFileOperationOrPrintedLineOnce) {

@@ -10,6 +10,7 @@
 #include "display/services.h"
 #include "host/common/png_image.h"
 #include "host/headless/headless_host.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -17,13 +18,6 @@ std::filesystem::path freshDirectory(const std::string& name) {
   std::filesystem::path dir = std::filesystem::temp_directory_path() / ("skarnfeld_" + name);
   std::filesystem::remove_all(dir);
   return dir;
-}
-
-std::string fileText(const std::filesystem::path& path) {
-  std::ifstream file(path, std::ios::binary);
-  std::ostringstream text;
-  text << file.rdbuf();
-  return text.str();
 }
 
 TEST(HeadlessScriptRun, AfterTimesTheNextItemWhateverTheProgramDoes) {

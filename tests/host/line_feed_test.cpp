@@ -13,6 +13,7 @@
 #include "display/services.h"
 #include "host/common/screen_mirror.h"
 #include "host/headless/headless_host.h"
+#include "tests/support/file_text.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/golden.h"
 
@@ -160,13 +161,6 @@ TEST(ScreenMirror, HoldsThePrintedTextStillOnTheScreen) {
   EXPECT_EQ(lines, std::vector<std::string>{"Kept text"});
 }
 
-std::string readFile(const fs::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
 // A whole one-player war, with its second strike and the Top 10, as it is announced.
 TEST(LineFeed, WholeWarMatchesGolden) {
   GameFolder folder;
@@ -175,9 +169,9 @@ TEST(LineFeed, WholeWarMatchesGolden) {
   options.keepAnnouncements = true;
   options.outDir = (folder.path() / "out").string();
   HeadlessHost host(options);
-  host.setScript(readFile(fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / "nato.script"));
+  host.setScript(fileText(fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / "nato.script"));
   ASSERT_EQ(runHeadless(host), 0);
-  const std::string written = readFile(folder.path() / "out" / "speech.txt");
+  const std::string written = fileText(folder.path() / "out" / "speech.txt");
   EXPECT_EQ(written, speechFile(host.announcements())) << "speech.txt holds every announcement";
   expectGoldenText("speech_nato_war", written);
 }

@@ -11,6 +11,7 @@
 #include "display/pc_state.h"
 #include "host/headless/headless_host.h"
 #include "shell/recovery.h"
+#include "tests/support/file_text.h"
 #include "tests/support/game_folder.h"
 
 namespace {
@@ -20,11 +21,7 @@ namespace fs = std::filesystem;
 const char totalsMarker[] = "Total Neatral Deaths are";
 
 std::string sweepScript() {
-  std::ifstream in(fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / "fault_sweep.script",
-                   std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return fileText(fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / "fault_sweep.script");
 }
 
 // Keeps the casualty total lines of each strike, taken once while the totals are shown.

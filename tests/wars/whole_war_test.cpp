@@ -15,6 +15,7 @@
 #include "cities/city_table.h"
 #include "planning/plan_tables.h"
 #include "tests/scoring/top_ten_bytes.h"
+#include "tests/support/file_text.h"
 #include "tests/support/game_folder.h"
 #include "tests/wars/checkpoint_host.h"
 
@@ -23,10 +24,7 @@ namespace {
 namespace fs = std::filesystem;
 
 std::string readScript(const std::string& name) {
-  std::ifstream in(fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / name, std::ios::binary);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
+  return fileText(fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / name);
 }
 
 // Ten places of score 0: any scored war would enter it and change the file.
