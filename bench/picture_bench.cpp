@@ -7,10 +7,11 @@
 #include <iterator>
 #include <vector>
 
-#include "display/pc_state.h"
-#include "display/picture.h"
-#include "display/sgf_decode.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/state.h"
+#include "routines/picture.h"
+#include "routines/sgf_decode.h"
 
 namespace {
 
@@ -55,10 +56,10 @@ void showTownPicture(benchmark::State& state) {
   std::filesystem::path previous = std::filesystem::current_path();
   std::filesystem::current_path(dataDir);
   HeadlessHost host;
-  resetPcState();
-  installHost(&host);
+  pc::resetPcState();
+  pc::installHost(&host);
   for (auto _ : state) showPicture("CITYPIC.SGF");
-  installHost(nullptr);
+  pc::installHost(nullptr);
   std::filesystem::current_path(previous);
 }
 BENCHMARK(showTownPicture)->Unit(benchmark::kMillisecond);

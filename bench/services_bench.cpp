@@ -3,9 +3,12 @@
 
 #include <string>
 
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/draw.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "pc/text.h"
 
 namespace {
 
@@ -13,18 +16,18 @@ namespace {
 struct ModeNine {
   HeadlessHost host;
   ModeNine() {
-    resetPcState();
-    installHost(&host);
-    setScreenMode(9);
+    pc::resetPcState();
+    pc::installHost(&host);
+    pc::setScreenMode(9);
   }
-  ~ModeNine() { installHost(nullptr); }
+  ~ModeNine() { pc::installHost(nullptr); }
 };
 
 void plotWholeScreen(benchmark::State& state) {
   ModeNine pc;
   for (auto _ : state)
     for (int y = 0; y < 350; ++y)
-      for (int x = 0; x < 640; ++x) plot(x, y, (x + y) & 15);
+      for (int x = 0; x < 640; ++x) pc::plot(x, y, (x + y) & 15);
   state.SetItemsProcessed(state.iterations() * 640 * 350);
 }
 BENCHMARK(plotWholeScreen)->Unit(benchmark::kMillisecond);
@@ -32,8 +35,8 @@ BENCHMARK(plotWholeScreen)->Unit(benchmark::kMillisecond);
 void drawLineWholeScreen(benchmark::State& state) {
   ModeNine pc;
   for (auto _ : state) {
-    for (int y = 0; y < 350; ++y) drawLine(0, y, 639, y, y & 15);
-    for (int x = 0; x < 640; ++x) drawLine(x, 0, x, 349, x & 15);
+    for (int y = 0; y < 350; ++y) pc::drawLine(0, y, 639, y, y & 15);
+    for (int x = 0; x < 640; ++x) pc::drawLine(x, 0, x, 349, x & 15);
   }
 }
 BENCHMARK(drawLineWholeScreen)->Unit(benchmark::kMicrosecond);
@@ -41,7 +44,7 @@ BENCHMARK(drawLineWholeScreen)->Unit(benchmark::kMicrosecond);
 void fillBoxWholeScreen(benchmark::State& state) {
   ModeNine pc;
   int colour = 0;
-  for (auto _ : state) fillBox(0, 0, 639, 349, ++colour & 15);
+  for (auto _ : state) pc::fillBox(0, 0, 639, 349, ++colour & 15);
 }
 BENCHMARK(fillBoxWholeScreen)->Unit(benchmark::kMicrosecond);
 
@@ -50,15 +53,15 @@ void floodFillWholeScreen(benchmark::State& state) {
   int colour = 1;
   for (auto _ : state) {
     colour = colour % 14 + 1;
-    floodFill(320, 175, colour, 15);
+    pc::floodFill(320, 175, colour, 15);
   }
 }
 BENCHMARK(floodFillWholeScreen)->Unit(benchmark::kMillisecond);
 
 void scrollWholeScreen(benchmark::State& state) {
   ModeNine pc;
-  locate(24, 1);
-  for (auto _ : state) printText("", true);
+  pc::locate(24, 1);
+  for (auto _ : state) pc::printText("", true);
 }
 BENCHMARK(scrollWholeScreen)->Unit(benchmark::kMicrosecond);
 
@@ -66,8 +69,8 @@ void printEightyColumns(benchmark::State& state) {
   ModeNine pc;
   std::string line(80, 'W');
   for (auto _ : state) {
-    locate(5, 1);
-    printText(line, false);
+    pc::locate(5, 1);
+    pc::printText(line, false);
   }
 }
 BENCHMARK(printEightyColumns)->Unit(benchmark::kMicrosecond);

@@ -4,9 +4,10 @@
 #include <cstring>
 
 #include "cities/city_table.h"
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 #include "planning/plan_tables.h"
 #include "strike/flight.h"
 
@@ -36,16 +37,16 @@ void planLongRoutes() {
 
 void flightCycleOfThirtyMissiles(benchmark::State& state) {
   HeadlessHost host;
-  resetPcState();
-  installHost(&host);
-  setScreenMode(9);
+  pc::resetPcState();
+  pc::installHost(&host);
+  pc::setScreenMode(9);
   planLongRoutes();
   FlightState flight = startingFlight(1000, 0);
   for (auto _ : state) {
     flight.cycle = 0;  // the heads stay near their launch points, short of any target
     runFlightCycle(flight);
   }
-  installHost(nullptr);
+  pc::installHost(nullptr);
   state.SetItemsProcessed(state.iterations() * 30);
 }
 BENCHMARK(flightCycleOfThirtyMissiles);

@@ -1,9 +1,13 @@
+#include "cities/city_database.h"
+
 #include <algorithm>
 #include <array>
 
+#include "cities/city_database.h"
 #include "cities/city_table.h"
-#include "display/services.h"
-#include "shell/utilities.h"
+#include "pc/files.h"
+#include "pc/screen.h"
+#include "routines/utilities.h"
 
 namespace {
 
@@ -22,21 +26,21 @@ int32_t recordCount(int32_t length) {
 }  // namespace
 
 void loadCityDatabase() {
-  clearScreen();
+  pc::clearScreen();
   printCentered(12, "Loading Database. Please Wait");
   for (int side = 1; side <= 3; ++side) {
-    openFile(cityFileNames[side - 1], side, FileKind::record, cityRecordBytes);
+    pc::openFile(cityFileNames[side - 1], side, pc::FileKind::record, cityRecordBytes);
   }
   for (int side = 1; side <= 3; ++side) {
-    const int32_t length = fileLength(side);
+    const int32_t length = pc::fileLength(side);
     // The table holds 100 cities a side; further records of a longer file are ignored.
     int32_t count = std::min<int32_t>(recordCount(length), maxCitiesPerSide);
     for (int number = 1; number <= count; ++number) {
       std::array<uint8_t, cityRecordBytes> record{};
-      readRecord(side, number, record);
+      pc::readRecord(side, number, record);
       cities(side, number) = decodeCity(record);
     }
     cityCount(side) = static_cast<int16_t>(count);
   }
-  closeFiles();
+  pc::closeFiles();
 }

@@ -3,7 +3,7 @@
 #include <string>
 
 #include "cities/city_table.h"
-#include "display/services.h"
+#include "pc/printer.h"
 
 namespace {
 
@@ -15,13 +15,13 @@ constexpr const char* sideHeadings[] = {"     NATO Cities", "     WTO Cities",
 
 void printCityList() {
   for (int side = 1; side <= 3; ++side) {
-    printerLine("");
-    printerLine(sideHeadings[side - 1]);
-    printerLine("Name            Population");
+    pc::printerLine("");
+    pc::printerLine(sideHeadings[side - 1]);
+    pc::printerLine("Name            Population");
     for (int number = 1; number <= cityCount(side); ++number) {
       const City& city = cities(side, number);
       std::string name(city.name.data(), city.name.size());
-      printerLine("& #########,", {name, static_cast<long long>(city.population)});
+      pc::printerLine("& #########,", {name, static_cast<long long>(city.population)});
     }
   }
 }

@@ -1,5 +1,5 @@
 #pragma once
-// The city record, the city table of all three sides and the city files.
+// The city record and the city table of all three sides.
 #include <array>
 #include <cstdint>
 #include <span>
@@ -24,5 +24,3 @@ City& cities(int side, int number);
 int16_t& cityCount(int side);
 // Creates the table and the counts with every byte zero.
 void createCityTable();
-
-void loadCityDatabase();

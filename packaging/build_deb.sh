@@ -6,7 +6,7 @@
 #   packaging/build_deb.sh [OUT [dpkg-buildpackage options]]
 set -e
 source_root=$(cd "$(dirname "$0")/.." && pwd)
-. "$source_root/tools/setup/packages.sh"
+. "$source_root/tools/build/setup/packages.sh"
 skarnfeld_install $skarnfeld_packages $skarnfeld_deb_packages
 out=$(realpath -m "${1:-$source_root/build/deb}")
 [ $# -gt 0 ] && shift

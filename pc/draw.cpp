@@ -1,13 +1,16 @@
+#include "pc/draw.h"
+
 #include <algorithm>
 #include <cctype>
 #include <cmath>
 #include <cstdlib>
 #include <numbers>
 
-#include "display/error_handling.h"
-#include "display/runtime_error.h"
-#include "display/service_state.h"
-#include "display/services.h"
+#include "pc/errors.h"
+#include "pc/internal/page_access.h"
+#include "pc/state.h"
+
+namespace pc {
 
 namespace {
 
@@ -324,3 +327,5 @@ void putBlock(double x, double y, const ScreenBlock& block, PutAction action) {
     markChanged();
   });
 }
+
+}  // namespace pc

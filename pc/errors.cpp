@@ -1,4 +1,8 @@
-#include "display/runtime_error.h"
+#include "pc/errors.h"
+
+#include "pc/internal/service_reset.h"
+
+namespace pc {
 
 RuntimeError::RuntimeError(int n) : std::runtime_error(errorMessageText(n)), number(n) {}
 
@@ -50,3 +54,14 @@ std::string errorMessageText(int number) {
     default: return "Error unknown";
   }
 }
+
+void installErrorHandler(ErrorHandler handler) {
+  error_handling::installedHandler = handler;
+}
+
+void resetErrorHandling() {
+  error_handling::installedHandler = nullptr;
+  error_handling::operationsInProgress = 0;
+}
+
+}  // namespace pc

@@ -1,4 +1,4 @@
-#include "display/file_replace.h"
+#include "pc/file_replace.h"
 
 #include <fcntl.h>
 #include <unistd.h>
@@ -6,9 +6,10 @@
 #include <cerrno>
 #include <cstdio>
 
-#include "display/error_handling.h"
-#include "display/host_interface.h"
-#include "display/runtime_error.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+
+namespace pc {
 
 namespace {
 
@@ -103,3 +104,5 @@ void replaceFile(const std::string& name, std::span<const uint8_t> contents) {
   });
   host().fileWritten(name);
 }
+
+}  // namespace pc

@@ -5,6 +5,8 @@
 #include <span>
 #include <string>
 
+namespace pc {
+
 // `name` is a plain name in the current directory. Afterwards it holds the new
 // contents. A failure (disk full, write refused) raises a run-time error and leaves
 // `name` exactly as it was.
@@ -13,3 +15,5 @@ void replaceFile(const std::string& name, std::span<const uint8_t> contents);
 // The name of the fresh file that replaceFile writes before the rename. Injected faults
 // of "open" and "write" name this file, those of "rename" the replaced one.
 std::string replacementName(const std::string& name);
+
+}  // namespace pc

@@ -1,3 +1,5 @@
+#include "pc/files.h"
+
 #include <dirent.h>
 #include <fcntl.h>
 #include <fnmatch.h>
@@ -9,11 +11,12 @@
 #include <map>
 #include <vector>
 
-#include "display/error_handling.h"
-#include "display/host_interface.h"
-#include "display/runtime_error.h"
-#include "display/service_state.h"
-#include "display/services.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "pc/internal/host_pump.h"
+#include "pc/internal/service_reset.h"
+
+namespace pc {
 
 namespace {
 
@@ -228,13 +231,4 @@ void deleteFile(const std::string& name) {
   });
 }
 
-void printerLine(const std::string& text) {
-  retriedOperation([&] { host().printLine(text); });
-}
-
-void printerLine(const std::string& templ, const std::vector<UsingValue>& values) {
-  retriedOperation([&] {
-    const std::string line = formatUsing(templ, values);
-    host().printLine(line);
-  });
-}
+}  // namespace pc

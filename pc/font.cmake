@@ -3,7 +3,7 @@
 set(SKARNFELD_CONSOLE_FONT_DIR "/usr/share/consolefonts" CACHE PATH
     "Directory of the console fonts (*.psf.gz) the PC font is made from")
 # Each character comes from the first family that shows it with a glyph of its own,
-# unless tools/fontgen/drawn_glyphs.txt has it drawn by hand.
+# unless tools/data/fontgen/drawn_glyphs.txt has it drawn by hand.
 set(FONT_FAMILIES Uni2-VGA FullGreek-VGA FullCyrSlav-VGA)
 
 # A cross build (the web edition) takes the font a native build generated.
@@ -14,11 +14,12 @@ if(SKARNFELD_FONT_DATA)
 endif()
 
 find_program(GZIP_PROGRAM gzip REQUIRED)
-add_executable(skarnfeld_fontgen tools/fontgen/fontgen.cpp tools/fontgen/psf_font.cpp)
+add_executable(skarnfeld_fontgen ${PROJECT_SOURCE_DIR}/tools/data/fontgen/fontgen.cpp
+                                 ${PROJECT_SOURCE_DIR}/tools/data/fontgen/psf_font.cpp)
 
 set(FONT_WORK_DIR ${CMAKE_BINARY_DIR}/font)
 set(FONT_DATA_SOURCE ${FONT_WORK_DIR}/font_data.cpp)
-set(FONT_DRAWN_GLYPHS ${CMAKE_SOURCE_DIR}/tools/fontgen/drawn_glyphs.txt)
+set(FONT_DRAWN_GLYPHS ${PROJECT_SOURCE_DIR}/tools/data/fontgen/drawn_glyphs.txt)
 set(FONT_ARGUMENTS "")
 set(FONT_FILES "")
 foreach(height 8 14 16)

@@ -1,9 +1,11 @@
-#include "display/font.h"
+#include "pc/font.h"
 
 #include <stdexcept>
 #include <string>
 
-#include "display/font_data.h"
+#include "pc/internal/font_data.h"
+
+namespace pc {
 
 const uint8_t* fontGlyph(int cellHeight, uint8_t code) {
   switch (cellHeight) {
@@ -17,3 +19,5 @@ const uint8_t* fontGlyph(int cellHeight, uint8_t code) {
       throw std::invalid_argument("no font of cell height " + std::to_string(cellHeight));
   }
 }
+
+}  // namespace pc

@@ -6,6 +6,8 @@
 #include <optional>
 #include <string>
 
+namespace pc {
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -72,3 +74,5 @@ class Host {
 
 void installHost(Host* host);
 Host& host();
+
+}  // namespace pc

@@ -1,48 +1,16 @@
+#include "pc/keyboard.h"
+
 #include <cmath>
 #include <limits>
 #include <vector>
 
-#include "display/host_interface.h"
-#include "display/runtime_error.h"
-#include "display/service_state.h"
-#include "display/services.h"
+#include "pc/host.h"
+#include "pc/internal/host_pump.h"
+#include "pc/internal/page_access.h"
+#include "pc/state.h"
+#include "pc/text.h"
 
-namespace {
-bool previousPollEmpty = false;
-constexpr double pollWait = 0.002;  // how long a polling loop lets the host wait
-}  // namespace
-
-void resetInputPolls() {
-  previousPollEmpty = false;
-}
-
-void serviceHostNow() {
-  const double now = host().monotonicSeconds();
-  host().service(now, false);
-}
-
-void noteInputPoll(bool gotSomething) {
-  if (gotSomething) {
-    previousPollEmpty = false;
-    return;
-  }
-  double now = host().monotonicSeconds();
-  if (previousPollEmpty) {
-    host().service(now + pollWait, true);
-  } else {
-    host().service(now, false);
-  }
-  previousPollEmpty = true;
-}
-
-void waitUntil(double t, bool forInput, uint64_t pressesAtStart) {
-  for (;;) {
-    if (forInput && keyboardState().presses != pressesAtStart) return;
-    double now = host().monotonicSeconds();
-    if (now >= t) return;
-    host().service(t, forInput);
-  }
-}
+namespace pc {
 
 std::string readKey() {
   KeyboardState& keyboard = keyboardState();
@@ -169,3 +137,5 @@ std::string inputLine(const std::string& prompt, InputOptions options) {
     printText("Redo from start", true);
   }
 }
+
+}  // namespace pc

@@ -1,7 +1,11 @@
-#include "display/mouse_driver.h"
+#include "pc/mouse.h"
 
-#include "display/host_interface.h"
-#include "display/service_state.h"
+#include "pc/host.h"
+#include "pc/internal/host_pump.h"
+#include "pc/internal/service_reset.h"
+#include "pc/state.h"
+
+namespace pc {
 
 namespace {
 bool driverAnswered = false;
@@ -45,3 +49,5 @@ MouseDriverReleases mouseDriverReleases(int button) {
 }
 
 void resetMouseDriver() { driverAnswered = false; }
+
+}  // namespace pc

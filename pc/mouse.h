@@ -1,4 +1,7 @@
 #pragma once
+
+namespace pc {
+
 // The mouse driver's functions 0, 1, 2, 3 and 6, in pixels of the current mode.
 // Without a driver: reset reports 0 buttons, status nothing held at (0, 0), no releases.
 struct MouseDriverStatus {
@@ -15,3 +18,5 @@ void mouseDriverShow();
 void mouseDriverHide();
 MouseDriverStatus mouseDriverStatus();
 MouseDriverReleases mouseDriverReleases(int button);  // 0 left
+
+}  // namespace pc

@@ -1,53 +1,15 @@
+#include "pc/screen.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "display/error_handling.h"
-#include "display/host_interface.h"
-#include "display/runtime_error.h"
-#include "display/service_state.h"
-#include "display/services.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "pc/internal/host_pump.h"
+#include "pc/internal/page_access.h"
+#include "pc/state.h"
 
-const ModeInfo& requireMode() {
-  const ModeInfo* mode = displayState().mode;
-  if (!mode) raiseError(errIllegalFunctionCall);
-  return *mode;
-}
-
-std::vector<uint8_t>& activePixels() {
-  requireMode();
-  return displayState().pages[displayState().activePage];
-}
-
-TextCursor& activeCursor() {
-  DisplayState& d = displayState();
-  if (d.cursors.empty()) {
-    static TextCursor noMode;
-    return noMode;
-  }
-  return d.cursors[d.activePage];
-}
-
-void checkColour(int colour) {
-  if (colour < -1 || colour >= requireMode().colours) raiseError(errIllegalFunctionCall);
-}
-
-int resolveColour(int colour) { return colour == -1 ? displayState().foreground : colour; }
-
-int roundPixel(double v) {
-  double r = std::nearbyint(v);
-  if (r > 1e9) return 1000000000;
-  if (r < -1e9) return -1000000000;
-  return static_cast<int>(r);
-}
-
-void setPixel(int x, int y, int colour) {
-  const ModeInfo& mode = *displayState().mode;
-  if (x < 0 || y < 0 || x >= mode.width || y >= mode.height) return;
-  displayState().pages[displayState().activePage][y * mode.width + x] =
-      static_cast<uint8_t>(colour);
-}
-
-void markChanged() { displayState().version++; }
+namespace pc {
 
 int currentScreenMode() {
   const ModeInfo* mode = displayState().mode;
@@ -143,3 +105,5 @@ void drawOnVisiblePage(const std::function<void()>& draw) {
 }
 
 void waitRetrace() { host().waitRetrace(); }
+
+}  // namespace pc

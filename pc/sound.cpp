@@ -1,11 +1,15 @@
+#include "pc/sound.h"
+
 #include <algorithm>
 #include <cmath>
 
-#include "display/error_handling.h"
-#include "display/host_interface.h"
-#include "display/runtime_error.h"
-#include "display/service_state.h"
-#include "display/services.h"
+#include "pc/clock.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "pc/internal/host_pump.h"
+#include "pc/internal/service_reset.h"
+
+namespace pc {
 
 namespace {
 double toneEnd = 0;  // monotonic time at which the last tone stops sounding
@@ -37,3 +41,5 @@ void playTone(int frequency, double durationTicks) {
     toneEnd = start + seconds;
   });
 }
+
+}  // namespace pc

@@ -1,9 +1,10 @@
-#include "display/pc_state.h"
+#include "pc/state.h"
 
 #include <stdexcept>
 
-#include "display/host_interface.h"
-#include "display/service_state.h"
+#include "pc/internal/service_reset.h"
+
+namespace pc {
 
 namespace {
 
@@ -29,7 +30,6 @@ uint32_t egaColour(int value) {
   return (channel(2, 5) << 16) | (channel(1, 4) << 8) | channel(0, 3);
 }
 
-Host* installedHost = nullptr;
 DisplayState display;
 KeyboardState keyboard;
 MouseState mouse;
@@ -97,9 +97,4 @@ void resetPcState() {
   resetServiceState();
 }
 
-void installHost(Host* host) { installedHost = host; }
-
-Host& host() {
-  if (!installedHost) throw std::logic_error("no host installed");
-  return *installedHost;
-}
+}  // namespace pc

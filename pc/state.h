@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+namespace pc {
+
 struct ModeInfo {
   int mode;
   int width, height;
@@ -67,3 +69,5 @@ void deliverMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
 
 // Resets every part of the PC state (used by tests between runs).
 void resetPcState();
+
+}  // namespace pc

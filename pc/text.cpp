@@ -1,12 +1,15 @@
+#include "pc/text.h"
+
 #include <algorithm>
 #include <cstring>
 
-#include "display/error_handling.h"
-#include "display/font.h"
-#include "display/host_interface.h"
-#include "display/runtime_error.h"
-#include "display/service_state.h"
-#include "display/services.h"
+#include "pc/errors.h"
+#include "pc/font.h"
+#include "pc/host.h"
+#include "pc/internal/page_access.h"
+#include "pc/state.h"
+
+namespace pc {
 
 namespace {
 
@@ -66,17 +69,6 @@ void locate(int row, int column) {
     if (!rowInside || column < 1 || column > mode.columns) raiseError(errIllegalFunctionCall);
     activeCursor() = TextCursor{row, column};
   });
-}
-
-void eraseCell(int row, int column) {
-  const ModeInfo& mode = *displayState().mode;
-  std::vector<uint8_t>& pixels = activePixels();
-  int top = (row - 1) * mode.cellHeight;
-  int height = std::min(mode.cellHeight, mode.height - top);
-  for (int gy = 0; gy < height; ++gy)
-    std::fill_n(&pixels[(top + gy) * mode.width + (column - 1) * mode.cellWidth], mode.cellWidth,
-                0);
-  markChanged();
 }
 
 int cursorRow() { return activeCursor().row; }
@@ -188,3 +180,5 @@ std::string formatUsing(const std::string& templ, const std::vector<UsingValue>&
 void printUsing(const std::string& templ, const std::vector<UsingValue>& values, bool endLine) {
   retriedOperation([&] { printText(formatUsing(templ, values), endLine); });
 }
+
+}  // namespace pc

@@ -1,14 +1,16 @@
 #include "planning/mouse_picking.h"
 
-#include "display/mouse_driver.h"
-#include "display/services.h"
+#include "pc/draw.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/screen.h"
 
 namespace {
 bool present = false;
 
 // Pixel height of a text cell in the current mode; the planning screens use 8.
 int cellHeight() {
-  switch (currentScreenMode()) {
+  switch (pc::currentScreenMode()) {
     case 3:
     case 9:
     case 10:
@@ -41,28 +43,28 @@ bool listedAt(const ScreenNameMap& map, int row, int column) {
 }  // namespace
 
 int mouseReset() {
-  int buttons = mouseDriverReset() & 0xff;
+  int buttons = pc::mouseDriverReset() & 0xff;
   present = buttons != 0;
   return buttons;
 }
 
 void mouseShow() {
-  if (present) mouseDriverShow();
+  if (present) pc::mouseDriverShow();
 }
 
 void mouseHide() {
-  if (present) mouseDriverHide();
+  if (present) pc::mouseDriverHide();
 }
 
 MouseStatus mouseStatus() {
   if (!present) return {};
-  MouseDriverStatus status = mouseDriverStatus();
+  pc::MouseDriverStatus status = pc::mouseDriverStatus();
   return {status.left, status.right, status.middle, rowOf(status.y), columnOf(status.x)};
 }
 
 MouseReleases mouseReleases(int button) {
   if (!present) return {};
-  MouseDriverReleases releases = mouseDriverReleases(button);
+  pc::MouseDriverReleases releases = pc::mouseDriverReleases(button);
   return {releases.count, rowOf(releases.y), columnOf(releases.x)};
 }
 
@@ -76,8 +78,8 @@ void mousePick(const ScreenNameMap& map, std::string& answer) {
   // Highlight the whole name cell by inverting it: background colour on bright white.
   mouseHide();
   int x1 = 8 * (column0 - 1), y1 = 8 * (row0 - 1);
-  ScreenBlock saved = saveBlock(x1, y1, x1 + 127, y1 + 7);
-  putBlock(x1, y1, saved, PutAction::preset);
+  pc::ScreenBlock saved = pc::saveBlock(x1, y1, x1 + 127, y1 + 7);
+  pc::putBlock(x1, y1, saved, pc::PutAction::preset);
   mouseShow();
 
   // A release while the pointer stays on the cell chooses the name; leaving it does not.
@@ -92,10 +94,10 @@ void mousePick(const ScreenNameMap& map, std::string& answer) {
       picked = true;
     }
     // A key typed meanwhile ends the highlight, so that the keyboard can answer.
-    if (!onCell || picked || keyWaiting()) break;
+    if (!onCell || picked || pc::keyWaiting()) break;
   }
 
   mouseHide();
-  putBlock(x1, y1, saved, PutAction::pset);
+  pc::putBlock(x1, y1, saved, pc::PutAction::pset);
   mouseShow();
 }

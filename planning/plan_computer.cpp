@@ -1,18 +1,19 @@
+#include "planning/plan_computer.h"
+
 #include <algorithm>
 #include <array>
 #include <cmath>
 
 #include "cities/city_table.h"
-#include "display/services.h"
+#include "pc/random.h"
 #include "planning/match_key.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
 
 namespace {
 
 // A city number of the side from 1 to cityCount(side), all equally likely.
 int randomCity(int side) {
-  const float draw = randomUnit();
+  const float draw = pc::randomUnit();
   return static_cast<int>(std::floor(cityCount(side) * static_cast<double>(draw))) + 1;
 }
 

@@ -1,14 +1,15 @@
+#include "planning/plan_human.h"
+
 #include <algorithm>
 #include <array>
 #include <string>
 
 #include "cities/city_table.h"
-#include "display/services.h"
+#include "pc/text.h"
 #include "planning/match_key.h"
 #include "planning/mouse_picking.h"
 #include "planning/plan_screen.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
 
 namespace {
 
@@ -25,7 +26,7 @@ bool anyCityHit(int side) {
 
 // Why fewer than ten launch sites are asked for, shown under the count of sites left.
 std::string shortSideNote(int player, int wanted) {
-  std::string count = numberText(wanted);
+  std::string count = pc::numberText(wanted);
   if (anyCityHit(player)) {
     return "Only" + count + " " + sideName(player) + (wanted == 1 ? " city is" : " cities are") +
            " left to launch from.";
@@ -37,11 +38,11 @@ std::string shortSideNote(int player, int wanted) {
 void drawLaunchScreen(int player, int slot, int wanted, bool mouse, ScreenNameMap& map) {
   if (mouse) mouseHide();
   clearPlanningScreen();
-  showCentered(1, sideName(player) + ", Enter cities to launch from. Enter" + numberText(wanted) +
-                      " of them");
+  showCentered(1, sideName(player) + ", Enter cities to launch from. Enter" +
+                      pc::numberText(wanted) + " of them");
   listCities(player, {1, 17, 33, 49, 65}, 7, 11, map, mouse);
   int left = wanted + 1 - slot;
-  showCentered(2, "You have" + numberText(left) + " launch site" + (left == 1 ? "" : "s") +
+  showCentered(2, "You have" + pc::numberText(left) + " launch site" + (left == 1 ? "" : "s") +
                       " left to choose.");
   if (wanted < landSlots) showCentered(3, shortSideNote(player, wanted));
   if (mouse) mouseShow();

@@ -1,4 +1,3 @@
 #pragma once
-// Planning of one player's fifteen missiles, by a human or by the computer.
+// Planning of one player's fifteen missiles by a human, on the planning screens.
 void planHuman(int player);
-void planComputer(int player);

@@ -3,25 +3,29 @@
 #include <algorithm>
 
 #include "cities/city_table.h"
-#include "display/services.h"
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/sound.h"
+#include "pc/text.h"
 #include "planning/match_key.h"
 #include "planning/mouse_picking.h"
-#include "shell/utilities.h"
+#include "routines/utilities.h"
 
 namespace {
 std::string typedAnswer() {
-  locate(4, 1);
-  return inputLine("", InputOptions{});
+  pc::locate(4, 1);
+  return pc::inputLine("", pc::InputOptions{});
 }
 }  // namespace
 
 void startPlanningScreen(int backgroundColour) {
-  setScreenMode(8);
-  setColor(15, backgroundColour);
+  pc::setScreenMode(8);
+  pc::setColor(15, backgroundColour);
 }
 
 void clearPlanningScreen() {
-  clearScreen();
+  pc::clearScreen();
 }
 
 void showCentered(int row, const std::string& text) {
@@ -29,8 +33,8 @@ void showCentered(int row, const std::string& text) {
 }
 
 void showAt(int row, int column, const std::string& text) {
-  locate(row, column);
-  printText(text, true);
+  pc::locate(row, column);
+  pc::printText(text, true);
 }
 
 void listCities(int side, std::initializer_list<int> columns, int firstRow, int rows,
@@ -50,8 +54,8 @@ std::string readAnswer(const ScreenNameMap& map, bool mouse) {
   // With a mouse either device answers: a waiting key starts a typed line, of which
   // it is the first character, and the pointer stays hidden until Enter.
   std::string answer;
-  if (!keyWaiting()) mousePick(map, answer);
-  if (!answer.empty() || !keyWaiting()) return answer;
+  if (!pc::keyWaiting()) mousePick(map, answer);
+  if (!answer.empty() || !pc::keyWaiting()) return answer;
   mouseHide();
   answer = typedAnswer();
   mouseShow();
@@ -60,11 +64,11 @@ std::string readAnswer(const ScreenNameMap& map, bool mouse) {
 
 void showMessageScreen(bool mouse, bool alarm, const std::string& line, const std::string& more) {
   if (mouse) mouseHide();
-  if (alarm) beep();
+  if (alarm) pc::beep();
   clearPlanningScreen();
   showCentered(12, line);
   if (!more.empty()) showCentered(14, more);
   showCentered(20, "Press any key to continue.");
-  sleepSeconds(0);
+  pc::sleepSeconds(0);
   mouseShow();
 }

@@ -1,21 +1,21 @@
-#include "display/picture.h"
+#include "routines/picture.h"
 
 #include <cstdint>
 #include <optional>
 #include <span>
 
-#include "display/error_handling.h"
-#include "display/runtime_error.h"
-#include "display/services.h"
-#include "display/sgf_decode.h"
-#include "shell/utilities.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/errors.h"
+#include "pc/files.h"
+#include "pc/screen.h"
+#include "pc/sound.h"
+#include "pc/text.h"
+#include "routines/sgf_decode.h"
 
 namespace {
 
 constexpr int pictureFile = 1;
-const char* const welcomeFileName = "WELCOME.SGF";
-const char* const versionText = "Version 1.00D";
-const char* const creditText = "Vorhaxa: Skarnfeld by the Skarnfeld team";
 
 // The picture file read one byte at a time; past the end it reads 0.
 struct PictureReader {
@@ -25,7 +25,7 @@ struct PictureReader {
   int32_t bytesLeft() const { return length - position; }
   uint8_t next() {
     uint8_t byte = 0;
-    readRecord(pictureFile, std::span<uint8_t>(&byte, 1));
+    pc::readRecord(pictureFile, std::span<uint8_t>(&byte, 1));
     ++position;
     return byte;
   }
@@ -42,9 +42,9 @@ bool drawRows(PictureReader& reader, const SgfSize& size) {
       int count = reader.next();
       SgfRunPlace run = placeSgfRun(x, count);
       if (run.last > run.first) {
-        drawLine(run.first, y, run.last, y, colour);
+        pc::drawLine(run.first, y, run.last, y, colour);
       } else {
-        plot(run.first, y, colour);
+        pc::plot(run.first, y, colour);
       }
       x = run.nextX;
     }
@@ -52,60 +52,53 @@ bool drawRows(PictureReader& reader, const SgfSize& size) {
   return true;
 }
 
-void showWelcomeExtras() {
-  setColor(4);
-  printCentered(24, versionText);
-  printCentered(25, creditText);
-  setColor(15);
-}
-
 void runClosingEffects(int flags) {
-  if (flags & 1) beep();
-  if (flags & 2) sleepSeconds(0);
+  if (flags & 1) pc::beep();
+  if (flags & 2) pc::sleepSeconds(0);
   if (flags & 4) blindsWipe(4);
 }
 
 int readAndDraw(const std::string& fileName) {
-  openFile(fileName, pictureFile, FileKind::byte);
+  pc::openFile(fileName, pictureFile, pc::FileKind::byte);
   PictureReader reader;
-  reader.length = fileLength(pictureFile);
+  reader.length = pc::fileLength(pictureFile);
   int modeByte = reader.next();
   std::optional<SgfSize> size = sgfPictureSize(modeByte);
   if (!size) {
-    printText("Illegal screen mode", true);
-    closeFiles();
-    throw ProgramEnd{1};  // a picture the game cannot show is a failure, not a quit
+    pc::printText("Illegal screen mode", true);
+    pc::closeFiles();
+    throw pc::ProgramEnd{1};  // a picture the game cannot show is a failure, not a quit
   }
-  setScreenMode(modeByte);
+  pc::setScreenMode(modeByte);
   // A file that ends early has no flag byte: no closing effects.
   int flags = drawRows(reader, *size) ? reader.next() : 0;
-  closeFiles();
+  pc::closeFiles();
   return flags;
 }
 
 }  // namespace
 
 // A failure anywhere in it shows the picture again from its first step.
-void showPicture(const std::string& fileName) {
-  retriedOperation([&] {
+void showPicture(const std::string& fileName, const std::function<void()>& drawOver) {
+  pc::retriedOperation([&] {
     int flags;
     try {
       flags = readAndDraw(fileName);
-    } catch (const RuntimeError&) {
+    } catch (const pc::RuntimeError&) {
       // The retry must find file 1 free again.
-      closeFiles(pictureFile);
+      pc::closeFiles(pictureFile);
       throw;
     }
-    if (fileName == welcomeFileName) showWelcomeExtras();
+    if (drawOver) drawOver();
     runClosingEffects(flags);
   });
 }
 
 void blindsWipe(int passes) {
-  retriedOperation([&] {
+  pc::retriedOperation([&] {
     for (int p = 0; p < passes; ++p) {
-      for (int y = p; y <= 479; y += 5) drawLine(0, y, 639, y, 0);
-      sleepSeconds(1);
+      for (int y = p; y <= 479; y += 5) pc::drawLine(0, y, 639, y, 0);
+      pc::sleepSeconds(1);
     }
   });
 }

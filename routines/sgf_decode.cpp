@@ -1,4 +1,4 @@
-#include "display/sgf_decode.h"
+#include "routines/sgf_decode.h"
 
 #include <algorithm>
 #include <cstddef>

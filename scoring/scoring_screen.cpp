@@ -1,25 +1,28 @@
-#include "scoring/scoring.h"
+#include "scoring/scoring_screen.h"
 
 #include <string>
 
-#include "display/services.h"
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/text.h"
+#include "routines/utilities.h"
 #include "scoring/score.h"
 #include "scoring/top_ten.h"
-#include "shell/utilities.h"
 
 namespace {
 
 void showScore(int16_t score) {
-  clearScreen();
-  printCentered(10, "Your score is " + numberText(score));
+  pc::clearScreen();
+  printCentered(10, "Your score is " + pc::numberText(score));
 }
 
 std::string askNameOnce() {
   printCentered(12, "You made the Top 10 !");
   printCentered(14, "What is your name ?");
   flushKeyboard();
-  locate(16, 20);
-  return inputLine("", {InputForm::singleItem, false, false});
+  pc::locate(16, 20);
+  return pc::inputLine("", {pc::InputForm::singleItem, false, false});
 }
 
 // Asks again until the reply holds a name.
@@ -31,24 +34,24 @@ std::string askName() {
 }
 
 void showTable(const TopTen& table) {
-  clearScreen();
+  pc::clearScreen();
   printCentered(3, "The Top 10");
-  printText("", true);
-  printText(" Place  Rank                 Name" + std::string(25, ' ') + "Score", true);
-  printText("", true);
+  pc::printText("", true);
+  pc::printText(" Place  Rank                 Name" + std::string(25, ' ') + "Score", true);
+  pc::printText("", true);
   for (int i = 1; i <= topTenPlaces; ++i) {
     const TopTenEntry& entry = table.place(i);
     std::string name(entry.name.begin(), entry.name.end());
-    printUsing("##    &         &       #########,", {i, rankTitle(entry.score), name, entry.score},
-               true);
+    pc::printUsing("##    &         &       #########,",
+                   {i, rankTitle(entry.score), name, entry.score}, true);
   }
 }
 
 }  // namespace
 
 void runScoring(int side) {
-  setScreenMode(8);
-  setColor(15, 4);
+  pc::setScreenMode(8);
+  pc::setColor(15, 4);
   int16_t score = 0;
   if (side != 0) {
     score = warScore(side);
@@ -63,5 +66,5 @@ void runScoring(int side) {
     }
   }
   showTable(table);
-  sleepSeconds(0);
+  pc::sleepSeconds(0);
 }

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <vector>
 
-#include "display/file_replace.h"
-#include "display/services.h"
+#include "pc/file_replace.h"
+#include "pc/files.h"
 
 void encodeTopTenEntry(const TopTenEntry& entry, std::span<uint8_t, topTenRecordBytes> bytes) {
   std::copy(entry.name.begin(), entry.name.end(), bytes.begin());
@@ -22,13 +22,13 @@ TopTenEntry decodeTopTenEntry(std::span<const uint8_t, topTenRecordBytes> bytes)
 
 TopTen readTopTen() {
   TopTen table;
-  openFile(topTenFileName, 1, FileKind::record, topTenRecordBytes);
+  pc::openFile(topTenFileName, 1, pc::FileKind::record, topTenRecordBytes);
   for (int i = 1; i <= topTenPlaces; ++i) {
     std::array<uint8_t, topTenRecordBytes> record{};
-    readRecord(1, i, record);
+    pc::readRecord(1, i, record);
     table.place(i) = decodeTopTenEntry(record);
   }
-  closeFiles(1);
+  pc::closeFiles(1);
   return table;
 }
 
@@ -39,7 +39,7 @@ void writeTopTen(const TopTen& table) {
                       std::span<uint8_t, topTenRecordBytes>(
                           contents.data() + (i - 1) * topTenRecordBytes, topTenRecordBytes));
   }
-  replaceFile(topTenFileName, contents);
+  pc::replaceFile(topTenFileName, contents);
 }
 
 int topTenPlace(const TopTen& table, int16_t score) {

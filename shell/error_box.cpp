@@ -1,9 +1,13 @@
+#include "shell/error_box.h"
+
 #include <cstdint>
 #include <string>
 
-#include "display/error_handling.h"
-#include "display/services.h"
-#include "shell/recovery.h"
+#include "pc/draw.h"
+#include "pc/errors.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/text.h"
 
 int16_t lastErrorCode = 0;
 std::string lastErrorText;
@@ -12,35 +16,35 @@ namespace {
 
 void noteError(int number) {
   lastErrorCode = static_cast<int16_t>(number);
-  lastErrorText = errorMessageText(number);
+  lastErrorText = pc::errorMessageText(number);
 }
 
 void printMessageAndWait() {
-  printText("Error:", true);
-  printText(lastErrorText, true);
-  printText("Press any key when corrected", true);
+  pc::printText("Error:", true);
+  pc::printText(lastErrorText, true);
+  pc::printText("Press any key when corrected", true);
   // A key typed before the error closes the box at once: the buffer is not flushed.
-  while (readKey().empty()) {
+  while (pc::readKey().empty()) {
   }
 }
 
 // Drawn on the visible page, which is not the active one while the countdown draws
 // on its hidden page.
 void showBoxAndWait(int number) {
-  drawOnVisiblePage([&] {
+  pc::drawOnVisiblePage([&] {
     // The block under the box, 251 x 76 pixels, is the screen save of this one error.
-    ScreenBlock errorBoxSave = saveBlock(0, 0, 250, 75);
+    pc::ScreenBlock errorBoxSave = pc::saveBlock(0, 0, 250, 75);
     noteError(number);
-    locate(1);
+    pc::locate(1);
     printMessageAndWait();
-    putBlock(0, 0, errorBoxSave, PutAction::pset);
+    pc::putBlock(0, 0, errorBoxSave, pc::PutAction::pset);
   });
 }
 
 }  // namespace
 
 void runtimeErrorBox(int number) {
-  if (currentScreenMode() == 0) {
+  if (pc::currentScreenMode() == 0) {
     // Before any screen mode the PC shows its text console: printed text goes there.
     noteError(number);
     printMessageAndWait();
@@ -50,5 +54,5 @@ void runtimeErrorBox(int number) {
 }
 
 void installErrorBox() {
-  installErrorHandler(runtimeErrorBox);
+  pc::installErrorHandler(runtimeErrorBox);
 }

@@ -1,24 +1,30 @@
 #include "shell/program.h"
 
+#include "cities/city_database.h"
 #include "cities/city_list.h"
 #include "cities/city_table.h"
-#include "display/picture.h"
-#include "display/runtime_error.h"
-#include "display/services.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/errors.h"
+#include "pc/keyboard.h"
+#include "pc/random.h"
+#include "pc/screen.h"
+#include "pc/text.h"
 #include "planning/plan_tables.h"
-#include "scoring/scoring.h"
-#include "shell/recovery.h"
+#include "routines/utilities.h"
+#include "scoring/scoring_screen.h"
+#include "shell/error_box.h"
 #include "shell/reply.h"
-#include "shell/utilities.h"
 #include "shell/war.h"
+#include "shell/welcome.h"
 
 void runProgram() {
   // From here on every run-time error opens the box and the failed operation is retried.
   installErrorBox();
-  const float now = timerSeconds();
-  seedRandom(now);
+  const float now = pc::timerSeconds();
+  pc::seedRandom(now);
   createCityTable();
-  showPicture("WELCOME.SGF");
+  showWelcomePicture();
   loadCityDatabase();
   mainMenu();
 }
@@ -35,28 +41,28 @@ const char* const optionTexts[] = {
 };
 
 void drawMenu() {
-  setScreenMode(9);
-  clearScreen();
-  setColor(15, 1);
+  pc::setScreenMode(9);
+  pc::clearScreen();
+  pc::setColor(15, 1);
   // The frame's right and bottom bands are 11 pixels thick, the others 9.
-  fillBox(0, 0, 639, 8, 14);
-  fillBox(0, 0, 8, 349, 14);
-  fillBox(639, 349, 629, 0, 14);
-  fillBox(0, 349, 639, 339, 14);
+  pc::fillBox(0, 0, 639, 8, 14);
+  pc::fillBox(0, 0, 8, 349, 14);
+  pc::fillBox(639, 349, 629, 0, 14);
+  pc::fillBox(0, 349, 639, 339, 14);
   printCentered(3, "Vorhaxa:");
   printCentered(4, "Skarnfeld");
   printCentered(6, "Main Menu");
   for (int row = 9; row <= 14; ++row) {
-    locate(row, 22);
-    printText(optionTexts[row - 9], true);
+    pc::locate(row, 22);
+    pc::printText(optionTexts[row - 9], true);
   }
 }
 
 // Asks whether to quit; true when the answer starts with Y.
 bool confirmQuit() {
-  locate(17, 22);
+  pc::locate(17, 22);
   const std::string reply =
-      inputLine("Do you really want to quit (Y/N) ", {InputForm::singleItem, true, false});
+      pc::inputLine("Do you really want to quit (Y/N) ", {pc::InputForm::singleItem, true, false});
   return normaliseYesNo(reply) == "Y";
 }
 
@@ -67,9 +73,9 @@ void mainMenu() {
   for (;;) {
     flushKeyboard();
     drawMenu();
-    locate(15, 22);
+    pc::locate(15, 22);
     const std::string reply =
-        inputLine("Enter number of option ", {InputForm::singleItem, false, false});
+        pc::inputLine("Enter number of option ", {pc::InputForm::singleItem, false, false});
     std::string menuChoice = normaliseMenuReply(reply);
     if (menuChoice == "1" || menuChoice == "2" || menuChoice == "3") {
       runWar(menuChoice);
@@ -78,7 +84,7 @@ void mainMenu() {
     } else if (menuChoice == "5") {
       runScoring(0);
     } else if (menuChoice == "6") {
-      if (confirmQuit()) throw ProgramEnd{0};
+      if (confirmQuit()) throw pc::ProgramEnd{0};
     }
   }
 }

@@ -3,12 +3,15 @@
 #include <string>
 
 #include "cities/city_table.h"
-#include "display/services.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/text.h"
+#include "planning/plan_computer.h"
+#include "planning/plan_human.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
-#include "scoring/scoring.h"
+#include "routines/utilities.h"
+#include "scoring/scoring_screen.h"
 #include "shell/reply.h"
-#include "shell/utilities.h"
 #include "strike/strike.h"
 
 namespace {
@@ -32,20 +35,20 @@ void planBothPlayers(const std::string& menuChoice) {
 }
 
 std::string askSecondStrike() {
-  clearScreen();
-  setScreenMode(8);
-  setColor(15, 0);
+  pc::clearScreen();
+  pc::setScreenMode(8);
+  pc::setColor(15, 0);
   resetPlanTables();
   flushKeyboard();
   printCentered(11, "Proceed with second strike ? ");
   // The reply is echoed from column 54, over the question's closing blank.
-  locate(11, 54);
-  return inputLine("", {InputForm::singleItem, false, false});
+  pc::locate(11, 54);
+  return pc::inputLine("", {pc::InputForm::singleItem, false, false});
 }
 
 std::string askSure() {
-  locate(13, 33);
-  return inputLine("Are you sure ", {InputForm::singleItem, true, false});
+  pc::locate(13, 33);
+  return pc::inputLine("Are you sure ", {pc::InputForm::singleItem, true, false});
 }
 
 // Asks until the answer is settled; true when the second strike is to be fought.

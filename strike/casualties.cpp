@@ -3,7 +3,8 @@
 #include <array>
 
 #include "cities/city_table.h"
-#include "display/services.h"
+#include "pc/screen.h"
+#include "pc/text.h"
 #include "strike/side_colours.h"
 
 namespace {
@@ -25,7 +26,7 @@ int32_t sideDeaths(int side) {
 
 void printCasualtyTotals() {
   for (int side = sideNato; side <= sideNeutral; ++side) {
-    setColor(reportColour(side));
-    printUsing("& ###########,", {totalLabels[side - 1], sideDeaths(side)}, true);
+    pc::setColor(reportColour(side));
+    pc::printUsing("& ###########,", {totalLabels[side - 1], sideDeaths(side)}, true);
   }
 }

@@ -4,9 +4,11 @@
 #include <string>
 
 #include "cities/city_table.h"
-#include "display/services.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/screen.h"
+#include "pc/text.h"
 #include "planning/plan_tables.h"
-#include "shell/utilities.h"
 #include "strike/side_colours.h"
 #include "strike/strike_clock.h"
 
@@ -44,16 +46,16 @@ bool slotHasMissile(int player, int slot) {
 
 void plotCities() {
   for (int side = sideNato; side <= sideNeutral; ++side) {
-    setColor(cityDotColour(side));
+    pc::setColor(cityDotColour(side));
     for (int number = 1; number <= cityCount(side); ++number) {
       const City& city = cities(side, number);
-      plot(city.x, city.y + mapTop);
+      pc::plot(city.x, city.y + mapTop);
     }
     if (side == sideNeutral) continue;
     for (int slot = landSlots + 1; slot <= planSlots; ++slot) {
       if (!slotHasMissile(side, slot)) continue;
       const ScreenPoint submarine = launchPoint(side, slot);
-      plot(submarine.x, submarine.y);
+      pc::plot(submarine.x, submarine.y);
     }
   }
 }
@@ -63,8 +65,8 @@ void markEarlierHits() {
     for (int number = 1; number <= cityCount(side); ++number) {
       const City& city = cities(side, number);
       if (city.status != 1) continue;
-      drawCircle(city.x, city.y + mapTop, 2, earlierHitColour);
-      floodFill(city.x, city.y + mapTop, earlierHitColour, earlierHitColour);
+      pc::drawCircle(city.x, city.y + mapTop, 2, earlierHitColour);
+      pc::floodFill(city.x, city.y + mapTop, earlierHitColour, earlierHitColour);
     }
   }
 }
@@ -73,8 +75,8 @@ ScreenPoint advanceMissile(const FlightState& flight, int player, int slot) {
   const float distance = flight.step * static_cast<float>(flight.cycle);
   const ScreenPoint head =
       missileHead(launchPoint(player, slot), targetPoint(player, slot), distance);
-  setColor(trailColour(player));
-  plot(head.x, head.y);
+  pc::setColor(trailColour(player));
+  pc::plot(head.x, head.y);
   return head;
 }
 
@@ -88,15 +90,15 @@ void recordHit(FlightState& flight, int player, int slot) {
   city.survivors >>= 1;  // the floor of half, also for an odd number
 
   const int colour = reportColour(target.side);
-  setColor(colour);
-  printUsing("& & & &  ########, &",
-             {name, firstHit ? "hit!       Contact at T +" : "hit again! Contact at T +",
-              formatClock(elapsed), "!", city.survivors,
-              firstHit ? "dead!             " : "additional deaths!"},
-             true);
+  pc::setColor(colour);
+  pc::printUsing("& & & &  ########, &",
+                 {name, firstHit ? "hit!       Contact at T +" : "hit again! Contact at T +",
+                  formatClock(elapsed), "!", city.survivors,
+                  firstHit ? "dead!             " : "additional deaths!"},
+                 true);
   const ScreenPoint at = targetPoint(player, slot);
-  drawCircle(at.x, at.y, 2, markerRimColour);
-  floodFill(at.x, at.y, colour, markerRimColour);
+  pc::drawCircle(at.x, at.y, 2, markerRimColour);
+  pc::floodFill(at.x, at.y, colour, markerRimColour);
   city.status = 1;
   sites(player, slot).status = 1;
 
@@ -126,7 +128,7 @@ void runFlight(FlightState& flight) {
   // Paced by the clock: every cycle that is due is computed before the next frame, so
   // the heads move at the same speed on every machine and display.
   const double rate = cyclesPerSecond(flight);
-  const float start = timerSeconds();
+  const float start = pc::timerSeconds();
   int64_t cyclesRun = 0;
   for (;;) {
     const double sinceStart = secondsSince(start);
@@ -134,6 +136,6 @@ void runFlight(FlightState& flight) {
     for (; cyclesRun < due; ++cyclesRun) {
       if (!runFlightCycle(flight)) return;
     }
-    waitRetrace();
+    pc::waitRetrace();
   }
 }

@@ -2,10 +2,15 @@
 
 #include <cmath>
 
-#include "display/error_handling.h"
-#include "display/picture.h"
-#include "display/services.h"
-#include "shell/utilities.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/errors.h"
+#include "pc/random.h"
+#include "pc/screen.h"
+#include "pc/sound.h"
+#include "pc/text.h"
+#include "routines/picture.h"
+#include "routines/utilities.h"
 
 namespace {
 
@@ -17,21 +22,21 @@ constexpr double domeStart = 6.08623, domeEnd = 3.33761;
 void dropBomb() {
   float x = 100, y = 0;
   for (int frequency = 2000; frequency >= 200; --frequency) {
-    playTone(frequency, 0.1);
+    pc::playTone(frequency, 0.1);
     x += 0.1225f;
     y += 0.125f;
-    plot(x, y, bombColour);
+    pc::plot(x, y, bombColour);
   }
 }
 
 // A dome of arcs over a widening ground line, with crackling tones.
 void explode(int colour) {
   for (int radius = 1; radius <= 319; ++radius) {
-    drawCircle(explosionX, explosionY, radius, colour, domeStart, domeEnd);
+    pc::drawCircle(explosionX, explosionY, radius, colour, domeStart, domeEnd);
     const float groundY = explosionY + static_cast<float>(radius) / 5;
-    drawLine(325 - radius, groundY, 313 + radius, groundY, colour);
-    const float crackle = randomUnit();
-    playTone(static_cast<int>(std::nearbyint(crackle * 750 + 50)), 0.025);
+    pc::drawLine(325 - radius, groundY, 313 + radius, groundY, colour);
+    const float crackle = pc::randomUnit();
+    pc::playTone(static_cast<int>(std::nearbyint(crackle * 750 + 50)), 0.025);
   }
 }
 
@@ -39,24 +44,24 @@ void explode(int colour) {
 
 // A failure anywhere in it starts the replay again from its first line.
 void runReplay() {
-  retriedOperation([&] {
-    setTextWindow();
-    clearScreen();
-    setColor(15);
+  pc::retriedOperation([&] {
+    pc::setTextWindow();
+    pc::clearScreen();
+    pc::setColor(15);
     printCentered(12, "Prepare for instant replay !");
-    sleepSeconds(3);
+    pc::sleepSeconds(3);
 
-    clearScreen();
+    pc::clearScreen();
     showPicture("CITYPIC.SGF");
-    locate(21, 13);
-    printText("Happyville", true);
-    locate(23, 15);
-    printText("1,010,101", true);
+    pc::locate(21, 13);
+    pc::printText("Happyville", true);
+    pc::locate(23, 15);
+    pc::printText("1,010,101", true);
 
     dropBomb();
     explode(15);
     explode(14);
-    sleepSeconds(0);
+    pc::sleepSeconds(0);
     blindsWipe(5);
   });
 }

@@ -3,7 +3,7 @@
 #include <array>
 #include <initializer_list>
 
-#include "display/services.h"
+#include "pc/draw.h"
 
 namespace {
 
@@ -59,9 +59,9 @@ bool leftSegmentLit(char segment, int n) {
 
 void drawSegment(BarKind kind, int x, int y) {
   const BarOutline& bar = kind == BarKind::horizontal ? horizontalBar : verticalBar;
-  plot(x, y);
-  for (const char* move : bar.moves) drawMacro(move);
-  floodFill(x + bar.seedDx, y + bar.seedDy, digitColour, digitColour);
+  pc::plot(x, y);
+  for (const char* move : bar.moves) pc::drawMacro(move);
+  pc::floodFill(x + bar.seedDx, y + bar.seedDy, digitColour, digitColour);
 }
 
 bool rightSegmentLit(char segment, int n) {

@@ -3,8 +3,8 @@
 #include <algorithm>
 #include <climits>
 
-#include "display/pc_state.h"
-#include "display/services.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -15,7 +15,7 @@ std::string trimmed(const std::string& text) {
 }
 
 int textColumns() {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   return display.mode ? display.mode->columns : 80;
 }
 
@@ -83,9 +83,9 @@ bool LineFeed::continuesOpenLine(int row, int column) const {
 
 // A list counts as new again in another screen mode.
 void LineFeed::noteScreenMode() {
-  if (currentScreenMode() == mode) return;
+  if (pc::currentScreenMode() == mode) return;
   releaseHeld();
-  mode = currentScreenMode();
+  mode = pc::currentScreenMode();
   lastList.clear();
 }
 

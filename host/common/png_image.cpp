@@ -9,7 +9,7 @@
 #include <iterator>
 #include <stdexcept>
 
-#include "display/pc_state.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -244,11 +244,11 @@ RgbImage readPng(const std::string& path) {
 }
 
 RgbImage visiblePageImage() {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   RgbImage image;
   if (!display.mode) return image;
   std::array<uint32_t, 256> colours;
-  for (int index = 0; index < 256; ++index) colours[index] = displayedColour(index);
+  for (int index = 0; index < 256; ++index) colours[index] = pc::displayedColour(index);
   const std::vector<uint8_t>& page = display.pages[display.visiblePage];
   image.width = display.mode->width;
   image.height = display.mode->height;

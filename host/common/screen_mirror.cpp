@@ -2,12 +2,12 @@
 
 #include <sstream>
 
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/common/screen_text.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 
 void ScreenMirror::printed(int row, int column, const std::string& text) {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   if (!display.mode) return;
   if (display.mode->mode != mode) {
     mode = display.mode->mode;
@@ -27,7 +27,7 @@ void ScreenMirror::printed(int row, int column, const std::string& text) {
 }
 
 std::vector<std::string> ScreenMirror::lines() const {
-  if (currentScreenMode() != mode || mode == 0) return {};
+  if (pc::currentScreenMode() != mode || mode == 0) return {};
   // A cell that a picture drew over reads as no character: blank.
   std::istringstream text(visibleScreenText(
       [this](int row, int column) {

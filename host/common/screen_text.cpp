@@ -4,8 +4,8 @@
 #include <unordered_map>
 #include <vector>
 
-#include "display/font.h"
-#include "display/pc_state.h"
+#include "pc/font.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -36,7 +36,7 @@ GlyphTable buildTable(int cellHeight) {
   for (int code = 0; code < 32; ++code) order.push_back(code);
   GlyphTable table;
   for (const int code : order) {
-    const uint8_t* rows = fontGlyph(cellHeight, uint8_t(code));
+    const uint8_t* rows = pc::fontGlyph(cellHeight, uint8_t(code));
     Bitmap bitmap;
     for (int r = 0; r < cellHeight; ++r) setRow(bitmap, r, rows[r]);
     table.emplace(bitmap, code == '\n' ? uint8_t('?') : uint8_t(code));
@@ -109,9 +109,9 @@ std::string visibleScreenText() {
 }
 
 std::string visibleScreenText(const std::function<bool(int, int)>& shown, char unmatched) {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   if (!display.mode) return "";
-  const ModeInfo& mode = *display.mode;
+  const pc::ModeInfo& mode = *display.mode;
   const std::vector<uint8_t>& page = display.pages[display.visiblePage];
   const GlyphTable& table = tableFor(mode.cellHeight);
   std::string text;

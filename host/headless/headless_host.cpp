@@ -7,14 +7,15 @@
 #include <fstream>
 #include <limits>
 
-#include "display/pc_state.h"
-#include "display/runtime_error.h"
-#include "display/services.h"
 #include "host/common/line_feed.h"
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
 #include "host/headless/headless_script.h"
 #include "host/headless/text_console.h"
+#include "pc/clock.h"
+#include "pc/errors.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -97,16 +98,16 @@ struct HeadlessHost::Impl {
   }
 
   // Grows with every change of the display or the console.
-  uint64_t screenStamp() const { return displayState().version + console.version(); }
+  uint64_t screenStamp() const { return pc::displayState().version + console.version(); }
 
   // The text the screen shows: the text console until a mode is set.
   std::string shownText() const {
-    return displayState().mode ? visibleScreenText() : console.text();
+    return pc::displayState().mode ? visibleScreenText() : console.text();
   }
 
   // Screen text, decoded again only after the display or the console changed.
   bool screenContains(const std::string& text) {
-    uint64_t version = displayState().version;
+    uint64_t version = pc::displayState().version;
     if (!screenCached || version != screenVersion || console.version() != consoleVersion) {
       screenText = shownText();
       screenVersion = version;
@@ -121,18 +122,18 @@ struct HeadlessHost::Impl {
       const InputEvent& event = pending.front();
       switch (event.kind) {
         case InputEvent::keyPress:
-          if (keyboardState().buffer.size() >= typeAheadCapacity) return;  // wait for room
-          deliverKey(event.key);
+          if (pc::keyboardState().buffer.size() >= pc::typeAheadCapacity) return;  // wait for room
+          pc::deliverKey(event.key);
           break;
         case InputEvent::shiftPress:
-          deliverShiftPress();
+          pc::deliverShiftPress();
           break;
         case InputEvent::mouseMove:
-          deliverMouseMove(event.x, event.y);
+          pc::deliverMouseMove(event.x, event.y);
           break;
         case InputEvent::mouseClick:
-          deliverMouseButton(0, true);
-          deliverMouseButton(0, false);
+          pc::deliverMouseButton(0, true);
+          pc::deliverMouseButton(0, false);
           break;
       }
       ++inputEvents;
@@ -355,11 +356,11 @@ const std::vector<FileOperationRun>& HeadlessHost::fileOperationRuns() const {
 }
 
 void HeadlessHost::writeShot(const std::string& path) const {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   if (display.mode) {
     std::vector<uint32_t> palette;
     for (int index = 0; index < display.mode->colours; ++index)
-      palette.push_back(displayedColour(index));
+      palette.push_back(pc::displayedColour(index));
     writeIndexedPng(path, display.mode->width, display.mode->height, palette,
                     display.pages[display.visiblePage]);
   } else {
@@ -414,7 +415,7 @@ void HeadlessHost::waitRetrace() {
 }
 
 void HeadlessHost::soundTone(double start, int frequency, double seconds, bool isBeep) {
-  double ticks = seconds * ticksPerSecond;
+  double ticks = seconds * pc::ticksPerSecond;
   if (impl->options.keepTones) impl->tones.push_back({start, frequency, ticks, isBeep});
   if (!impl->soundLog.is_open()) return;
   char line[96];
@@ -424,10 +425,10 @@ void HeadlessHost::soundTone(double start, int frequency, double seconds, bool i
 }
 
 void HeadlessHost::printLine(const std::string& text) {
-  if (int number = impl->printerCounter.count()) throw RuntimeError(number);
+  if (int number = impl->printerCounter.count()) throw pc::RuntimeError(number);
   if (impl->printerFaultTimes > 0) {
     --impl->printerFaultTimes;
-    throw RuntimeError(impl->printerFault);
+    throw pc::RuntimeError(impl->printerFault);
   }
   impl->printerLines.push_back(text);
   if (impl->printerLog.is_open()) impl->printerLog << text << '\n';

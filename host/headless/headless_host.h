@@ -7,10 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "display/host_interface.h"
-#include "display/pc_state.h"
 #include "host/common/announcement.h"
 #include "host/headless/counted_faults.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 
 struct ToneRecord {
   double start;  // virtual seconds since the host started
@@ -25,7 +25,7 @@ struct HeadlessStop {
   int exitCode;
 };
 
-class HeadlessHost : public Host {
+class HeadlessHost : public pc::Host {
  public:
   struct Options {
     double startTimeOfDay = 12 * 3600.0;  // the PC clock at virtual time 0

@@ -1,22 +1,23 @@
 #include <iostream>
 
-#include "display/pc_state.h"
-#include "display/runtime_error.h"
 #include "host/headless/headless_host.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "pc/state.h"
 #include "shell/program.h"
 
 namespace {
 
 // Keeps the host installed for exactly one run, whatever way the run ends.
 struct InstalledHost {
-  explicit InstalledHost(Host* host) { installHost(host); }
-  ~InstalledHost() { installHost(nullptr); }
+  explicit InstalledHost(pc::Host* host) { pc::installHost(host); }
+  ~InstalledHost() { pc::installHost(nullptr); }
 };
 
 }  // namespace
 
 int runHeadless(HeadlessHost& host, const std::function<void()>& program) {
-  resetPcState();
+  pc::resetPcState();
   host.beginRun();
   InstalledHost installed(&host);
   int exitCode = 0;
@@ -25,11 +26,11 @@ int runHeadless(HeadlessHost& host, const std::function<void()>& program) {
       program();
     else
       runProgram();
-  } catch (const ProgramEnd& end) {
+  } catch (const pc::ProgramEnd& end) {
     exitCode = end.exitCode;
   } catch (const HeadlessStop& stop) {
     exitCode = stop.exitCode;
-  } catch (const RuntimeError& error) {
+  } catch (const pc::RuntimeError& error) {
     std::cerr << "Run-time error " << error.number << ": " << error.what() << '\n';
     exitCode = 1;
   }

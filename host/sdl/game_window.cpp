@@ -5,7 +5,7 @@
 #include <stdexcept>
 #include <string>
 
-#include "display/pc_state.h"
+#include "pc/state.h"
 
 namespace {
 constexpr const char* windowTitle = "Vorhaxa: Skarnfeld";
@@ -65,14 +65,14 @@ GameWindow::~GameWindow() {
 }
 
 bool GameWindow::needsFrame() const {
-  return dirty || displayState().version != shownVersion;
+  return dirty || pc::displayState().version != shownVersion;
 }
 
 bool GameWindow::present() {
   if (!needsFrame()) return false;
   bool whole = dirty;
   dirty = false;
-  shownVersion = displayState().version;
+  shownVersion = pc::displayState().version;
   return presenter->present(whole);
 }
 
@@ -106,7 +106,7 @@ WindowPlacement GameWindow::placement() const {
 }
 
 ModePoint GameWindow::modePoint(int x, int y) const {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   if (!display.mode) return {};
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);

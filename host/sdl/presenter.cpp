@@ -4,9 +4,9 @@
 #include <cstdlib>
 #include <stdexcept>
 
-#include "display/pc_state.h"
 #include "host/sdl/renderer_presenter.h"
 #include "host/sdl/surface_presenter.h"
+#include "pc/state.h"
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window) {
   const char* wanted = std::getenv("SKARNFELD_PRESENTER");
@@ -27,10 +27,10 @@ std::unique_ptr<Presenter> makePresenter(SDL_Window* window) {
 
 std::array<uint32_t, 256> modeColours(const SDL_PixelFormat* format) {
   std::array<uint32_t, 256> colours{};
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   if (!display.mode) return colours;
   for (int i = 0; i < std::min(display.mode->colours, 256); ++i) {
-    uint32_t rgb = displayedColour(i);
+    uint32_t rgb = pc::displayedColour(i);
     colours[static_cast<size_t>(i)] = SDL_MapRGB(format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
   }
   return colours;

@@ -9,7 +9,7 @@
 #include <csignal>
 #include <cstdio>
 
-#include "display/runtime_error.h"
+#include "pc/errors.h"
 
 extern char** environ;
 
@@ -80,7 +80,7 @@ void PrinterSpool::printLine(const std::string& text, double now) {
   if (printoutOpen && now - lastLine >= idleClose) closeJob();
   if (lastJobFailed) {
     lastJobFailed = false;
-    raiseError(errDeviceFault);
+    pc::raiseError(pc::errDeviceFault);
   }
   if (!printoutOpen) queue = defaultPrintQueue();
   printoutOpen = true;
@@ -90,14 +90,14 @@ void PrinterSpool::printLine(const std::string& text, double now) {
     FILE* file = std::fopen(fallbackFile, "ab");
     bool written = file && std::fwrite(line.data(), 1, line.size(), file) == line.size();
     if (file && std::fclose(file) != 0) written = false;
-    if (!written) raiseError(errDeviceIoError);
+    if (!written) pc::raiseError(pc::errDeviceIoError);
     return;
   }
   if (lpProcess < 0) startJob();
   if (!writeAll(jobPipe, line)) {
     closeJob();
     lastJobFailed = false;
-    raiseError(errDeviceFault);
+    pc::raiseError(pc::errDeviceFault);
   }
 }
 
@@ -105,7 +105,7 @@ void PrinterSpool::startJob() {
   // A job whose lp has gone must fail the write, not end the program.
   std::signal(SIGPIPE, SIG_IGN);
   int in[2];
-  if (pipe2(in, O_CLOEXEC) != 0) raiseError(errDeviceFault);
+  if (pipe2(in, O_CLOEXEC) != 0) pc::raiseError(pc::errDeviceFault);
   posix_spawn_file_actions_t actions;
   posix_spawn_file_actions_init(&actions);
   posix_spawn_file_actions_adddup2(&actions, in[0], STDIN_FILENO);
@@ -119,7 +119,7 @@ void PrinterSpool::startJob() {
   close(in[0]);
   if (spawned != 0) {
     close(in[1]);
-    raiseError(errDeviceFault);
+    pc::raiseError(pc::errDeviceFault);
   }
   lpProcess = pid;
   jobPipe = in[1];

@@ -4,8 +4,8 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "display/pc_state.h"
 #include "host/sdl/letterbox.h"
+#include "pc/state.h"
 
 RendererPresenter::RendererPresenter(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -42,7 +42,7 @@ void RendererPresenter::ensureTexture(int width, int height) {
 }
 
 bool RendererPresenter::present(bool whole) {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
   if (display.mode && !display.pages.empty() && updateTexture(whole)) {
@@ -57,8 +57,8 @@ bool RendererPresenter::present(bool whole) {
 }
 
 bool RendererPresenter::updateTexture(bool whole) {
-  const DisplayState& display = displayState();
-  const ModeInfo& mode = *display.mode;
+  const pc::DisplayState& display = pc::displayState();
+  const pc::ModeInfo& mode = *display.mode;
   ensureTexture(mode.width, mode.height);
   if (!texture) return false;
   // The renderer may lose its textures' contents with the window: upload all anew.

@@ -7,18 +7,18 @@
 #include <cstdio>
 #include <stdexcept>
 
-#include "display/pc_state.h"
 #include "host/common/png_image.h"
+#include "pc/state.h"
 
 ScaledPage scaledVisiblePage(int width, int height) {
   ScaledPage out;
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   if (!display.mode || display.pages.empty()) return out;
-  const ModeInfo& mode = *display.mode;
+  const pc::ModeInfo& mode = *display.mode;
   const std::vector<uint8_t>& page = display.pages[display.visiblePage];
   out.width = width;
   out.height = height;
-  for (int i = 0; i < mode.colours; ++i) out.palette.push_back(displayedColour(i));
+  for (int i = 0; i < mode.colours; ++i) out.palette.push_back(pc::displayedColour(i));
   out.indices.resize(static_cast<size_t>(width) * height);
   std::vector<int> sourceColumn(width);
   // Each target pixel takes the source pixel under its centre.

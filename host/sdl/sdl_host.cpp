@@ -9,9 +9,10 @@
 #include <stdexcept>
 #include <thread>
 
-#include "display/pc_state.h"
 #include "host/sdl/pc_keys.h"
 #include "host/sdl/screenshot.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -104,7 +105,7 @@ void SdlHost::tick() {
 bool SdlHost::frameWork(double now) {
   bool arrived = drainEvents();
   printer.closeIdleJob(now);
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   if (display.mode &&
       (display.mode->width != mappedWidth || display.mode->height != mappedHeight)) {
     // A new mode changes what the pointer's window position means in pixels.
@@ -112,7 +113,7 @@ bool SdlHost::frameWork(double now) {
     mappedHeight = display.mode->height;
     if (pointerX >= 0) movePointer(pointerX, pointerY);
   }
-  gameWindow.showPointer(mouseState().pointerShown);
+  gameWindow.showPointer(pc::mouseState().pointerShown);
   gameWindow.present();
   nextFrame += framePeriod;
   if (nextFrame <= now) nextFrame = now + framePeriod;
@@ -210,7 +211,7 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       return handleKeyDown(event.key);
     case SDL_TEXTINPUT: {
       std::string bytes = cp437FromUtf8(event.text.text);
-      for (char c : bytes) deliverKey(std::string(1, c));
+      for (char c : bytes) pc::deliverKey(std::string(1, c));
       return !bytes.empty();
     }
     case SDL_MOUSEMOTION:
@@ -221,7 +222,7 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       int button = mouseButtonIndex(event.button.button);
       if (button < 0) return false;
       movePointer(event.button.x, event.button.y);
-      deliverMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
+      pc::deliverMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
       return true;
     }
     default:
@@ -248,12 +249,12 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
   if (speech) speech->playerTyped();
   if (isShiftKey(code)) {
     if (key.repeat) return false;
-    deliverShiftPress();
+    pc::deliverShiftPress();
     return true;
   }
   std::string pcKey = pcKeyOf(code, key.keysym.mod);
   if (pcKey.empty()) return false;
-  deliverKey(pcKey);
+  pc::deliverKey(pcKey);
   return true;
 }
 
@@ -261,7 +262,7 @@ void SdlHost::movePointer(int windowX, int windowY) {
   pointerX = windowX;
   pointerY = windowY;
   ModePoint point = gameWindow.modePoint(windowX, windowY);
-  deliverMouseMove(point.x, point.y);
+  pc::deliverMouseMove(point.x, point.y);
 }
 
 void SdlHost::takeScreenshot() {

@@ -9,14 +9,15 @@
 #include <memory>
 #include <string>
 
-#include "display/host_interface.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/desktop_speech.h"
 #include "host/sdl/game_window.h"
 #include "host/sdl/printer_spool.h"
 #include "host/sdl/window_settings.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 
-class SdlHost : public Host {
+class SdlHost : public pc::Host {
  public:
   struct Config {
     WindowPlacement placement;

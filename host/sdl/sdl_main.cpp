@@ -5,11 +5,12 @@
 #include <string>
 #include <vector>
 
-#include "display/runtime_error.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/user_folder.h"
 #include "host/sdl/window_settings.h"
+#include "pc/errors.h"
+#include "pc/host.h"
 #include "shell/program.h"
 
 namespace {
@@ -28,12 +29,12 @@ int play(const LaunchOptions& options) {
   config.speech = options.speech;
 
   SdlHost sdlHost(config);
-  installHost(&sdlHost);
+  pc::installHost(&sdlHost);
   try {
     runProgram();
-  } catch (const ProgramEnd& end) {
+  } catch (const pc::ProgramEnd& end) {
     return end.exitCode;
-  } catch (const RuntimeError& error) {
+  } catch (const pc::RuntimeError& error) {
     std::fprintf(stderr, "%s\n", error.what());
     return 1;
   }

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "display/pc_state.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -55,7 +55,7 @@ void SurfacePresenter::drawRow(SDL_Surface* surface, const uint8_t* source, int 
 bool SurfacePresenter::present(bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   bool hasPage = display.mode && !display.pages.empty();
   std::array<uint32_t, 256> colours = modeColours(surface->format);
   bool all = whole || surface->w != surfaceWidth || surface->h != surfaceHeight || !hasPage ||

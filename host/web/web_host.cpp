@@ -10,9 +10,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "display/pc_state.h"
 #include "host/common/cp437.h"
 #include "host/web/web_bridge.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -53,22 +54,22 @@ bool WebHost::takeInput() {
   while (nextWebInput(input)) {
     switch (static_cast<WebInputKind>(input.kind)) {
       case WebInputKind::text:
-        for (char c : cp437FromUtf8(input.text)) deliverKey(std::string(1, c));
+        for (char c : cp437FromUtf8(input.text)) pc::deliverKey(std::string(1, c));
         break;
       case WebInputKind::pcKey: {
         std::string key(1, static_cast<char>(input.values[0]));
         if (input.values[0] == 0) key += static_cast<char>(input.values[1]);
-        deliverKey(key);
+        pc::deliverKey(key);
         break;
       }
       case WebInputKind::shift:
-        deliverShiftPress();
+        pc::deliverShiftPress();
         break;
       case WebInputKind::mouseMove:
-        deliverMouseMove(input.values[0], input.values[1]);
+        pc::deliverMouseMove(input.values[0], input.values[1]);
         break;
       case WebInputKind::mouseButton:
-        deliverMouseButton(input.values[0], input.values[1] != 0);
+        pc::deliverMouseButton(input.values[0], input.values[1] != 0);
         break;
       case WebInputKind::restart:
         restartAsked = true;
@@ -83,9 +84,9 @@ bool WebHost::takeInput() {
 
 void WebHost::present() {
   speech.present();
-  const DisplayState& display = displayState();
-  if (mouseState().pointerShown != (pointerShown == 1)) {
-    pointerShown = mouseState().pointerShown;
+  const pc::DisplayState& display = pc::displayState();
+  if (pc::mouseState().pointerShown != (pointerShown == 1)) {
+    pointerShown = pc::mouseState().pointerShown;
     web_show_pointer(pointerShown);
   }
   if (display.version == shownVersion) return;
@@ -97,10 +98,11 @@ void WebHost::present() {
     web_present(reinterpret_cast<const uint8_t*>(rgba.data()), 640, 200, 0, 199);
     return;
   }
-  const ModeInfo& mode = *display.mode;
+  const pc::ModeInfo& mode = *display.mode;
   const std::vector<uint8_t>& page = display.pages[display.visiblePage];
   uint32_t colours[256];
-  for (int i = 0; i < 256; ++i) colours[i] = rgbaWord(i < mode.colours ? displayedColour(i) : 0);
+  for (int i = 0; i < 256; ++i)
+    colours[i] = rgbaWord(i < mode.colours ? pc::displayedColour(i) : 0);
   // Only the band of rows that changed is converted and drawn; a new palette or size
   // redraws the whole page.
   static uint32_t shownColours[256];
@@ -160,7 +162,7 @@ void WebHost::service(double until, bool waitingForInput) {
     // Sleep until the end of the wait or input; a page changed since the last frame
     // is shown at the next frame's time.
     double wake = until;
-    if (displayState().version != shownVersion) wake = std::min(wake, nextFrame);
+    if (pc::displayState().version != shownVersion) wake = std::min(wake, nextFrame);
     double milliseconds = std::isinf(wake) ? -1.0 : std::max(0.0, (wake - now) * 1000.0);
     web_wait(milliseconds, waitingForInput);
     lastYield = monotonicSeconds();

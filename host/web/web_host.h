@@ -7,10 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "display/host_interface.h"
 #include "host/web/web_speech.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 
-class WebHost : public Host {
+class WebHost : public pc::Host {
  public:
   WebHost();
 

@@ -1,8 +1,8 @@
 #include "host/web/web_speech.h"
 
-#include "display/pc_state.h"
 #include "host/common/cp437.h"
 #include "host/web/web_bridge.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -38,7 +38,7 @@ void WebSpeech::finish() {
 }
 
 void WebSpeech::present() {
-  uint64_t version = displayState().version;
+  uint64_t version = pc::displayState().version;
   if (version == mirroredVersion || !web_speech_on()) return;
   mirroredVersion = version;
   std::string text;

@@ -1,9 +1,12 @@
 #pragma once
-// Internals shared by the device services' source files.
+// The active page as the device services draw on it: its mode, pixels, text cursor and
+// colours. Used by the services' own sources only.
 #include <cstdint>
 #include <vector>
 
-#include "display/pc_state.h"
+#include "pc/state.h"
+
+namespace pc {
 
 // The mode, or "Illegal function call" when no graphics mode is set.
 const ModeInfo& requireMode();
@@ -17,18 +20,4 @@ void markChanged();
 // Blanks one text cell of the active page (colour index 0).
 void eraseCell(int row, int column);
 
-// Lets the host deliver input and present a frame now, without waiting.
-void serviceHostNow();
-// Called after every keyboard or mouse poll. A poll that finds nothing right after
-// another empty poll is a program waiting for input.
-void noteInputPoll(bool gotSomething);
-// Waits until the monotonic time t; with forInput the wait ends early once a key
-// press arrives after `pressesAtStart`.
-void waitUntil(double t, bool forInput, uint64_t pressesAtStart);
-
-void resetServiceState();
-void resetErrorHandling();
-void resetFiles();
-void resetSound();
-void resetRandom();
-void resetInputPolls();
+}  // namespace pc

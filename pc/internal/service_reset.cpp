@@ -1,4 +1,6 @@
-#include "display/service_state.h"
+#include "pc/internal/service_reset.h"
+
+namespace pc {
 
 void resetMouseDriver();
 
@@ -10,3 +12,5 @@ void resetServiceState() {
   resetInputPolls();
   resetErrorHandling();
 }
+
+}  // namespace pc

@@ -1,3 +1,5 @@
+#include "cities/city_database.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -9,11 +11,13 @@
 #include <vector>
 
 #include "cities/city_table.h"
-#include "display/error_handling.h"
-#include "display/services.h"
 #include "host/common/screen_text.h"
-#include "shell/recovery.h"
-#include "tests/display/fake_host.h"
+#include "pc/errors.h"
+#include "pc/files.h"
+#include "pc/screen.h"
+#include "pc/text.h"
+#include "shell/error_box.h"
+#include "tests/support/fake_host.h"
 
 namespace fs = std::filesystem;
 
@@ -48,7 +52,7 @@ struct FlakyDisk : FakeHost {
   int failingRead = 0, reads = 0;
   int fileFault(const std::string& operation, const std::string& name) override {
     if (operation == "read" && name == failingFile && ++reads == failingRead)
-      return errDiskNotReady;
+      return pc::errDiskNotReady;
     return FakeHost::fileFault(operation, name);
   }
 };
@@ -64,13 +68,13 @@ class CityDatabase : public ::testing::Test {
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
-    setScreenMode(9);  // start-up loads the cities over the welcome picture
+    pc::setScreenMode(9);  // start-up loads the cities over the welcome picture
     createCityTable();
     installErrorBox();  // as start-up does first
   }
   void TearDown() override {
-    installErrorHandler(nullptr);
-    closeFiles();
+    pc::installErrorHandler(nullptr);
+    pc::closeFiles();
     fs::current_path(previous);
     fs::remove_all(dir);
   }
@@ -172,7 +176,7 @@ TEST_F(CityDatabase, ADiskErrorWhileReadingShowsTheBoxAndRetriesThatRecord) {
   fake.keyAt(0, " ");  // the key that closes the error box
   lastErrorCode = 0;
   loadCityDatabase();
-  EXPECT_EQ(lastErrorCode, errDiskNotReady);
+  EXPECT_EQ(lastErrorCode, pc::errDiskNotReady);
   for (int side = 1; side <= 3; ++side) {
     ASSERT_EQ(cityCount(side), 5);
     for (int number = 1; number <= 5; ++number)
@@ -189,8 +193,8 @@ TEST_F(CityDatabase, AFileWhoseWriteAccessIsRefusedLoadsNormally) {
 }
 
 TEST_F(CityDatabase, ShowsTheLoadingTextAloneOnACentredRow12) {
-  locate(1, 1);
-  printText("Welcome", true);
+  pc::locate(1, 1);
+  pc::printText("Welcome", true);
   loadCityDatabase();
   std::string expected(11, '\n');
   expected += std::string(25, ' ') + "Loading Database. Please Wait";
@@ -200,7 +204,7 @@ TEST_F(CityDatabase, ShowsTheLoadingTextAloneOnACentredRow12) {
 TEST_F(CityDatabase, LeavesNoFileOpen) {
   loadCityDatabase();
   // File number 1 is free again: opening it under that number does not fail.
-  EXPECT_NO_THROW(openFile("OTHER.DAT", 1, FileKind::byte));
+  EXPECT_NO_THROW(pc::openFile("OTHER.DAT", 1, pc::FileKind::byte));
 }
 
 }  // namespace

@@ -1,3 +1,4 @@
+
 #include "cities/city_list.h"
 
 #include <gtest/gtest.h>
@@ -7,10 +8,11 @@
 #include <vector>
 
 #include "cities/city_table.h"
-#include "display/runtime_error.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
-#include "shell/recovery.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "shell/error_box.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/golden.h"
 
@@ -55,7 +57,7 @@ class JammedPrinter : public HeadlessHost {
  public:
   explicit JammedPrinter(int failingLine) : failingLine(failingLine) {}
   void printLine(const std::string& text) override {
-    if (++lines == failingLine) throw RuntimeError(errOutOfPaper);
+    if (++lines == failingLine) throw pc::RuntimeError(pc::errOutOfPaper);
     HeadlessHost::printLine(text);
   }
 
@@ -72,11 +74,11 @@ TEST(CityList, APrinterFaultShowsTheBoxAndPrintingGoesOnWithTheFailedLine) {
     EXPECT_EQ(runHeadless(host,
                           [] {
                             installErrorBox();
-                            setScreenMode(9);
+                            pc::setScreenMode(9);
                             printCityList();
                           }),
               0);
-    EXPECT_EQ(lastErrorCode, errOutOfPaper);
+    EXPECT_EQ(lastErrorCode, pc::errOutOfPaper);
     expectGoldenText("cities_list_small", joinedLines(host.printerLines()));
   }
 }

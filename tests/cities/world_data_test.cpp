@@ -8,9 +8,9 @@
 #include <vector>
 
 #include "cities/city_table.h"
-#include "display/sgf_decode.h"
 #include "planning/match_key.h"
 #include "planning/plan_tables.h"
+#include "routines/sgf_decode.h"
 
 // The committed data files: the three city files and the world map must agree.
 namespace {

@@ -6,9 +6,11 @@
 #include <filesystem>
 #include <fstream>
 
+#include "cities/city_database.h"
 #include "cities/city_table.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 
 namespace {
 
@@ -34,7 +36,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   writeFile("CITY.CTY", data + second, size - second);
   HeadlessHost host;
   int exitCode = runHeadless(host, [] {
-    setScreenMode(9);
+    pc::setScreenMode(9);
     createCityTable();
     loadCityDatabase();
     for (int side = 1; side <= 3; ++side) {

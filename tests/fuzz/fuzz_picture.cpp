@@ -3,7 +3,7 @@
 #include <cstdlib>
 #include <span>
 
-#include "display/sgf_decode.h"
+#include "routines/sgf_decode.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   SgfPicture picture = decodeSgf(std::span(data, size));

@@ -6,9 +6,10 @@
 #include <filesystem>
 #include <fstream>
 
-#include "display/services.h"
 #include "host/headless/headless_host.h"
-#include "scoring/scoring.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "scoring/scoring_screen.h"
 #include "scoring/top_ten.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
@@ -24,7 +25,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   HeadlessHost host;
   host.setScript("key enter\n");  // ends the table's wait for a key
   int exitCode = runHeadless(host, [] {
-    setScreenMode(9);
+    pc::setScreenMode(9);
     TopTen table = readTopTen();
     for (int i = 1; i <= topTenPlaces; ++i) (void)table.place(i).score;
     runScoring(0);

@@ -11,7 +11,7 @@ set -e
 cd "$(dirname "$0")/../.."
 runs=${1:-all}
 jobs=${2:-$(nproc)}
-. tools/setup/packages.sh
+. tools/build/setup/packages.sh
 skarnfeld_install $skarnfeld_packages $skarnfeld_test_packages
 dir=build/test
 if [ ! -f "$dir/CMakeCache.txt" ]; then

@@ -6,7 +6,7 @@ differ and exits 1.   import -window ID ppm:- | screen_matches.py GOLDEN.png"""
 import os
 import sys
 
-sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "e2e"))
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "host", "sdl"))
 from pictures import compare_pixels, read_png, read_ppm, sample_mode  # noqa: E402
 from window_test import letterbox  # noqa: E402
 

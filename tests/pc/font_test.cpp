@@ -1,4 +1,5 @@
-#include "display/font.h"
+
+#include "pc/font.h"
 
 #include <gtest/gtest.h>
 
@@ -10,7 +11,7 @@
 namespace {
 
 std::vector<uint8_t> glyph(int height, uint8_t code) {
-  const uint8_t* rows = fontGlyph(height, code);
+  const uint8_t* rows = pc::fontGlyph(height, code);
   return std::vector<uint8_t>(rows, rows + height);
 }
 
@@ -89,8 +90,8 @@ TEST_P(FontTest, LettersHaveTheirShapes) {
 INSTANTIATE_TEST_SUITE_P(CellHeights, FontTest, ::testing::Values(8, 14, 16));
 
 TEST(Font, OnlyTheThreeCellHeightsExist) {
-  EXPECT_THROW(fontGlyph(9, 'A'), std::invalid_argument);
-  EXPECT_THROW(fontGlyph(0, 'A'), std::invalid_argument);
+  EXPECT_THROW(pc::fontGlyph(9, 'A'), std::invalid_argument);
+  EXPECT_THROW(pc::fontGlyph(0, 'A'), std::invalid_argument);
 }
 
 }  // namespace

@@ -1,14 +1,19 @@
 #include <gtest/gtest.h>
 
-#include "display/services.h"
 #include "host/common/screen_text.h"
-#include "tests/display/fake_host.h"
+#include "pc/clock.h"
+#include "pc/keyboard.h"
+#include "pc/random.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "pc/text.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
 struct InputCase {
   const char* typed;
-  InputForm form;
+  pc::InputForm form;
   const char* expected;
   int redos;
 };
@@ -21,33 +26,33 @@ void typeAt(FakeHost& fake, const std::string& typed) {
 
 TEST(InputLine, SingleItemAndWholeLineForms) {
   const InputCase cases[] = {
-      {"  Paris  \r", InputForm::singleItem, "Paris", 0},
-      {"Paris,Rome\rRome\r", InputForm::singleItem, "Rome", 1},
-      {"\r", InputForm::singleItem, "", 0},
-      {"\"Bonn\" x\r\"Bonn\"\r", InputForm::singleItem, "Bonn", 1},
-      {"\" a, b \"\r", InputForm::singleItem, " a, b ", 0},
-      {"  a, b  \r", InputForm::wholeLine, "  a, b  ", 0},
-      {"Parxs\b\bis\r", InputForm::wholeLine, "Paris", 0},
+      {"  Paris  \r", pc::InputForm::singleItem, "Paris", 0},
+      {"Paris,Rome\rRome\r", pc::InputForm::singleItem, "Rome", 1},
+      {"\r", pc::InputForm::singleItem, "", 0},
+      {"\"Bonn\" x\r\"Bonn\"\r", pc::InputForm::singleItem, "Bonn", 1},
+      {"\" a, b \"\r", pc::InputForm::singleItem, " a, b ", 0},
+      {"  a, b  \r", pc::InputForm::wholeLine, "  a, b  ", 0},
+      {"Parxs\b\bis\r", pc::InputForm::wholeLine, "Paris", 0},
   };
   for (const InputCase& c : cases) {
     FakeHost fake;
-    setScreenMode(8);
+    pc::setScreenMode(8);
     typeAt(fake, c.typed);
-    locate(3, 1);
-    EXPECT_EQ(inputLine("Name", {c.form, true, false}), c.expected) << c.typed;
+    pc::locate(3, 1);
+    EXPECT_EQ(pc::inputLine("Name", {c.form, true, false}), c.expected) << c.typed;
     int expectedRow = 4 + 2 * c.redos;
-    EXPECT_EQ(cursorRow(), expectedRow) << c.typed << ": each redo prints two more lines";
+    EXPECT_EQ(pc::cursorRow(), expectedRow) << c.typed << ": each redo prints two more lines";
   }
 }
 
 TEST(InputLine, StayOnTheLineKeepsTheCursorAfterTheEcho) {
   FakeHost fake;
-  setScreenMode(8);
+  pc::setScreenMode(8);
   typeAt(fake, "yes\r");
-  locate(11, 54);
-  EXPECT_EQ(inputLine("", {InputForm::singleItem, false, true}), "yes");
-  EXPECT_EQ(cursorRow(), 11);
-  EXPECT_EQ(cursorColumn(), 57);
+  pc::locate(11, 54);
+  EXPECT_EQ(pc::inputLine("", {pc::InputForm::singleItem, false, true}), "yes");
+  EXPECT_EQ(pc::cursorRow(), 11);
+  EXPECT_EQ(pc::cursorColumn(), 57);
 }
 
 std::string textRow(int row) {
@@ -70,10 +75,10 @@ TEST(InputLine, BackspaceStepsBackOverAnEchoThatWrapped) {
   };
   for (const Case& c : cases) {
     FakeHost fake;
-    setScreenMode(9);
+    pc::setScreenMode(9);
     typeAt(fake, "ABCDEFGH\b\b\bZ\r");
-    locate(c.startRow, 75);
-    EXPECT_EQ(inputLine("", {InputForm::wholeLine, false, true}), "ABCDEZ");
+    pc::locate(c.startRow, 75);
+    EXPECT_EQ(pc::inputLine("", {pc::InputForm::wholeLine, false, true}), "ABCDEZ");
     EXPECT_EQ(textRow(c.echoRow), std::string(74, ' ') + "ABCDEZ") << c.startRow;
     EXPECT_EQ(textRow(c.wrapRow), "") << "G and H are erased: " << c.startRow;
   }
@@ -81,67 +86,67 @@ TEST(InputLine, BackspaceStepsBackOverAnEchoThatWrapped) {
 
 TEST(InputLine, LinesHoldAtMost255Characters) {
   FakeHost fake;
-  setScreenMode(8);
-  setTextWindow();
+  pc::setScreenMode(8);
+  pc::setTextWindow();
   typeAt(fake, std::string(300, 'k') + "\r");
-  EXPECT_EQ(inputLine("", {InputForm::wholeLine, false, false}), std::string(255, 'k'));
+  EXPECT_EQ(pc::inputLine("", {pc::InputForm::wholeLine, false, false}), std::string(255, 'k'));
 }
 
 TEST(ReadKey, DoesNotWaitAndKeepsTheTypedOrder) {
   FakeHost fake;
-  EXPECT_EQ(readKey(), "");
-  deliverKey("a");
-  deliverKey(std::string("\0H", 2));
-  EXPECT_EQ(readKey(), "a");
-  EXPECT_EQ(readKey(), std::string("\0H", 2));
-  EXPECT_EQ(readKey(), "");
+  EXPECT_EQ(pc::readKey(), "");
+  pc::deliverKey("a");
+  pc::deliverKey(std::string("\0H", 2));
+  EXPECT_EQ(pc::readKey(), "a");
+  EXPECT_EQ(pc::readKey(), std::string("\0H", 2));
+  EXPECT_EQ(pc::readKey(), "");
 }
 
 TEST(SleepSeconds, EndsAfterItsTimeOrAtAKeyPressedDuringIt) {
   FakeHost fake;
-  sleepSeconds(2);
+  pc::sleepSeconds(2);
   EXPECT_NEAR(fake.now, 2.0, 1 / 18.2);
 
-  deliverKey("q");  // already waiting: does not end the next wait
+  pc::deliverKey("q");  // already waiting: does not end the next wait
   double start = fake.now;
-  sleepSeconds(3);
+  pc::sleepSeconds(3);
   EXPECT_NEAR(fake.now - start, 3.0, 1 / 18.2);
 
   fake.keyAt(fake.now + 0.5, "w");
   start = fake.now;
-  sleepSeconds(0);
+  pc::sleepSeconds(0);
   EXPECT_NEAR(fake.now - start, 0.5, 1e-9);
-  EXPECT_EQ(readKey(), "q") << "the keys stay in the buffer";
-  EXPECT_EQ(readKey(), "w");
+  EXPECT_EQ(pc::readKey(), "q") << "the keys stay in the buffer";
+  EXPECT_EQ(pc::readKey(), "w");
 
   fake.keyAt(fake.now + 1, "");  // a shift key ends a wait but types nothing
   start = fake.now;
-  sleepSeconds(5);
+  pc::sleepSeconds(5);
   EXPECT_NEAR(fake.now - start, 1.0, 1e-9);
-  EXPECT_EQ(readKey(), "");
+  EXPECT_EQ(pc::readKey(), "");
 }
 
 TEST(Clock, TimerAdvancesInTicksAndWrapsAtMidnight) {
   FakeHost fake;
   fake.midnightOffset = 0;
   fake.now = 10.0 / 18.2 + 0.01;
-  float t = timerSeconds();
+  float t = pc::timerSeconds();
   EXPECT_NEAR(t, 0.54f, 0.001f) << "ten whole ticks, in hundredths";
   fake.midnightOffset = 86399.9;
   fake.now = 0.2;
-  EXPECT_LT(timerSeconds(), 1.0f);
+  EXPECT_LT(pc::timerSeconds(), 1.0f);
 }
 
 TEST(Random, SeedingRestartsTheSequence) {
   FakeHost fake;
-  seedRandom(42.5);
-  float a = randomUnit(), b = randomUnit();
-  seedRandom(42.5);
-  EXPECT_EQ(randomUnit(), a);
-  EXPECT_EQ(randomUnit(), b);
-  seedRandom(7);
+  pc::seedRandom(42.5);
+  float a = pc::randomUnit(), b = pc::randomUnit();
+  pc::seedRandom(42.5);
+  EXPECT_EQ(pc::randomUnit(), a);
+  EXPECT_EQ(pc::randomUnit(), b);
+  pc::seedRandom(7);
   for (int i = 0; i < 100000; ++i) {
-    float r = randomUnit();
+    float r = pc::randomUnit();
     ASSERT_GE(r, 0.0f);
     ASSERT_LT(r, 1.0f);
   }

@@ -1,98 +1,102 @@
+#include "pc/screen.h"
+
 #include <gtest/gtest.h>
 
-#include "display/runtime_error.h"
-#include "display/services.h"
-#include "tests/display/fake_host.h"
+#include "pc/draw.h"
+#include "pc/errors.h"
+#include "pc/state.h"
+#include "pc/text.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
 uint8_t pixelOf(int page, int x, int y) {
-  return displayState().pages[page][y * displayState().mode->width + x];
+  return pc::displayState().pages[page][y * pc::displayState().mode->width + x];
 }
 
 TEST(ScreenMode, SettingTheSameModeAgainChangesNothing) {
   FakeHost fake;
-  setScreenMode(9);
-  setColor(14, 1);
-  plot(10, 10, 4);
-  locate(7, 9);
-  setScreenMode(9);
+  pc::setScreenMode(9);
+  pc::setColor(14, 1);
+  pc::plot(10, 10, 4);
+  pc::locate(7, 9);
+  pc::setScreenMode(9);
   EXPECT_EQ(pixelOf(0, 10, 10), 4);
-  EXPECT_EQ(displayState().background, 1);
-  EXPECT_EQ(cursorRow(), 7);
+  EXPECT_EQ(pc::displayState().background, 1);
+  EXPECT_EQ(pc::cursorRow(), 7);
 }
 
 TEST(ScreenMode, ChangingModeClearsAndResetsEverything) {
   FakeHost fake;
-  setScreenMode(9);
-  setColor(14, 1);
-  setTextWindow(1, 10);
-  locate(7, 9);
-  setScreenMode(8);
-  plot(0, 0);  // the mode's default foreground
+  pc::setScreenMode(9);
+  pc::setColor(14, 1);
+  pc::setTextWindow(1, 10);
+  pc::locate(7, 9);
+  pc::setScreenMode(8);
+  pc::plot(0, 0);  // the mode's default foreground
   EXPECT_EQ(pixelOf(0, 0, 0), 15);
   EXPECT_EQ(pixelOf(0, 10, 10), 0);
-  EXPECT_EQ(displayState().background, 0);
-  EXPECT_EQ(displayedColour(0), 0x000000u);
-  EXPECT_EQ(displayState().windowTop, 1);
-  EXPECT_EQ(displayState().windowBottom, 24);
-  EXPECT_EQ(cursorRow(), 1);
-  EXPECT_EQ(cursorColumn(), 1);
+  EXPECT_EQ(pc::displayState().background, 0);
+  EXPECT_EQ(pc::displayedColour(0), 0x000000u);
+  EXPECT_EQ(pc::displayState().windowTop, 1);
+  EXPECT_EQ(pc::displayState().windowBottom, 24);
+  EXPECT_EQ(pc::cursorRow(), 1);
+  EXPECT_EQ(pc::cursorColumn(), 1);
 }
 
 TEST(ScreenMode, BackgroundRecoloursEveryIndexZeroPixelAtOnce) {
   FakeHost fake;
-  setScreenMode(9);
-  plot(5, 5, 4);
-  setColor(15, 1);
-  EXPECT_EQ(displayedColour(0), 0x0000AAu) << "EGA colour 1 is blue";
-  EXPECT_EQ(displayedColour(4), 0xAA0000u) << "other indices keep their colours";
-  setColor(15, 4);
-  EXPECT_EQ(displayedColour(0), 0xAA0000u) << "EGA colour 4 is red";
-  setColor(15, 0);
-  EXPECT_EQ(displayedColour(0), 0x000000u);
-  setScreenMode(8);
-  setColor(15, 4);
-  EXPECT_EQ(displayedColour(0), 0xAA0000u) << "in mode 8 backgrounds are palette colours";
+  pc::setScreenMode(9);
+  pc::plot(5, 5, 4);
+  pc::setColor(15, 1);
+  EXPECT_EQ(pc::displayedColour(0), 0x0000AAu) << "EGA colour 1 is blue";
+  EXPECT_EQ(pc::displayedColour(4), 0xAA0000u) << "other indices keep their colours";
+  pc::setColor(15, 4);
+  EXPECT_EQ(pc::displayedColour(0), 0xAA0000u) << "EGA colour 4 is red";
+  pc::setColor(15, 0);
+  EXPECT_EQ(pc::displayedColour(0), 0x000000u);
+  pc::setScreenMode(8);
+  pc::setColor(15, 4);
+  EXPECT_EQ(pc::displayedColour(0), 0xAA0000u) << "in mode 8 backgrounds are palette colours";
 }
 
 TEST(ScreenMode, PagesKeepTheirContentsAndTheirOwnCursor) {
   FakeHost fake;
-  setScreenMode(7, 0, 1);
-  plot(1, 1, 4);
-  locate(5, 3);
-  printText("AB", false);
-  setScreenMode(7, 1, 0);
-  EXPECT_EQ(displayState().visiblePage, 0);
-  EXPECT_EQ(cursorRow(), 1) << "page 1 has its own cursor";
-  plot(2, 2, 2);
-  locate(9, 9);
-  setPages(0, 1);
+  pc::setScreenMode(7, 0, 1);
+  pc::plot(1, 1, 4);
+  pc::locate(5, 3);
+  pc::printText("AB", false);
+  pc::setScreenMode(7, 1, 0);
+  EXPECT_EQ(pc::displayState().visiblePage, 0);
+  EXPECT_EQ(pc::cursorRow(), 1) << "page 1 has its own cursor";
+  pc::plot(2, 2, 2);
+  pc::locate(9, 9);
+  pc::setPages(0, 1);
   EXPECT_EQ(pixelOf(0, 1, 1), 4);
   EXPECT_EQ(pixelOf(0, 2, 2), 0);
   EXPECT_EQ(pixelOf(1, 2, 2), 2);
-  EXPECT_EQ(cursorRow(), 5);
-  EXPECT_EQ(cursorColumn(), 5);
+  EXPECT_EQ(pc::cursorRow(), 5);
+  EXPECT_EQ(pc::cursorColumn(), 5);
 }
 
 TEST(ScreenMode, OnlyModeSevenHasASecondPage) {
   FakeHost fake;
-  setScreenMode(9);
-  EXPECT_THROW(setPages(1, 0), RuntimeError);
-  EXPECT_THROW(setScreenMode(7, 2, 0), RuntimeError);
+  pc::setScreenMode(9);
+  EXPECT_THROW(pc::setPages(1, 0), pc::RuntimeError);
+  EXPECT_THROW(pc::setScreenMode(7, 2, 0), pc::RuntimeError);
 }
 
 TEST(ScreenMode, ClearScreenMovesTheCursorToTheWindowTop) {
   FakeHost fake;
-  setScreenMode(9);
-  setTextWindow(3, 10);
-  locate(8, 20);
-  fillBox(0, 0, 639, 349, 5);
-  clearScreen();
+  pc::setScreenMode(9);
+  pc::setTextWindow(3, 10);
+  pc::locate(8, 20);
+  pc::fillBox(0, 0, 639, 349, 5);
+  pc::clearScreen();
   EXPECT_EQ(pixelOf(0, 0, 0), 0) << "the whole page, not only the window";
   EXPECT_EQ(pixelOf(0, 639, 349), 0);
-  EXPECT_EQ(cursorRow(), 3);
-  EXPECT_EQ(cursorColumn(), 1);
+  EXPECT_EQ(pc::cursorRow(), 3);
+  EXPECT_EQ(pc::cursorColumn(), 1);
 }
 
 }  // namespace

@@ -1,8 +1,9 @@
+#include "pc/sound.h"
+
 #include <gtest/gtest.h>
 
-#include "display/runtime_error.h"
-#include "display/services.h"
-#include "tests/display/fake_host.h"
+#include "pc/errors.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
@@ -12,7 +13,7 @@ TEST(Tones, EachCallWaitsForTheToneBeforeIt) {
   FakeHost fake;
   std::vector<double> returned;
   for (int i = 0; i < 20; ++i) {
-    playTone(440, 1);
+    pc::playTone(440, 1);
     returned.push_back(fake.now);
   }
   EXPECT_DOUBLE_EQ(returned.front(), 0);
@@ -29,23 +30,23 @@ TEST(Tones, LengthsAreKeptToOneTwentySecondOfATick) {
   } cases[] = {{0.1, 2 / 22.0}, {0.025, 1 / 22.0}, {1, 1}, {0.01, 1 / 22.0}, {0, 0}};
   for (const Case& c : cases) {
     FakeHost fake;
-    playTone(1000, c.ticks);
+    pc::playTone(1000, c.ticks);
     EXPECT_NEAR(fake.tones.at(0).seconds, c.expectedTicks * tick, 1e-12) << c.ticks;
   }
 }
 
 TEST(Tones, NegativeLengthsAndFrequenciesAreRefused) {
   FakeHost fake;
-  EXPECT_THROW(playTone(440, -1), RuntimeError);
-  EXPECT_THROW(playTone(-5, 1), RuntimeError);
+  EXPECT_THROW(pc::playTone(440, -1), pc::RuntimeError);
+  EXPECT_THROW(pc::playTone(-5, 1), pc::RuntimeError);
   EXPECT_TRUE(fake.tones.empty());
 }
 
 TEST(Beep, SoundsWithoutWaitingAndDelaysTheNextTone) {
   FakeHost fake;
-  beep();
+  pc::beep();
   EXPECT_DOUBLE_EQ(fake.now, 0);
-  playTone(200, 1);
+  pc::playTone(200, 1);
   EXPECT_NEAR(fake.now, 0.25, 1e-9);
   ASSERT_EQ(fake.tones.size(), 2u);
   EXPECT_EQ(fake.tones[0].frequency, 800);

@@ -1,3 +1,4 @@
+
 #include "planning/match_key.h"
 
 #include <gtest/gtest.h>

@@ -1,3 +1,4 @@
+
 #include "planning/mouse_picking.h"
 
 #include <gtest/gtest.h>
@@ -5,11 +6,14 @@
 #include <string>
 #include <vector>
 
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "pc/text.h"
+#include "planning/plan_human.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
 #include "tests/planning/planning_fixture.h"
 
 namespace {
@@ -23,20 +27,20 @@ std::string pointAt(int row, int column) {
 // A target screen's map with two names listed: Oslo at row 8, column 1 and Bonn
 // at row 8, column 17, printed in white on blue.
 ScreenNameMap drawTwoNames() {
-  setScreenMode(8);
-  setColor(15, 1);
+  pc::setScreenMode(8);
+  pc::setColor(15, 1);
   ScreenNameMap map = createScreenNameMap(6, 23);
   const std::pair<int, const char*> names[] = {{1, "Oslo           "}, {17, "Bonn           "}};
   for (const auto& [column, name] : names) {
-    locate(8, column);
-    printText(name, true);
+    pc::locate(8, column);
+    pc::printText(name, true);
     mapEntry(map, 8, column) = name;
   }
   return map;
 }
 
 std::vector<uint8_t> cellPixels(int row, int column) {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   std::vector<uint8_t> pixels;
   for (int y = 8 * (row - 1); y < 8 * row; ++y) {
     for (int x = 8 * (column - 1); x < 8 * (column - 1) + 128; ++x) {
@@ -131,7 +135,7 @@ TEST(MousePick, WithoutADriverTheOperationsReportNothing) {
     EXPECT_EQ(mouseReset(), 0);
     std::string answer;
     while (!host.scriptFinished()) {
-      readKey();  // lets the clicks arrive
+      pc::readKey();  // lets the clicks arrive
       MouseStatus status = mouseStatus();
       EXPECT_EQ(status.row + status.column, 0);
       EXPECT_FALSE(status.left);

@@ -1,12 +1,14 @@
+#include "planning/plan_computer.h"
+
 #include <gtest/gtest.h>
 
 #include <set>
 #include <string>
 
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/random.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
 #include "tests/planning/planning_fixture.h"
 
 namespace {
@@ -20,7 +22,7 @@ const char* const wtoBoats[] = {"PLARB Omsk", "PLARB Ufa", "PLARB Gorki", "PLARB
 void planBothByComputer(double seed) {
   HeadlessHost host;
   int code = runHeadless(host, [&] {
-    seedRandom(seed);
+    pc::seedRandom(seed);
     planComputer(1);
     planComputer(2);
   });

@@ -1,3 +1,5 @@
+#include "planning/plan_human.h"
+
 #include <gtest/gtest.h>
 
 #include <memory>
@@ -5,9 +7,9 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
 #include "planning/match_key.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
 #include "tests/planning/planning_fixture.h"
 #include "tests/support/golden.h"
 

@@ -1,3 +1,4 @@
+
 #include "planning/plan_tables.h"
 
 #include <gtest/gtest.h>

@@ -9,9 +9,9 @@
 #include <string>
 #include <vector>
 
-#include "display/pc_state.h"
-#include "display/sgf_decode.h"
 #include "host/common/png_image.h"
+#include "pc/state.h"
+#include "routines/sgf_decode.h"
 
 namespace {
 
@@ -51,12 +51,12 @@ TEST(ShippedPictures, MatchTheirSourceImages) {
   for (std::string name : {"welcome", "citypic"}) {
     std::string upper = name == "welcome" ? "WELCOME" : "CITYPIC";
     SgfPicture picture = decodeFile(sourceDir + "/data/" + upper + ".SGF");
-    RgbImage source = readPng(sourceDir + "/tools/art/" + name + ".png");
+    RgbImage source = readPng(sourceDir + "/tools/data/art/" + name + ".png");
     ASSERT_EQ(source.width, picture.width) << name;
     ASSERT_EQ(source.height, picture.height) << name;
     int differing = 0;
     for (size_t i = 0; i < picture.pixels.size(); ++i) {
-      if (standardColour(picture.pixels[i]) != source.pixels[i]) ++differing;
+      if (pc::standardColour(picture.pixels[i]) != source.pixels[i]) ++differing;
     }
     EXPECT_EQ(differing, 0) << name;
   }

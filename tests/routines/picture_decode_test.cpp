@@ -7,7 +7,7 @@
 #include <utility>
 #include <vector>
 
-#include "display/sgf_decode.h"
+#include "routines/sgf_decode.h"
 
 namespace {
 

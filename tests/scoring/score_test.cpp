@@ -1,3 +1,4 @@
+
 #include "scoring/score.h"
 
 #include <gtest/gtest.h>

@@ -4,12 +4,13 @@
 #include <random>
 #include <string>
 
-#include "display/file_replace.h"
-#include "display/runtime_error.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/errors.h"
+#include "pc/file_replace.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 #include "scoring/top_ten.h"
-#include "shell/recovery.h"
+#include "shell/error_box.h"
 #include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/game_folder.h"
 
@@ -78,13 +79,13 @@ TEST(TopTenFile, AReadFailingOnceIsRetriedWithTheFileStillOpen) {
   bytes.insert(bytes.end(), second.begin(), second.end());
   folder.writeFile("TOP10.DAT", bytes);
   HeadlessHost host;
-  host.failFileOperation("read", "TOP10.DAT", errDeviceIoError, 1);
+  host.failFileOperation("read", "TOP10.DAT", pc::errDeviceIoError, 1);
   host.queueKeys(" ");
   TopTen table;
   EXPECT_EQ(runHeadless(host,
                         [&] {
                           installErrorBox();
-                          setScreenMode(8);
+                          pc::setScreenMode(8);
                           table = readTopTen();
                         }),
             0);
@@ -107,7 +108,7 @@ TEST(TopTenFile, WritingLeavesExactlyTenRecords) {
   expected.insert(expected.end(), second.begin(), second.end());
   expected.resize(220, 0);
   EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);
-  EXPECT_FALSE(std::filesystem::exists(replacementName("TOP10.DAT")));
+  EXPECT_FALSE(std::filesystem::exists(pc::replacementName("TOP10.DAT")));
 }
 
 }  // namespace

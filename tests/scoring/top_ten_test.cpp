@@ -1,3 +1,4 @@
+
 #include "scoring/top_ten.h"
 
 #include <gtest/gtest.h>

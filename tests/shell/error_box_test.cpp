@@ -1,3 +1,5 @@
+#include "shell/error_box.h"
+
 #include <gtest/gtest.h>
 
 #include <array>
@@ -6,15 +8,23 @@
 #include <string>
 #include <vector>
 
+#include "cities/city_database.h"
 #include "cities/city_table.h"
-#include "display/error_handling.h"
-#include "display/file_replace.h"
-#include "display/pc_state.h"
-#include "display/picture.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
-#include "shell/recovery.h"
-#include "shell/utilities.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/errors.h"
+#include "pc/file_replace.h"
+#include "pc/files.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/printer.h"
+#include "pc/screen.h"
+#include "pc/sound.h"
+#include "pc/state.h"
+#include "pc/text.h"
+#include "routines/picture.h"
+#include "routines/utilities.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/golden.h"
 
@@ -30,18 +40,18 @@ HeadlessHost::Options shortRun() {
 // A screen with something under the box: a filled band, a line of text, the cursor
 // at row 5, column 30, and colours the box must not change.
 void drawBusyScreen(int mode) {
-  setScreenMode(mode);
-  setColor(14, 1);
-  clearScreen();
-  fillBox(0, 0, 300, 20, 2);
-  drawLine(0, 0, 639, 199, 12);
-  locate(2, 3);
-  printText("Under the box", true);
-  locate(5, 30);
+  pc::setScreenMode(mode);
+  pc::setColor(14, 1);
+  pc::clearScreen();
+  pc::fillBox(0, 0, 300, 20, 2);
+  pc::drawLine(0, 0, 639, 199, 12);
+  pc::locate(2, 3);
+  pc::printText("Under the box", true);
+  pc::locate(5, 30);
 }
 
 std::vector<uint8_t> visiblePixels() {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   return display.pages[display.visiblePage];
 }
 
@@ -103,10 +113,10 @@ TEST(ErrorBox, RestoresTheScreenUnderItExactly) {
                             before = visiblePixels();
                             runtimeErrorBox(25);
                             after = visiblePixels();
-                            EXPECT_EQ(cursorRow(), 4);
-                            EXPECT_EQ(cursorColumn(), 1);
-                            foreground = displayState().foreground;
-                            background = displayState().background;
+                            EXPECT_EQ(pc::cursorRow(), 4);
+                            EXPECT_EQ(pc::cursorColumn(), 1);
+                            foreground = pc::displayState().foreground;
+                            background = pc::displayState().background;
                           }),
               0);
     EXPECT_TRUE(host.scriptFinished());
@@ -136,13 +146,13 @@ TEST(ErrorBox, AKeyAlreadyWaitingClosesItAtOnce) {
   EXPECT_EQ(runHeadless(host,
                         [&] {
                           drawBusyScreen(8);
-                          locate(5, 1);
+                          pc::locate(5, 1);
                           before = visiblePixels();
-                          double start = timerSeconds();
+                          double start = pc::timerSeconds();
                           runtimeErrorBox(71);
-                          openFor = timerSeconds() - start;
+                          openFor = pc::timerSeconds() - start;
                           after = visiblePixels();
-                          EXPECT_EQ(readKey(), "") << "the waiting key was consumed";
+                          EXPECT_EQ(pc::readKey(), "") << "the waiting key was consumed";
                         }),
             0);
   EXPECT_GE(openFor, 0);
@@ -160,17 +170,17 @@ TEST(ErrorBox, RetriesTheFailedOperationUntilItSucceeds) {
   EXPECT_EQ(runHeadless(host,
                         [&] {
                           installErrorBox();
-                          setScreenMode(8);
-                          result = retriedOperation([&] {
-                            if (++attempts <= 2) raiseError(errDiskNotReady);
+                          pc::setScreenMode(8);
+                          result = pc::retriedOperation([&] {
+                            if (++attempts <= 2) pc::raiseError(pc::errDiskNotReady);
                             return 42;
                           });
-                          EXPECT_EQ(readKey(), "") << "each key closed a box";
+                          EXPECT_EQ(pc::readKey(), "") << "each key closed a box";
                         }),
             0);
   EXPECT_EQ(attempts, 3);
   EXPECT_EQ(result, 42);
-  EXPECT_EQ(lastErrorCode, errDiskNotReady);
+  EXPECT_EQ(lastErrorCode, pc::errDiskNotReady);
 }
 
 TEST(ErrorBox, FailingAgainAfterAWaitingKeyShowsTheBoxAndWaits) {
@@ -180,16 +190,16 @@ TEST(ErrorBox, FailingAgainAfterAWaitingKeyShowsTheBoxAndWaits) {
   EXPECT_EQ(runHeadless(host,
                         [&] {
                           installErrorBox();
-                          setScreenMode(8);
-                          retriedOperation([&] {
+                          pc::setScreenMode(8);
+                          pc::retriedOperation([&] {
                             ++attempts;
-                            raiseError(errOutOfPaper);
+                            pc::raiseError(pc::errOutOfPaper);
                           });
                         }),
             3);
   EXPECT_EQ(attempts, 2);
   EXPECT_EQ(screenLine(host.screenText(), 2), "Out of paper");
-  EXPECT_EQ(lastErrorCode, errOutOfPaper);
+  EXPECT_EQ(lastErrorCode, pc::errOutOfPaper);
 }
 
 TEST(ErrorBox, AnErrorWhileTheBoxIsOpenEndsTheProgramWithOneLine) {
@@ -199,11 +209,11 @@ TEST(ErrorBox, AnErrorWhileTheBoxIsOpenEndsTheProgramWithOneLine) {
   // With row 1 outside the text window the box cannot print its first line.
   int exitCode = runHeadless(host, [&] {
     installErrorBox();
-    setScreenMode(8);
-    setTextWindow(5, 20);
-    retriedOperation([&] {
+    pc::setScreenMode(8);
+    pc::setTextWindow(5, 20);
+    pc::retriedOperation([&] {
       ++attempts;
-      raiseError(errFileNotFound);
+      pc::raiseError(pc::errFileNotFound);
     });
   });
   std::string report = testing::internal::GetCapturedStderr();
@@ -219,20 +229,20 @@ TEST(ErrorBox, ShowsItselfOnTheVisiblePageWhileAHiddenPageIsActive) {
   std::vector<uint8_t> hiddenBefore, shownBefore;
   EXPECT_EQ(runHeadless(host,
                         [&] {
-                          setScreenMode(7, 1, 1);
-                          fillBox(0, 0, 319, 199, 9);
-                          setPages(0, 1);
-                          fillBox(0, 0, 319, 199, 4);
-                          locate(7, 5);
-                          hiddenBefore = displayState().pages[0];
-                          shownBefore = displayState().pages[1];
-                          runtimeErrorBox(errFileNotFound);
-                          EXPECT_EQ(displayState().activePage, 0);
-                          EXPECT_EQ(displayState().visiblePage, 1);
-                          EXPECT_EQ(cursorRow(), 7) << "the active page's cursor stays";
-                          EXPECT_EQ(cursorColumn(), 5);
-                          EXPECT_EQ(displayState().pages[0], hiddenBefore);
-                          EXPECT_EQ(displayState().pages[1], shownBefore) << "restored";
+                          pc::setScreenMode(7, 1, 1);
+                          pc::fillBox(0, 0, 319, 199, 9);
+                          pc::setPages(0, 1);
+                          pc::fillBox(0, 0, 319, 199, 4);
+                          pc::locate(7, 5);
+                          hiddenBefore = pc::displayState().pages[0];
+                          shownBefore = pc::displayState().pages[1];
+                          runtimeErrorBox(pc::errFileNotFound);
+                          EXPECT_EQ(pc::displayState().activePage, 0);
+                          EXPECT_EQ(pc::displayState().visiblePage, 1);
+                          EXPECT_EQ(pc::cursorRow(), 7) << "the active page's cursor stays";
+                          EXPECT_EQ(pc::cursorColumn(), 5);
+                          EXPECT_EQ(pc::displayState().pages[0], hiddenBefore);
+                          EXPECT_EQ(pc::displayState().pages[1], shownBefore) << "restored";
                         }),
             0);
   EXPECT_TRUE(host.scriptFinished()) << "the box was seen";
@@ -249,7 +259,7 @@ TEST(ErrorBox, BeforeAnyScreenModeTheTerminalShowsTheRealErrorAndTheGameGoesOn) 
    public:
     std::function<void()> mend;
     void service(double until, bool waitingForInput) override {
-      if (waitingForInput && mend && currentScreenMode() == 0) {
+      if (waitingForInput && mend && pc::currentScreenMode() == 0) {
         mend();
         mend = nullptr;
         queueKeys(" ");
@@ -281,44 +291,48 @@ TEST(ErrorBox, EveryFailingServiceOpensTheBoxAndIsRetried) {
   };
   std::array<uint8_t, 4> record{};
   const std::vector<Case> cases = {
-      {"setScreenMode", true, [](HeadlessHost&) { setScreenMode(5); }, "Illegal function call"},
-      {"setPages", true, [](HeadlessHost&) { setPages(1, 0); }, "Illegal function call"},
-      {"setColor", true, [](HeadlessHost&) { setColor(16); }, "Illegal function call"},
-      {"background", true, [](HeadlessHost&) { setColor(15, 16); }, "Illegal function call"},
-      {"locate", true, [](HeadlessHost&) { locate(30, 1); }, "Illegal function call"},
-      {"setTextWindow", true, [](HeadlessHost&) { setTextWindow(9, 3); }, "Illegal function call"},
-      {"plot", true, [](HeadlessHost&) { plot(1, 1, 16); }, "Illegal function call"},
-      {"drawLine", true, [](HeadlessHost&) { drawLine(1, 1, 9, 9, 16); }, "Illegal function call"},
-      {"fillBox", true, [](HeadlessHost&) { fillBox(1, 1, 9, 9, 16); }, "Illegal function call"},
-      {"drawCircle", true, [](HeadlessHost&) { drawCircle(50, 50, -3); }, "Illegal function call"},
-      {"arc", true, [](HeadlessHost&) { drawCircle(50, 50, 3, -1, 7, 1); },
+      {"setScreenMode", true, [](HeadlessHost&) { pc::setScreenMode(5); }, "Illegal function call"},
+      {"setPages", true, [](HeadlessHost&) { pc::setPages(1, 0); }, "Illegal function call"},
+      {"setColor", true, [](HeadlessHost&) { pc::setColor(16); }, "Illegal function call"},
+      {"background", true, [](HeadlessHost&) { pc::setColor(15, 16); }, "Illegal function call"},
+      {"locate", true, [](HeadlessHost&) { pc::locate(30, 1); }, "Illegal function call"},
+      {"setTextWindow", true, [](HeadlessHost&) { pc::setTextWindow(9, 3); },
        "Illegal function call"},
-      {"floodFill", true, [](HeadlessHost&) { floodFill(1, 1, 16); }, "Illegal function call"},
-      {"drawMacro", true, [](HeadlessHost&) { drawMacro("Q"); }, "Illegal function call"},
+      {"plot", true, [](HeadlessHost&) { pc::plot(1, 1, 16); }, "Illegal function call"},
+      {"drawLine", true, [](HeadlessHost&) { pc::drawLine(1, 1, 9, 9, 16); },
+       "Illegal function call"},
+      {"fillBox", true, [](HeadlessHost&) { pc::fillBox(1, 1, 9, 9, 16); },
+       "Illegal function call"},
+      {"drawCircle", true, [](HeadlessHost&) { pc::drawCircle(50, 50, -3); },
+       "Illegal function call"},
+      {"arc", true, [](HeadlessHost&) { pc::drawCircle(50, 50, 3, -1, 7, 1); },
+       "Illegal function call"},
+      {"floodFill", true, [](HeadlessHost&) { pc::floodFill(1, 1, 16); }, "Illegal function call"},
+      {"drawMacro", true, [](HeadlessHost&) { pc::drawMacro("Q"); }, "Illegal function call"},
       {"putBlock", true,
        [](HeadlessHost&) {
-         putBlock(0, 0, ScreenBlock{2, 2, {}}, PutAction::pset);
+         pc::putBlock(0, 0, pc::ScreenBlock{2, 2, {}}, pc::PutAction::pset);
        },
        "Illegal function call"},
-      {"printUsing", true, [](HeadlessHost&) { printUsing("&", {5}, true); }, "Type mismatch"},
-      {"sleepSeconds", true, [](HeadlessHost&) { sleepSeconds(-1); }, "Illegal function call"},
-      {"playTone", true, [](HeadlessHost&) { playTone(-1, 1); }, "Illegal function call"},
-      {"openFile", true, [](HeadlessHost&) { openFile("", 1, FileKind::record, 4); },
+      {"printUsing", true, [](HeadlessHost&) { pc::printUsing("&", {5}, true); }, "Type mismatch"},
+      {"sleepSeconds", true, [](HeadlessHost&) { pc::sleepSeconds(-1); }, "Illegal function call"},
+      {"playTone", true, [](HeadlessHost&) { pc::playTone(-1, 1); }, "Illegal function call"},
+      {"openFile", true, [](HeadlessHost&) { pc::openFile("", 1, pc::FileKind::record, 4); },
        "Bad file name"},
-      {"readRecord", true, [&](HeadlessHost&) { readRecord(7, record); }, "Bad file mode"},
-      {"writeRecord", true, [&](HeadlessHost&) { writeRecord(7, 1, record); }, "Bad file mode"},
-      {"fileLength", true, [](HeadlessHost&) { fileLength(7); }, "Bad file mode"},
-      {"deleteFile", true, [](HeadlessHost&) { deleteFile("NOSUCH.*"); }, "File not found"},
+      {"readRecord", true, [&](HeadlessHost&) { pc::readRecord(7, record); }, "Bad file mode"},
+      {"writeRecord", true, [&](HeadlessHost&) { pc::writeRecord(7, 1, record); }, "Bad file mode"},
+      {"fileLength", true, [](HeadlessHost&) { pc::fileLength(7); }, "Bad file mode"},
+      {"deleteFile", true, [](HeadlessHost&) { pc::deleteFile("NOSUCH.*"); }, "File not found"},
       {"printerLine", true,
        [](HeadlessHost& host) {
-         host.failPrinter(errOutOfPaper, 100);
-         printerLine("x");
+         host.failPrinter(pc::errOutOfPaper, 100);
+         pc::printerLine("x");
        },
        "Out of paper"},
       {"replaceFile", true,
        [&](HeadlessHost& host) {
-         host.failFileOperation("open", "X.DAT.new", errDiskFull, 100);
-         replaceFile("X.DAT", record);
+         host.failFileOperation("open", "X.DAT.new", pc::errDiskFull, 100);
+         pc::replaceFile("X.DAT", record);
        },
        "Disk full"},
       {"showPicture", true, [](HeadlessHost&) { showPicture("FOLDER.SGF"); },
@@ -327,7 +341,7 @@ TEST(ErrorBox, EveryFailingServiceOpensTheBoxAndIsRetried) {
       {"clearScreen", false, [](HeadlessHost&) { loadCityDatabase(); }, "Illegal function call"},
       {"printCentered", false, [](HeadlessHost&) { printCentered(12, "x"); },
        "Illegal function call"},
-      {"whole window", false, [](HeadlessHost&) { setTextWindow(); }, "Illegal function call"},
+      {"whole window", false, [](HeadlessHost&) { pc::setTextWindow(); }, "Illegal function call"},
   };
   GameFolder folder{GameFolder::empty};
   std::filesystem::create_directory("FOLDER.SGF");
@@ -339,7 +353,7 @@ TEST(ErrorBox, EveryFailingServiceOpensTheBoxAndIsRetried) {
     const int exitCode = runHeadless(host, [&] {
       installErrorBox();
       createCityTable();
-      if (c.inMode) setScreenMode(8);
+      if (c.inMode) pc::setScreenMode(8);
       c.fail(host);
     });
     const std::string terminal = testing::internal::GetCapturedStderr();

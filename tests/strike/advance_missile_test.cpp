@@ -2,8 +2,9 @@
 
 #include <vector>
 
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 #include "strike/flight.h"
 #include "tests/strike/strike_world.h"
 
@@ -53,7 +54,7 @@ const std::vector<RouteCase> routeCases{
 TEST(AdvanceMissile, PlotsTheHeadOfEveryRouteInThePlayersColour) {
   HeadlessHost host;
   int exitCode = runHeadless(host, [] {
-    setScreenMode(9);
+    pc::setScreenMode(9);
     for (const RouteCase& route : routeCases) {
       strike_test::clearWorld();
       strike_test::placeCity(3, 1, "Aim", route.target.x, route.target.y, 1000);

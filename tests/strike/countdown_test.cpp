@@ -1,3 +1,4 @@
+
 #include "strike/countdown.h"
 
 #include <gtest/gtest.h>
@@ -6,9 +7,10 @@
 #include <string>
 #include <vector>
 
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 #include "strike/seven_segment.h"
 #include "tests/support/golden.h"
 
@@ -42,7 +44,7 @@ class CountdownWatch : public HeadlessHost {
 
   void service(double until, bool waitingForInput) override {
     HeadlessHost::service(until, waitingForInput);
-    const DisplayState& display = displayState();
+    const pc::DisplayState& display = pc::displayState();
     if (!display.mode || display.mode->mode != 7) return;
     const bool switched = display.visiblePage != shownPage;
     if (switched) ++pageSwitches;
@@ -66,10 +68,10 @@ std::vector<uint8_t> numberPage(int n) {
   std::vector<uint8_t> pixels;
   HeadlessHost host;
   runHeadless(host, [&] {
-    setScreenMode(7);
-    setColor(digitColour);
+    pc::setScreenMode(7);
+    pc::setColor(digitColour);
     drawCountdownNumber(n);
-    pixels = displayState().pages[0];
+    pixels = pc::displayState().pages[0];
   });
   return pixels;
 }
@@ -92,7 +94,7 @@ TEST(Countdown, ShowsEachWholeNumberForASecondWithABeepThenIgnition) {
   double end = 0;
   ASSERT_EQ(runHeadless(host,
                         [&] {
-                          setScreenMode(8);  // the planning screens' mode
+                          pc::setScreenMode(8);  // the planning screens' mode
                           runCountdown();
                           end = host.monotonicSeconds();
                         }),
@@ -122,7 +124,7 @@ TEST(Countdown, KeyPressCutsTheWaitOfOneNumberShort) {
   host.setScript("after 2.5\ntype x");  // while 08 is shown, which would last until 2.97 s
   ASSERT_EQ(runHeadless(host,
                         [] {
-                          setScreenMode(8);
+                          pc::setScreenMode(8);
                           runCountdown();
                         }),
             0);
@@ -139,10 +141,10 @@ TEST(Countdown, IgnitionEndsAcrossMidnight) {
   double end = 0;
   ASSERT_EQ(runHeadless(host,
                         [&] {
-                          setScreenMode(8);  // the planning screens' mode
+                          pc::setScreenMode(8);  // the planning screens' mode
                           runCountdown();
                           end = host.monotonicSeconds();
-                          EXPECT_EQ(currentScreenMode(), 7);
+                          EXPECT_EQ(pc::currentScreenMode(), 7);
                         }),
             0);
   const double ignition = beeps(host).back().start;

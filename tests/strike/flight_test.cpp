@@ -1,3 +1,4 @@
+
 #include "strike/flight.h"
 
 #include <gtest/gtest.h>
@@ -5,13 +6,14 @@
 #include <cmath>
 #include <string>
 
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/clock.h"
+#include "pc/host.h"
 #include "planning/plan_tables.h"
-#include "shell/utilities.h"
+#include "strike/speed_calibration.h"
 #include "strike/strike_clock.h"
-#include "tests/display/fake_host.h"
 #include "tests/strike/strike_world.h"
+#include "tests/support/fake_host.h"
 
 namespace {
 
@@ -47,7 +49,7 @@ TEST(Flight, HeadThatJumpsPastItsTargetAfterSlowDownsStillArrives) {
       planMissile(1, number, 100, 20 * number, 3, number);
     }
     strikeScreen();
-    FlightState flight = startingFlight(1, timerSeconds());
+    FlightState flight = startingFlight(1, pc::timerSeconds());
     int cycles = 0;
     while (runFlightCycle(flight) && cycles < 1000) ++cycles;
     EXPECT_EQ(cycles, 17) << "the flight ends one cycle after the arrivals in cycle 16";
@@ -65,7 +67,7 @@ TEST(Flight, LaunchOnTheTargetArrivesInTheFirstCycle) {
     planMissile(1, 1, 200, 80, 2, 1);
     planMissile(1, 2, 210, 80, 2, 2);
     strikeScreen();
-    FlightState flight = startingFlight(10, timerSeconds());
+    FlightState flight = startingFlight(10, pc::timerSeconds());
     EXPECT_TRUE(runFlightCycle(flight)) << "both strike in cycle 0 and count as flying";
     EXPECT_EQ(sites(1, 1).status, 1);
     EXPECT_EQ(sites(1, 2).status, 1);
@@ -82,7 +84,7 @@ TEST(Flight, SlotsWithoutAMissileAreSkipped) {
     planMissile(2, 12, 330, 70, 1, 1);
     strikeScreen();
     plotCities();
-    FlightState flight = startingFlight(10, timerSeconds());
+    FlightState flight = startingFlight(10, pc::timerSeconds());
     runFlight(flight);
     EXPECT_EQ(sites(2, 12).status, 1);
     EXPECT_EQ(sites(1, 1).status, 0);
@@ -100,7 +102,7 @@ TEST(Flight, HitBeforeARoundedUpStartSecondShowsZero) {
     placeCity(3, 1, "Quito", 100, 100, 64);
     planMissile(1, 1, 90, 100, 3, 1);
     strikeScreen();
-    FlightState flight = startingFlight(10, timerSeconds());
+    FlightState flight = startingFlight(10, pc::timerSeconds());
     flight.startSecond += 1;  // as if the timer had read x.5 or more at the start
     recordHit(flight, 1, 1);
   });
@@ -116,9 +118,9 @@ TEST(Flight, ContactTimeCountsOnAcrossMidnight) {
     placeCity(3, 1, "Lima", 100, 100, 64);
     planMissile(1, 1, 90, 100, 3, 1);
     strikeScreen();
-    FlightState flight = startingFlight(10, timerSeconds());
+    FlightState flight = startingFlight(10, pc::timerSeconds());
     EXPECT_EQ(flight.startSecond, 86400);
-    sleepSeconds(3);
+    pc::sleepSeconds(3);
     EXPECT_NEAR(secondsSince(flight.startSecond), 2.75, 0.1);
     recordHit(flight, 1, 1);
   });
@@ -147,7 +149,7 @@ double flightSeconds(int calibrationCount, int length) {
     placeCity(3, 1, "Aim", 100 + length, 100, 1000);
     planMissile(1, 1, 100, 100, 3, 1);
     strikeScreen();
-    FlightState flight = startingFlight(calibrationCount, timerSeconds());
+    FlightState flight = startingFlight(calibrationCount, pc::timerSeconds());
     const double start = host.monotonicSeconds();
     runFlight(flight);
     seconds = host.monotonicSeconds() - start;

@@ -5,8 +5,11 @@
 #include <vector>
 
 #include "cities/city_table.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 #include "planning/plan_tables.h"
 #include "strike/casualties.h"
 #include "strike/flight.h"
@@ -20,7 +23,7 @@ using strike_test::planMissile;
 using strike_test::visiblePixel;
 
 FlightState flightNow() {
-  return startingFlight(10, timerSeconds());
+  return startingFlight(10, pc::timerSeconds());
 }
 
 std::vector<std::string> screenLines(const HeadlessHost& host) {
@@ -91,8 +94,8 @@ TEST(RecordHit, CityHitInTheFirstStrikeIsMarkedAndHitAgainInTheSecond) {
     strike_test::clearPlans();
     planMissile(2, 3, 480, 50, 1, 2);
     EXPECT_EQ(cities(1, 2).survivors, 400) << "a hit city keeps its reduced survivors";
-    clearScreen();
-    fillBox(300, 190, 340, 210, 2);  // the land around the city
+    pc::clearScreen();
+    pc::fillBox(300, 190, 340, 210, 2);  // the land around the city
     markEarlierHits();
     EXPECT_EQ(visiblePixel(320, 200), 0);
     EXPECT_EQ(visiblePixel(322, 200), 0) << "the mark's rim";
@@ -120,7 +123,7 @@ TEST(RecordHit, StrikeOnNeutralCitiesOnlyRaisesOnlyTheNeutralTotal) {
     strikeScreen();
     FlightState flight = flightNow();
     runFlight(flight);
-    clearScreen();
+    pc::clearScreen();
     printCasualtyTotals();
   });
   const std::vector<std::string> lines = screenLines(host);

@@ -1,3 +1,4 @@
+
 #include "strike/replay.h"
 
 #include <gtest/gtest.h>
@@ -5,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/screen.h"
 #include "tests/strike/game_copy.h"
 #include "tests/strike/strike_world.h"
 #include "tests/support/golden.h"
@@ -46,7 +47,7 @@ TEST(Replay, FallsForNineSecondsThenExplodesAndWipesAfterAKey) {
   double end = 0;
   ASSERT_EQ(runHeadless(host,
                         [&] {
-                          setScreenMode(9);  // as the strike leaves it
+                          pc::setScreenMode(9);  // as the strike leaves it
                           runReplay();
                           end = host.monotonicSeconds();
                         }),

@@ -8,16 +8,17 @@
 #include <string>
 
 #include "cities/city_table.h"
-#include "display/pc_state.h"
-#include "display/services.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "pc/text.h"
 #include "planning/plan_tables.h"
 
 namespace strike_test {
 
 // The strike screen's text band, as the strike sets it up.
 inline void strikeScreen() {
-  setScreenMode(9);
-  setTextWindow(1, 10);
+  pc::setScreenMode(9);
+  pc::setTextWindow(1, 10);
 }
 
 inline void clearPlans() {
@@ -76,7 +77,7 @@ inline void planMissile(int player, int slot, int x, int y, int side, int number
 }
 
 inline uint8_t visiblePixel(int x, int y) {
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   return display.pages[display.visiblePage][y * display.mode->width + x];
 }
 

@@ -8,12 +8,15 @@
 #include <string>
 #include <vector>
 
+#include "cities/city_database.h"
 #include "cities/city_table.h"
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/host.h"
+#include "pc/random.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "planning/plan_computer.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
 #include "strike/casualties.h"
 #include "strike/strike.h"
 #include "tests/strike/game_copy.h"
@@ -29,7 +32,7 @@ class StrikeWatch : public HeadlessHost {
   double mapShownAt = -1, totalsAt = -1;
 
   void service(double until, bool waitingForInput) override {
-    const DisplayState& display = displayState();
+    const pc::DisplayState& display = pc::displayState();
     if (mapShownAt < 0 && display.mode && display.mode->mode == 9) mapShownAt = monotonicSeconds();
     if (waitingForInput && totalsAt < 0 &&
         screenText().find("Total Neatral") != std::string::npos) {
@@ -52,22 +55,22 @@ TEST(WholeStrike, SeededStrikeOfComputerPlansEndsWithReportAndTotals) {
   host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x");
   int32_t deaths[4] = {};
   auto strike = [&] {
-    setScreenMode(9);  // as the welcome picture leaves it
-    seedRandom(0);     // the host replaces it by its seed
+    pc::setScreenMode(9);  // as the welcome picture leaves it
+    pc::seedRandom(0);     // the host replaces it by its seed
     createCityTable();
     loadCityDatabase();
     createPlanTables();
     resetPlanTables();
     planComputer(1);
     planComputer(2);
-    setScreenMode(8);
+    pc::setScreenMode(8);
     runStrike();
     for (int side = 1; side <= 3; ++side) deaths[side] = sideDeaths(side);
     for (int player = 1; player <= 2; ++player) {
       for (int slot = 1; slot <= planSlots; ++slot)
         EXPECT_EQ(sites(player, slot).status, 1) << player << " " << slot;
     }
-    const DisplayState& display = displayState();
+    const pc::DisplayState& display = pc::displayState();
     const std::vector<uint8_t>& shown = display.pages[display.visiblePage];
     EXPECT_EQ(std::count(shown.begin(), shown.end(), 0), std::ssize(shown))
         << "the screen is cleared after the replay";
@@ -139,7 +142,7 @@ class MapClock : public HeadlessHost {
 
   double secondsSinceMidnight() override { return HeadlessHost::secondsSinceMidnight() + offset; }
   void service(double until, bool waitingForInput) override {
-    const DisplayState& display = displayState();
+    const pc::DisplayState& display = pc::displayState();
     if (!mapSeen && display.mode && display.mode->mode == 9) {
       mapSeen = true;
       const double now = HeadlessHost::secondsSinceMidnight();
@@ -169,7 +172,7 @@ TEST(WholeStrike, ContactTimeCountsFromTheEndOfTheCalibration) {
                           strike_test::clearWorld();
                           strike_test::placeCity(2, 1, "Minsk", 300, 100, 1'000'000);
                           strike_test::planMissile(1, 1, 289, 100, 2, 1);
-                          setScreenMode(8);  // as the planning screens leave it
+                          pc::setScreenMode(8);  // as the planning screens leave it
                           runStrike();
                         }),
             0);

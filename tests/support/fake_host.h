@@ -7,10 +7,11 @@
 #include <utility>
 #include <vector>
 
-#include "display/host_interface.h"
-#include "display/pc_state.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/state.h"
 
-class FakeHost : public Host {
+class FakeHost : public pc::Host {
  public:
   struct Tone {
     double start;
@@ -25,10 +26,10 @@ class FakeHost : public Host {
   int waits = 0;
 
   FakeHost() {
-    resetPcState();
-    installHost(this);
+    pc::resetPcState();
+    pc::installHost(this);
   }
-  ~FakeHost() override { installHost(nullptr); }
+  ~FakeHost() override { pc::installHost(nullptr); }
 
   void keyAt(double time, const std::string& key) { keysAt.push_back({time, key}); }
 
@@ -42,7 +43,10 @@ class FakeHost : public Host {
     now = std::max(now, next);
     for (auto it = keysAt.begin(); it != keysAt.end();) {
       if (it->first <= now) {
-        if (it->second.empty()) deliverShiftPress(); else deliverKey(it->second);
+        if (it->second.empty())
+          pc::deliverShiftPress();
+        else
+          pc::deliverKey(it->second);
         it = keysAt.erase(it);
       } else {
         ++it;

@@ -7,8 +7,8 @@
 #include <functional>
 #include <string>
 
-#include "display/pc_state.h"
 #include "host/headless/headless_host.h"
+#include "pc/state.h"
 #include "tests/support/golden.h"
 
 class CheckpointHost : public HeadlessHost {
@@ -29,8 +29,8 @@ class CheckpointHost : public HeadlessHost {
   }
 
   void service(double until, bool waitingForInput) override {
-    if (waitingForInput && !checkpoints.empty() && displayState().version != lastVersion) {
-      lastVersion = displayState().version;
+    if (waitingForInput && !checkpoints.empty() && pc::displayState().version != lastVersion) {
+      lastVersion = pc::displayState().version;
       if (screenText().find(checkpoints.front().marker) != std::string::npos) {
         Checkpoint reached = std::move(checkpoints.front());
         checkpoints.pop_front();

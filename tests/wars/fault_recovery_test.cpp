@@ -5,16 +5,20 @@
 #include <string>
 #include <vector>
 
+#include "cities/city_database.h"
 #include "cities/city_list.h"
 #include "cities/city_table.h"
-#include "display/error_handling.h"
-#include "display/pc_state.h"
-#include "display/picture.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/random.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "planning/plan_computer.h"
 #include "planning/plan_tables.h"
-#include "planning/planners.h"
-#include "shell/recovery.h"
+#include "routines/picture.h"
+#include "shell/error_box.h"
 #include "strike/strike.h"
 #include "tests/support/game_folder.h"
 #include "tests/wars/checkpoint_host.h"
@@ -39,14 +43,14 @@ std::vector<std::string> printedList(int failures) {
   cityCount(3) = 1;
   placeCity(3, 1, "Lima", 8'000'000);
   HeadlessHost host;
-  host.failPrinter(errOutOfPaper, failures);
+  host.failPrinter(pc::errOutOfPaper, failures);
   host.queueKeys(std::string(failures, ' '));  // one key closes each box
   EXPECT_EQ(runHeadless(host,
                         [] {
                           installErrorBox();
-                          setScreenMode(9);
+                          pc::setScreenMode(9);
                           printCityList();
-                          EXPECT_EQ(readKey(), "") << "each key closed a box";
+                          EXPECT_EQ(pc::readKey(), "") << "each key closed a box";
                         }),
             0);
   EXPECT_TRUE(host.scriptFinished()) << "every box was shown and closed";
@@ -89,13 +93,13 @@ std::vector<uint8_t> worldPictureShown(const std::string& operation, int number)
   }
   runHeadless(host, [&] {
     installErrorBox();
-    setScreenMode(9);
+    pc::setScreenMode(9);
     showPicture("WORLD.SGF");
-    EXPECT_EQ(readKey(), "") << "the key closed the box";
+    EXPECT_EQ(pc::readKey(), "") << "the key closed the box";
   });
   // A failed read opens the file again: the picture starts over.
   EXPECT_EQ(host.opens, number ? 2 : 1) << operation;
-  const DisplayState& display = displayState();
+  const pc::DisplayState& display = pc::displayState();
   return display.pages[display.visiblePage];
 }
 
@@ -106,8 +110,8 @@ TEST(FaultRecovery, AWorldPictureThatFailsOnceIsShownFromItsStart) {
     const char* message;
   };
   const std::vector<uint8_t> clean = worldPictureShown("", 0);
-  for (const Case& c : {Case{"open", errDiskNotReady, "Disk not ready"},
-                        Case{"read", errDeviceIoError, "Device I/O error"}}) {
+  for (const Case& c : {Case{"open", pc::errDiskNotReady, "Disk not ready"},
+                        Case{"read", pc::errDeviceIoError, "Device I/O error"}}) {
     EXPECT_EQ(worldPictureShown(c.operation, c.number), clean) << c.operation;
     EXPECT_EQ(lastErrorText, c.message);
   }
@@ -123,7 +127,7 @@ TEST(FaultRecovery, ACityFileReadFailingOnceLoadsTheWholeWorld) {
     EXPECT_EQ(runHeadless(host,
                           [&] {
                             installErrorBox();
-                            setScreenMode(9);
+                            pc::setScreenMode(9);
                             createCityTable();
                             loadCityDatabase();
                           }),
@@ -146,8 +150,8 @@ TEST(FaultRecovery, ACityFileReadFailingOnceLoadsTheWholeWorld) {
 int strikeOfComputerPlans(HeadlessHost& host) {
   return runHeadless(host, [] {
     installErrorBox();
-    setScreenMode(8);
-    seedRandom(0);  // the host replaces it by its seed
+    pc::setScreenMode(8);
+    pc::seedRandom(0);  // the host replaces it by its seed
     createCityTable();
     loadCityDatabase();
     createPlanTables();
@@ -182,7 +186,7 @@ TEST(FaultRecovery, AWorldMapInATwoColourModeShowsTheBoxForTheCityColours) {
   }
   EXPECT_EQ(strikeOfComputerPlans(host), 3) << "the box waits again, the game does not end";
   EXPECT_EQ(boxes, 3);
-  EXPECT_EQ(currentScreenMode(), 2);
+  EXPECT_EQ(pc::currentScreenMode(), 2);
   EXPECT_EQ(lastErrorText, "Illegal function call");
 }
 
@@ -190,9 +194,9 @@ TEST(FaultRecovery, AWorldMapThatCannotBeOpenedAfterTheCountdownShowsTheBoxOnThe
   // The countdown ends drawing on its hidden page; the box must be seen all the same.
   GameFolder folder;
   CheckpointHost host(seeded());
-  host.failFileOperation("open", "WORLD.SGF", errDiskNotReady, 1);
+  host.failFileOperation("open", "WORLD.SGF", pc::errDiskNotReady, 1);
   host.at("Press any key when corrected", [&] {
-    EXPECT_EQ(currentScreenMode(), 7);
+    EXPECT_EQ(pc::currentScreenMode(), 7);
     host.queueKeys(" ");
   });
   host.setScript("expect Total Neatral Deaths are\ntype x\nexpect 1,010,101\ntype x\n");

@@ -8,9 +8,10 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/pc_state.h"
 #include "host/headless/headless_host.h"
-#include "shell/recovery.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "shell/error_box.h"
 #include "tests/support/file_text.h"
 #include "tests/support/game_folder.h"
 
@@ -107,7 +108,7 @@ void workThrough(const WarOutcome& clean, const std::vector<SweepRun>& runs, siz
     bool file = run.kind == FaultKind::file;
     CountedFault fault{run.at, file ? sweepFileError : sweepPrinterError};
     WarOutcome faulty = file ? playSweepWar(fault) : playSweepWar(std::nullopt, fault);
-    std::string differences = outcomeDifferences(clean, faulty, errorMessageText(fault.number));
+    std::string differences = outcomeDifferences(clean, faulty, pc::errorMessageText(fault.number));
     if (differences.empty()) continue;
     int lines = static_cast<int>(std::count(differences.begin(), differences.end(), '\n'));
     out << "failed " << lines << '\n' << differences << std::flush;

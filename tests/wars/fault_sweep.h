@@ -7,8 +7,8 @@
 #include <string>
 #include <vector>
 
-#include "display/runtime_error.h"
 #include "host/headless/counted_faults.h"
+#include "pc/errors.h"
 
 // How one run of the sweep's war ended.
 struct WarOutcome {
@@ -51,5 +51,5 @@ SweepResult runSweep(const WarOutcome& clean, const std::vector<int64_t>& fileOp
                      const std::vector<int64_t>& printerLines, int jobs);
 
 // The errors the sweep raises: passing troubles that a key press after mending them cures.
-constexpr int sweepFileError = errDiskNotReady;
-constexpr int sweepPrinterError = errOutOfPaper;
+constexpr int sweepFileError = pc::errDiskNotReady;
+constexpr int sweepPrinterError = pc::errOutOfPaper;

@@ -2,6 +2,7 @@
 // the first two of every run of reads or writes of a file, where a failure meets the game
 // in a new state (no screen mode yet, a picture not begun). SKARNFELD_SWEEP=all
 // (tests/longrun/fault_sweep.sh) fails every operation in turn.
+
 #include "tests/wars/fault_sweep.h"
 
 #include <gtest/gtest.h>

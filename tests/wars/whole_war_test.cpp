@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cities/city_table.h"
+#include "pc/host.h"
 #include "planning/plan_tables.h"
 #include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/file_text.h"

@@ -1,5 +1,6 @@
 // The line feed: what the game's printed text becomes for speech and screen readers,
 // from small programs on the headless host and from a whole war against a golden file.
+
 #include "host/common/line_feed.h"
 
 #include <gtest/gtest.h>
@@ -10,9 +11,14 @@
 #include <sstream>
 #include <string>
 
-#include "display/services.h"
 #include "host/common/screen_mirror.h"
 #include "host/headless/headless_host.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/text.h"
 #include "tests/support/file_text.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/golden.h"
@@ -29,11 +35,11 @@ std::string speechFile(const std::vector<Announcement>& announcements) {
 
 // Ten names in two columns of five under a heading, as the planning screens list cities.
 void printColumns(const std::string& heading, int firstName) {
-  locate(4, 3);
-  printText(heading, true);
+  pc::locate(4, 3);
+  pc::printText(heading, true);
   for (int k = 0; k < 10; ++k) {
-    locate(5 + k % 5, 1 + 20 * (k / 5));
-    printText("City" + std::to_string(firstName + k) + "          ", true);
+    pc::locate(5 + k % 5, 1 + 20 * (k / 5));
+    pc::printText("City" + std::to_string(firstName + k) + "          ", true);
   }
 }
 
@@ -47,51 +53,51 @@ struct FeedCase {
 const FeedCase feedCases[] = {
     {"a prompt, its typed answer with Backspace, then the whole line",
      [] {
-       setScreenMode(9);
-       locate(5, 10);
-       inputLine("Name ", {InputForm::wholeLine, true, false});
+       pc::setScreenMode(9);
+       pc::locate(5, 10);
+       pc::inputLine("Name ", {pc::InputForm::wholeLine, true, false});
      },
      "ab\bc\r", "prompt Name ?\ntyped a\ntyped b\nerased b\ntyped c\nline Name ? ac\n"},
     {"centred lines once each, empty lines and pictures silent",
      [] {
-       setScreenMode(8);
-       fillBox(0, 0, 100, 100, 4);
-       printText("", true);
-       locate(3, 30);
-       printText("  Title  ", true);
-       printText("Below", true);
+       pc::setScreenMode(8);
+       pc::fillBox(0, 0, 100, 100, 4);
+       pc::printText("", true);
+       pc::locate(3, 30);
+       pc::printText("  Title  ", true);
+       pc::printText("Below", true);
      },
      "", "line Title\nline Below\n"},
     {"a line left unfinished counts when printing goes on elsewhere",
      [] {
-       setScreenMode(8);
-       locate(2, 1);
-       printText("Half", false);
-       locate(9, 1);
-       printText("Other", true);
+       pc::setScreenMode(8);
+       pc::locate(2, 1);
+       pc::printText("Half", false);
+       pc::locate(9, 1);
+       pc::printText("Other", true);
      },
      "", "line Half\nline Other\n"},
     {"a refused single item asks again",
      [] {
-       setScreenMode(8);
-       locate(5, 1);
-       inputLine("Who ", {InputForm::singleItem, false, false});
+       pc::setScreenMode(8);
+       pc::locate(5, 1);
+       pc::inputLine("Who ", {pc::InputForm::singleItem, false, false});
      },
      "a,b\rc\r",
      "prompt Who\ntyped a\ntyped ,\ntyped b\nline Who a,b\nline Redo from start\nprompt Who\n"
      "typed c\nline Who c\n"},
     {"a column layout is one list, headed, and not repeated when redrawn",
      [] {
-       setScreenMode(8);
-       locate(1, 30);
-       printText("Choose", true);
+       pc::setScreenMode(8);
+       pc::locate(1, 30);
+       pc::printText("Choose", true);
        printColumns("Cities", 1);
-       printText("Question", true);
-       sleepSeconds(1);
-       clearScreen();
+       pc::printText("Question", true);
+       pc::sleepSeconds(1);
+       pc::clearScreen();
        printColumns("Cities", 1);
-       printText("Question", true);
-       sleepSeconds(1);
+       pc::printText("Question", true);
+       pc::sleepSeconds(1);
        printColumns("Cities", 11);
      },
      "",
@@ -101,10 +107,10 @@ const FeedCase feedCases[] = {
      "  City20\n"},
     {"a list redrawn in another screen mode is announced again",
      [] {
-       setScreenMode(8);
+       pc::setScreenMode(8);
        printColumns("Cities", 1);
-       setScreenMode(9);
-       setScreenMode(8);
+       pc::setScreenMode(9);
+       pc::setScreenMode(8);
        printColumns("Cities", 1);
      },
      "",
@@ -113,11 +119,11 @@ const FeedCase feedCases[] = {
      "  City6\n  City7\n  City8\n  City9\n  City10\n"},
     {"seven lines in a column are lines, printed a frame apart they stay lines",
      [] {
-       setScreenMode(9);
-       for (int row = 1; row <= 7; ++row) printText("Row" + std::to_string(row), true);
+       pc::setScreenMode(9);
+       for (int row = 1; row <= 7; ++row) pc::printText("Row" + std::to_string(row), true);
        for (int row = 8; row <= 16; ++row) {
-         waitRetrace();
-         printText("Hit" + std::to_string(row), true);
+         pc::waitRetrace();
+         pc::printText("Hit" + std::to_string(row), true);
        }
      },
      "",
@@ -142,20 +148,20 @@ TEST(ScreenMirror, HoldsThePrintedTextStillOnTheScreen) {
   HeadlessHost host;
   std::vector<std::string> lines;
   runHeadless(host, [&] {
-    setScreenMode(9);
+    pc::setScreenMode(9);
     ScreenMirror mirror;
     auto print = [&](int row, int column, const std::string& text) {
-      locate(row, column);
+      pc::locate(row, column);
       mirror.printed(row, column, text);
-      printText(text, true);
+      pc::printText(text, true);
     };
     print(2, 5, "Kept text");
     print(4, 1, "Cleared soon");
     print(6, 1, "Drawn over");
-    fillBox(0, 200, 639, 300, 14);  // a picture where no text was printed
-    drawLine(0, 72, 639, 84, 5);    // ...and over a printed row: no glyph there any more
-    drawLine(0, 49, 639, 60, 3);    // ...and over the row about to be cleared
-    fillBox(0, 42, 639, 55, 0);
+    pc::fillBox(0, 200, 639, 300, 14);  // a picture where no text was printed
+    pc::drawLine(0, 72, 639, 84, 5);    // ...and over a printed row: no glyph there any more
+    pc::drawLine(0, 49, 639, 60, 3);    // ...and over the row about to be cleared
+    pc::fillBox(0, 42, 639, 55, 0);
     lines = mirror.lines();
   });
   EXPECT_EQ(lines, std::vector<std::string>{"Kept text"});

@@ -6,9 +6,12 @@
 #include <random>
 #include <stdexcept>
 
-#include "display/services.h"
 #include "host/common/png_image.h"
-#include "tests/display/fake_host.h"
+#include "pc/draw.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "tests/support/fake_host.h"
 
 namespace fs = std::filesystem;
 
@@ -184,23 +187,23 @@ TEST_F(VisiblePageTest, EmptyBeforeAnyMode) {
 }
 
 TEST_F(VisiblePageTest, ShowsTheVisiblePageInItsDisplayedColours) {
-  setScreenMode(9);
-  plot(3, 2, 14);
-  setColor(15, 1);  // index 0 shows blue at once
+  pc::setScreenMode(9);
+  pc::plot(3, 2, 14);
+  pc::setColor(15, 1);  // index 0 shows blue at once
   RgbImage image = visiblePageImage();
   ASSERT_EQ(image.width, 640);
   ASSERT_EQ(image.height, 350);
-  EXPECT_EQ(image.pixels[2 * 640 + 3], standardColour(14));
+  EXPECT_EQ(image.pixels[2 * 640 + 3], pc::standardColour(14));
   EXPECT_EQ(image.pixels[0], 0x0000AAu);
 
-  setScreenMode(7);
-  setPages(1, 0);  // draw on page 1 while page 0 is shown
-  fillBox(0, 0, 319, 199, 4);
+  pc::setScreenMode(7);
+  pc::setPages(1, 0);  // draw on page 1 while page 0 is shown
+  pc::fillBox(0, 0, 319, 199, 4);
   EXPECT_EQ(visiblePageImage().pixels[100], 0x000000u);
-  setPages(1, 1);
+  pc::setPages(1, 1);
   image = visiblePageImage();
   EXPECT_EQ(image.width, 320);
-  EXPECT_EQ(image.pixels[100], standardColour(4));
+  EXPECT_EQ(image.pixels[100], pc::standardColour(4));
 }
 
 }  // namespace

@@ -1,4 +1,5 @@
 // The runner's counted faults: the K-th file operation or printed line of a run fails once.
+
 #include "host/headless/counted_faults.h"
 
 #include <gtest/gtest.h>
@@ -8,10 +9,12 @@
 #include <tuple>
 #include <vector>
 
-#include "display/file_replace.h"
-#include "display/runtime_error.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
+#include "pc/errors.h"
+#include "pc/file_replace.h"
+#include "pc/files.h"
+#include "pc/host.h"
+#include "pc/printer.h"
 #include "tests/support/game_folder.h"
 
 namespace {
@@ -46,27 +49,27 @@ Attempts attemptAll(HeadlessHost::Options options) {
   HeadlessHost host(options);
   Attempts result;
   const std::vector<std::function<void()>> operations = {
-      [] { openFile("A.DAT", 1, FileKind::record, 2); },  // file 1
+      [] { pc::openFile("A.DAT", 1, pc::FileKind::record, 2); },  // file 1
       [] {
-        writeRecord(1, std::vector<uint8_t>{1, 2});
+        pc::writeRecord(1, std::vector<uint8_t>{1, 2});
       },  // file 2
       [] {
         std::vector<uint8_t> record(2);
-        readRecord(1, 1, record);  // file 3
+        pc::readRecord(1, 1, record);  // file 3
       },
-      [] { closeFiles(); },                                   // no file operation
-      [] { printerLine("one"); },                             // printer 1
-      [] { replaceFile("B.DAT", std::vector<uint8_t>{7}); },  // file 4, 5 and 6
-      [] { deleteFile("A.DAT"); },                            // file 7
+      [] { pc::closeFiles(); },                                   // no file operation
+      [] { pc::printerLine("one"); },                             // printer 1
+      [] { pc::replaceFile("B.DAT", std::vector<uint8_t>{7}); },  // file 4, 5 and 6
+      [] { pc::deleteFile("A.DAT"); },                            // file 7
       [] {
-        printerLine("& #", {"two", 2});
+        pc::printerLine("& #", {"two", 2});
       },  // printer 2
   };
   runHeadless(host, [&] {
     for (size_t i = 0; i < operations.size(); ++i) {
       try {
         operations[i]();
-      } catch (const RuntimeError& error) {
+      } catch (const pc::RuntimeError& error) {
         result.failed.push_back({static_cast<int>(i + 1), error.number});
       }
     }
@@ -86,26 +89,32 @@ TEST(CountedFaults, TheHostFailsTheKthOperationOnceAndCountsEveryOne) {
   } cases[] = {
       {std::nullopt, std::nullopt, {}, 7},
       // A failed open leaves nothing to write or read: those fail before any file operation.
-      {CountedFault{1, errDiskNotReady},
+      {CountedFault{1, pc::errDiskNotReady},
        std::nullopt,
-       {{1, errDiskNotReady}, {2, errBadFileMode}, {3, errBadFileMode}, {7, errFileNotFound}},
+       {{1, pc::errDiskNotReady},
+        {2, pc::errBadFileMode},
+        {3, pc::errBadFileMode},
+        {7, pc::errFileNotFound}},
        5},
-      {CountedFault{2, errDiskFull}, std::nullopt, {{2, errDiskFull}}, 7},
+      {CountedFault{2, pc::errDiskFull}, std::nullopt, {{2, pc::errDiskFull}}, 7},
       {CountedFault{3, 72}, std::nullopt, {{3, 72}}, 7},
-      {CountedFault{4, errDiskNotReady},
+      {CountedFault{4, pc::errDiskNotReady},
        std::nullopt,
-       {{6, errDiskNotReady}},
-       5},                                                                  // replacement's open
-      {CountedFault{5, errDiskFull}, std::nullopt, {{6, errDiskFull}}, 6},  // its write
-      {CountedFault{6, errPermissionDenied},
+       {{6, pc::errDiskNotReady}},
+       5},  // replacement's open
+      {CountedFault{5, pc::errDiskFull}, std::nullopt, {{6, pc::errDiskFull}}, 6},  // its write
+      {CountedFault{6, pc::errPermissionDenied},
        std::nullopt,
-       {{6, errPermissionDenied}},
+       {{6, pc::errPermissionDenied}},
        7},  // rename
-      {CountedFault{7, errPermissionDenied}, std::nullopt, {{7, errPermissionDenied}}, 7},
-      {CountedFault{8, errDiskNotReady}, std::nullopt, {}, 7},  // past the last operation
-      {std::nullopt, CountedFault{1, errOutOfPaper}, {{5, errOutOfPaper}}, 7},
-      {std::nullopt, CountedFault{2, errDeviceFault}, {{8, errDeviceFault}}, 7},
-      {CountedFault{3, 72}, CountedFault{2, errOutOfPaper}, {{3, 72}, {8, errOutOfPaper}}, 7},
+      {CountedFault{7, pc::errPermissionDenied}, std::nullopt, {{7, pc::errPermissionDenied}}, 7},
+      {CountedFault{8, pc::errDiskNotReady}, std::nullopt, {}, 7},  // past the last operation
+      {std::nullopt, CountedFault{1, pc::errOutOfPaper}, {{5, pc::errOutOfPaper}}, 7},
+      {std::nullopt, CountedFault{2, pc::errDeviceFault}, {{8, pc::errDeviceFault}}, 7},
+      {CountedFault{3, 72},
+       CountedFault{2, pc::errOutOfPaper},
+       {{3, 72}, {8, pc::errOutOfPaper}},
+       7},
   };
   for (const Case& c : cases) {
     HeadlessHost::Options options;

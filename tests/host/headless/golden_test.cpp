@@ -1,3 +1,4 @@
+
 #include "tests/support/golden.h"
 
 #include <gtest/gtest-spi.h>
@@ -9,10 +10,13 @@
 #include <iterator>
 #include <optional>
 
-#include "display/services.h"
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
-#include "tests/display/fake_host.h"
+#include "pc/draw.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/text.h"
+#include "tests/support/fake_host.h"
 
 namespace fs = std::filesystem;
 
@@ -28,11 +32,11 @@ std::string fileText(const fs::path& path) {
 }
 
 void drawSample() {
-  setScreenMode(8);
-  setColor(14, 1);
-  locate(2, 3);
-  printText("Golden sample", false);
-  fillBox(100, 100, 140, 120, 4);
+  pc::setScreenMode(8);
+  pc::setColor(14, 1);
+  pc::locate(2, 3);
+  pc::printText("Golden sample", false);
+  pc::fillBox(100, 100, 140, 120, 4);
 }
 
 // The committed sample screen; SKARNFELD_UPDATE_GOLDEN=1 rewrites it like any other.
@@ -76,7 +80,7 @@ class GoldenFailureTest : public GoldenTest {
 TEST_F(GoldenFailureTest, ChangedPixelFailsAndLeavesTheActualScreen) {
   copySample("pixel");
   drawSample();
-  plot(0, 199, 15);
+  pc::plot(0, 199, 15);
   EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/pixel"),
                           "1 pixel differs, the first at (0, 199)");
   const RgbImage actual = readPng(golden("pixel.actual.png").string());
@@ -87,8 +91,8 @@ TEST_F(GoldenFailureTest, ChangedPixelFailsAndLeavesTheActualScreen) {
 TEST_F(GoldenFailureTest, ChangedTextNamesTheLine) {
   copySample("text");
   drawSample();
-  locate(2, 3);
-  printText("Golden simple", false);
+  pc::locate(2, 3);
+  pc::printText("Golden simple", false);
   made.push_back("printout.actual.txt");
   EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/text"), "text differs at line 2");
   EXPECT_NONFATAL_FAILURE(expectGoldenText("support/printout", "line one\n  line 2"),
@@ -108,7 +112,7 @@ TEST_F(GoldenFailureTest, MissingGoldenFailsUnlessUpdating) {
   expectGoldenScreen("support/fresh");
   unsetenv("SKARNFELD_UPDATE_GOLDEN");
   expectGoldenScreen("support/fresh");
-  plot(1, 1, 2);
+  pc::plot(1, 1, 2);
   EXPECT_NONFATAL_FAILURE(expectGoldenScreen("support/fresh"), "1 pixel differs");
 }
 

@@ -5,10 +5,14 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/headless/headless_host.h"
-#include "shell/utilities.h"
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/sound.h"
+#include "pc/state.h"
+#include "strike/speed_calibration.h"
 
 namespace {
 
@@ -26,13 +30,13 @@ TEST(HeadlessClock, SleepIsEndedOnlyByAKeyPressedDuringIt) {
   double firstSleep = 0, secondSleep = 0;
   std::string keys;
   int code = runHeadless(host, [&] {
-    deliverKey("a");  // waiting before the sleep starts
-    sleepSeconds(2);
+    pc::deliverKey("a");  // waiting before the sleep starts
+    pc::sleepSeconds(2);
     firstSleep = host.monotonicSeconds();
-    sleepSeconds(5);
+    pc::sleepSeconds(5);
     secondSleep = host.monotonicSeconds() - firstSleep;
-    keys = readKey();
-    keys += readKey();
+    keys = pc::readKey();
+    keys += pc::readKey();
   });
   EXPECT_EQ(code, 0);
   EXPECT_NEAR(firstSleep, 2.0, tick) << "the waiting key does not end the sleep";
@@ -47,9 +51,9 @@ TEST(HeadlessClock, ShiftEndsASleepWithoutAKeyInTheBuffer) {
   std::string key = "?";
   EXPECT_EQ(runHeadless(host,
                         [&] {
-                          sleepSeconds(10);
+                          pc::sleepSeconds(10);
                           slept = host.monotonicSeconds();
-                          key = readKey();
+                          key = pc::readKey();
                         }),
             0);
   EXPECT_DOUBLE_EQ(slept, 0);
@@ -67,7 +71,7 @@ TEST(HeadlessClock, ClockPollsLetTimePassSoPollingLoopsEnd) {
                         [&] {
                           speed = calibrateSpeed();
                           calibration = host.monotonicSeconds();
-                          afterMidnight = timerSeconds();
+                          afterMidnight = pc::timerSeconds();
                         }),
             0);
   // 0.75 s of polls at half a millisecond each, counted across midnight.
@@ -81,7 +85,7 @@ TEST(HeadlessClock, RetraceWaitsForTheNextSixtiethOfASecond) {
   double times[3] = {};
   runHeadless(host, [&] {
     for (double& t : times) {
-      waitRetrace();
+      pc::waitRetrace();
       t = host.monotonicSeconds();
     }
   });
@@ -99,10 +103,10 @@ TEST(HeadlessClock, TonesPaceTheProgramAndAreLogged) {
   std::vector<double> returned;
   runHeadless(host, [&] {
     for (int i = 0; i < 20; ++i) {
-      playTone(440 + i, 1);
+      pc::playTone(440 + i, 1);
       returned.push_back(host.monotonicSeconds());
     }
-    beep();
+    pc::beep();
   });
   EXPECT_DOUBLE_EQ(returned.front(), 0);
   EXPECT_NEAR(returned.back(), 19 * tick, 1e-9);
@@ -133,7 +137,7 @@ TEST(HeadlessClock, AnEndlessWaitJumpsToTheLimit) {
   bool returned = false;
   EXPECT_EQ(runHeadless(host,
                         [&] {
-                          sleepSeconds(0);
+                          pc::sleepSeconds(0);
                           returned = true;
                         }),
             3);
@@ -147,7 +151,7 @@ TEST(HeadlessClock, ABusyProgramIsStoppedAtTheLimit) {
   HeadlessHost host(options);
   EXPECT_EQ(runHeadless(host,
                         [] {
-                          for (;;) timerSeconds();
+                          for (;;) pc::timerSeconds();
                         }),
             3);
   EXPECT_DOUBLE_EQ(host.monotonicSeconds(), 2);

@@ -6,19 +6,22 @@
 #include <string>
 #include <vector>
 
-#include "display/services.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/text_console.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/screen.h"
+#include "pc/text.h"
 
 namespace {
 
 // Shows `question` on a freshly drawn screen and reads keys until one arrives.
 std::string ask(const std::string& question) {
-  clearScreen();
-  locate(5, 1);
-  printText(question, true);
+  pc::clearScreen();
+  pc::locate(5, 1);
+  pc::printText(question, true);
   std::string key;
-  while ((key = readKey()).empty()) {
+  while ((key = pc::readKey()).empty()) {
   }
   return key;
 }
@@ -36,7 +39,7 @@ OnRun runAsking(const std::string& script, const std::vector<std::string>& quest
   host.setScript(script);
   OnRun run{};
   run.exitCode = runHeadless(host, [&] {
-    setScreenMode(9);
+    pc::setScreenMode(9);
     for (const std::string& question : questions) run.answers += ask(question);
   });
   run.scriptFinished = host.scriptFinished();
@@ -111,19 +114,19 @@ TEST(HeadlessOn, ReadsTheTextConsoleBeforeAnyMode) {
   std::string answers, shown;
   auto waitForKey = [&] {
     std::string key;
-    while ((key = readKey()).empty()) {
+    while ((key = pc::readKey()).empty()) {
     }
     answers += key;
   };
   EXPECT_EQ(runHeadless(host,
                         [&] {
-                          printText("Insert the disk", true);
+                          pc::printText("Insert the disk", true);
                           waitForKey();
-                          printText("Insert the disk", true);  // shown again: answered again
+                          pc::printText("Insert the disk", true);  // shown again: answered again
                           waitForKey();
                           shown = host.screenText();
-                          setScreenMode(9);  // the console and its text are gone
-                          printText("Ready", true);
+                          pc::setScreenMode(9);  // the console and its text are gone
+                          pc::printText("Ready", true);
                           waitForKey();
                         }),
             0);

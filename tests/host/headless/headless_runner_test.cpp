@@ -1,3 +1,4 @@
+
 #include "host/headless/headless_runner.h"
 
 #include <gtest/gtest.h>

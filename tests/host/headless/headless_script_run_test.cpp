@@ -4,12 +4,18 @@
 #include <fstream>
 #include <sstream>
 
-#include "display/mouse_driver.h"
-#include "display/pc_state.h"
-#include "display/runtime_error.h"
-#include "display/services.h"
 #include "host/common/png_image.h"
 #include "host/headless/headless_host.h"
+#include "pc/clock.h"
+#include "pc/errors.h"
+#include "pc/files.h"
+#include "pc/host.h"
+#include "pc/keyboard.h"
+#include "pc/mouse.h"
+#include "pc/printer.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "pc/text.h"
 #include "tests/support/file_text.h"
 
 namespace {
@@ -28,9 +34,9 @@ TEST(HeadlessScriptRun, AfterTimesTheNextItemWhateverTheProgramDoes) {
     // Busy on the clock alone: never polls the keyboard.
     uint64_t seen = 0;
     while (host.monotonicSeconds() < 3) {
-      timerSeconds();
-      if (keyboardState().presses != seen) {
-        seen = keyboardState().presses;
+      pc::timerSeconds();
+      if (pc::keyboardState().presses != seen) {
+        seen = pc::keyboardState().presses;
         arrivals.push_back(host.monotonicSeconds());
       }
     }
@@ -48,10 +54,10 @@ TEST(HeadlessScriptRun, EachItemWaitsForTheProgramToWaitAgain) {
   size_t waitingAfterFirst = 99;
   EXPECT_EQ(runHeadless(host,
                         [&] {
-                          setScreenMode(9);
-                          first = inputLine("", {});
-                          waitingAfterFirst = keyboardState().buffer.size();
-                          second = inputLine("", {});
+                          pc::setScreenMode(9);
+                          first = pc::inputLine("", {});
+                          waitingAfterFirst = pc::keyboardState().buffer.size();
+                          second = pc::inputLine("", {});
                         }),
             0);
   EXPECT_EQ(first, "first");
@@ -66,8 +72,8 @@ TEST(HeadlessScriptRun, TypingMoreThanTheTypeAheadBufferHoldsLosesNothing) {
   std::string typed;
   EXPECT_EQ(runHeadless(host,
                         [&] {
-                          setScreenMode(9);
-                          typed = inputLine("", {});
+                          pc::setScreenMode(9);
+                          typed = pc::inputLine("", {});
                         }),
             0);
   EXPECT_EQ(typed, longText) << "the line keeps its first 255 characters";
@@ -97,13 +103,13 @@ TEST(HeadlessScriptRun, ExpectHoldsTheScriptUntilTheTextIsShown) {
     std::string typed;
     double slept = -1;
     int code = runHeadless(host, [&] {
-      setScreenMode(9);
-      printText("Ready", true);
-      sleepSeconds(1);
+      pc::setScreenMode(9);
+      pc::printText("Ready", true);
+      pc::sleepSeconds(1);
       slept = host.monotonicSeconds();
-      printText("Steady", true);
-      typed = inputLine("Name ", {});
-      while (c.busyAfterwards) timerSeconds();
+      pc::printText("Steady", true);
+      typed = pc::inputLine("Name ", {});
+      while (c.busyAfterwards) pc::timerSeconds();
     });
     EXPECT_EQ(code, c.exitCode) << c.script;
     EXPECT_EQ(typed, c.typed) << c.script;
@@ -117,15 +123,15 @@ TEST(HeadlessScriptRun, MovesAndClicksTheMouse) {
   HeadlessHost host(options);
   host.setScript("mouse 100 50\nclick\nmouse 7 8\n");
   int buttons = 0;
-  MouseDriverReleases releases;
-  MouseDriverStatus status;
+  pc::MouseDriverReleases releases;
+  pc::MouseDriverStatus status;
   EXPECT_EQ(runHeadless(host,
                         [&] {
-                          setScreenMode(9);
-                          buttons = mouseDriverReset();
-                          while (releases.count == 0) releases = mouseDriverReleases(0);
-                          while (mouseDriverStatus().x != 7) mouseDriverReleases(0);
-                          status = mouseDriverStatus();
+                          pc::setScreenMode(9);
+                          buttons = pc::mouseDriverReset();
+                          while (releases.count == 0) releases = pc::mouseDriverReleases(0);
+                          while (pc::mouseDriverStatus().x != 7) pc::mouseDriverReleases(0);
+                          status = pc::mouseDriverStatus();
                         }),
             0);
   EXPECT_EQ(buttons, 2);
@@ -136,7 +142,7 @@ TEST(HeadlessScriptRun, MovesAndClicksTheMouse) {
   EXPECT_EQ(status.y, 8);
 
   HeadlessHost without;
-  runHeadless(without, [&] { buttons = mouseDriverReset(); });
+  runHeadless(without, [&] { buttons = pc::mouseDriverReset(); });
   EXPECT_EQ(buttons, 0) << "no driver without the mouse option";
 }
 
@@ -148,11 +154,11 @@ TEST(HeadlessScriptRun, ShotsCaptureTheVisiblePageAndItsText) {
   host.setScript("shot menu\nkey enter\n");
   EXPECT_EQ(runHeadless(host,
                         [] {
-                          setScreenMode(9);
-                          setColor(14, 1);
-                          locate(2, 3);
-                          printText("Shot me", false);
-                          sleepSeconds(0);
+                          pc::setScreenMode(9);
+                          pc::setColor(14, 1);
+                          pc::locate(2, 3);
+                          pc::printText("Shot me", false);
+                          pc::sleepSeconds(0);
                         }),
             0);
   RgbImage image = readPng((out / "menu.png").string());
@@ -170,23 +176,23 @@ TEST(HeadlessScriptRun, PrinterLinesAreCapturedAndFaultsRaised) {
   HeadlessHost::Options options;
   options.outDir = out.string();
   HeadlessHost host(options);
-  host.failPrinter(errOutOfPaper, 1);
-  host.failFileOperation("open", "TOP10.DAT", errDiskNotReady, 1);
+  host.failPrinter(pc::errOutOfPaper, 1);
+  host.failFileOperation("open", "TOP10.DAT", pc::errDiskNotReady, 1);
   std::vector<int> errors;
   auto attempt = [&](const std::function<void()>& operation) {
     try {
       operation();
-    } catch (const RuntimeError& error) {
+    } catch (const pc::RuntimeError& error) {
       errors.push_back(error.number);
     }
   };
   runHeadless(host, [&] {
-    attempt([] { printerLine("Moscow"); });
-    attempt([] { printerLine("Moscow"); });
-    attempt([] { printerLine("& ##", {"Kiev", 12}); });
-    attempt([] { openFile("TOP10.DAT", 1, FileKind::record, 22); });
+    attempt([] { pc::printerLine("Moscow"); });
+    attempt([] { pc::printerLine("Moscow"); });
+    attempt([] { pc::printerLine("& ##", {"Kiev", 12}); });
+    attempt([] { pc::openFile("TOP10.DAT", 1, pc::FileKind::record, 22); });
   });
-  EXPECT_EQ(errors, (std::vector<int>{errOutOfPaper, errDiskNotReady}));
+  EXPECT_EQ(errors, (std::vector<int>{pc::errOutOfPaper, pc::errDiskNotReady}));
   EXPECT_EQ(host.printerLines(), (std::vector<std::string>{"Moscow", "Kiev 12"}));
   EXPECT_EQ(fileText(out / "printer.txt"), "Moscow\nKiev 12\n");
 }
@@ -195,20 +201,20 @@ TEST(HeadlessScriptRun, EveryRunStartsOnAFreshPcAndUninstallsTheHost) {
   HeadlessHost first;
   EXPECT_EQ(runHeadless(first,
                         [] {
-                          setScreenMode(9);
-                          deliverKey("a");
-                          locate(99, 1);  // Illegal function call, not handled
+                          pc::setScreenMode(9);
+                          pc::deliverKey("a");
+                          pc::locate(99, 1);  // Illegal function call, not handled
                         }),
             1);
-  EXPECT_THROW(host(), std::logic_error);
+  EXPECT_THROW(pc::host(), std::logic_error);
   HeadlessHost second;
   int mode = -1;
   size_t waiting = 99;
   EXPECT_EQ(runHeadless(second,
                         [&] {
-                          mode = currentScreenMode();
-                          waiting = keyboardState().buffer.size();
-                          throw ProgramEnd{7};
+                          mode = pc::currentScreenMode();
+                          waiting = pc::keyboardState().buffer.size();
+                          throw pc::ProgramEnd{7};
                         }),
             7);
   EXPECT_EQ(mode, 0);

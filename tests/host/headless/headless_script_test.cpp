@@ -1,3 +1,4 @@
+
 #include "host/headless/headless_script.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The command line of `skarnfeld`: what it reads, how it refuses, and that the usage,
 // the man page and the README list the same options.
+
 #include "host/sdl/command_line.h"
 
 #include <gtest/gtest.h>

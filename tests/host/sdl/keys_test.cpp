@@ -4,7 +4,9 @@
 #include <string>
 
 #include "host/sdl/pc_keys.h"
-#include "tests/sdl/sdl_fixture.h"
+#include "pc/host.h"
+#include "pc/state.h"
+#include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
 
@@ -70,7 +72,7 @@ TEST(PcKeys, TextBecomesCodePage437) {
 
 class SdlKeyboard : public SdlHostTest {
  protected:
-  std::deque<std::string>& buffer() { return keyboardState().buffer; }
+  std::deque<std::string>& buffer() { return pc::keyboardState().buffer; }
   void sendText(const char* utf8) {
     SDL_Event event{};
     event.type = SDL_TEXTINPUT;
@@ -92,11 +94,11 @@ TEST_F(SdlKeyboard, TypedKeysReachTheTypeAheadBufferInOrder) {
 }
 
 TEST_F(SdlKeyboard, ShiftKeysArePressesWithoutAKey) {
-  uint64_t before = keyboardState().presses;
+  uint64_t before = pc::keyboardState().presses;
   sendKey(SDLK_LSHIFT, KMOD_LSHIFT);
   sendKey(SDLK_LSHIFT, KMOD_LSHIFT, true);  // holding it is still one press
   sendKey(SDLK_RCTRL, KMOD_RCTRL);
-  EXPECT_EQ(keyboardState().presses, before + 2);
+  EXPECT_EQ(pc::keyboardState().presses, before + 2);
   EXPECT_TRUE(buffer().empty());
 }
 

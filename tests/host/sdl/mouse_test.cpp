@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
-#include "display/services.h"
 #include "host/sdl/letterbox.h"
-#include "tests/sdl/sdl_fixture.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
 
@@ -66,43 +68,45 @@ TEST_F(SdlMouse, PointerInPixelsOfTheModeThroughTheScaling) {
       {7, 104, 3, 1, 1},
   };
   for (const Case& c : cases) {
-    setScreenMode(c.mode);
+    pc::setScreenMode(c.mode);
     move(c.windowX, c.windowY);
-    EXPECT_EQ(mouseState().x, c.x) << "mode " << c.mode << " at " << c.windowX << "," << c.windowY;
-    EXPECT_EQ(mouseState().y, c.y) << "mode " << c.mode << " at " << c.windowX << "," << c.windowY;
+    EXPECT_EQ(pc::mouseState().x, c.x)
+        << "mode " << c.mode << " at " << c.windowX << "," << c.windowY;
+    EXPECT_EQ(pc::mouseState().y, c.y)
+        << "mode " << c.mode << " at " << c.windowX << "," << c.windowY;
   }
 }
 
 TEST_F(SdlMouse, LeftReleasesAreCountedWithThePositionOfTheLast) {
-  setScreenMode(8);
+  pc::setScreenMode(8);
   button(200, 60, true);
   button(200, 60, false);
   button(580, 360, true, SDL_BUTTON_RIGHT);
   button(580, 360, false, SDL_BUTTON_RIGHT);  // the right button counts no release
   button(580, 360, true);
-  EXPECT_TRUE(mouseState().left);
+  EXPECT_TRUE(pc::mouseState().left);
   button(580, 360, false);
-  EXPECT_FALSE(mouseState().left);
-  EXPECT_EQ(mouseState().leftReleases, 2);
-  EXPECT_EQ(mouseState().lastReleaseX, 384);
-  EXPECT_EQ(mouseState().lastReleaseY, 120);
+  EXPECT_FALSE(pc::mouseState().left);
+  EXPECT_EQ(pc::mouseState().leftReleases, 2);
+  EXPECT_EQ(pc::mouseState().lastReleaseX, 384);
+  EXPECT_EQ(pc::mouseState().lastReleaseY, 120);
 }
 
 TEST_F(SdlMouse, AModeChangeMapsThePointerAnew) {
-  setScreenMode(8);
+  pc::setScreenMode(8);
   move(500, 450);
-  EXPECT_EQ(mouseState().y, 150);
-  setScreenMode(9);
+  EXPECT_EQ(pc::mouseState().y, 150);
+  pc::setScreenMode(9);
   host->waitRetrace();  // the next frame looks at the pointer again
-  EXPECT_EQ(mouseState().x, 320);
-  EXPECT_EQ(mouseState().y, 262);
+  EXPECT_EQ(pc::mouseState().x, 320);
+  EXPECT_EQ(pc::mouseState().y, 262);
 }
 
 TEST_F(SdlMouse, TheSystemPointerFollowsTheGamesPointer) {
-  mouseState().pointerShown = true;
+  pc::mouseState().pointerShown = true;
   host->waitRetrace();
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_ENABLE);
-  mouseState().pointerShown = false;
+  pc::mouseState().pointerShown = false;
   host->waitRetrace();
   EXPECT_EQ(SDL_ShowCursor(SDL_QUERY), SDL_DISABLE);
 }

@@ -1,3 +1,5 @@
+#include "pc/printer.h"
+
 #include <gtest/gtest.h>
 #include <unistd.h>
 
@@ -11,10 +13,10 @@
 #include <thread>
 #include <vector>
 
-#include "display/runtime_error.h"
-#include "display/services.h"
 #include "host/sdl/printer_spool.h"
-#include "tests/sdl/sdl_fixture.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
 
@@ -108,8 +110,8 @@ TEST_F(Printer, AnUnwritablePrinterFileIsADeviceIoError) {
   try {
     printer.printLine("NATO", 0);
     FAIL() << "no error";
-  } catch (const RuntimeError& error) {
-    EXPECT_EQ(error.number, errDeviceIoError);
+  } catch (const pc::RuntimeError& error) {
+    EXPECT_EQ(error.number, pc::errDeviceIoError);
   }
 }
 
@@ -157,11 +159,11 @@ TEST_F(Printer, AFailingLpIsADeviceFault) {
       try {
         printer.printLine("NATO", line * 10.0);
         printer.closeIdleJob(line * 10.0 + 2.0);
-      } catch (const RuntimeError& error) {
+      } catch (const pc::RuntimeError& error) {
         raised = error.number;
       }
     }
-    EXPECT_EQ(raised, errDeviceFault) << c.name;
+    EXPECT_EQ(raised, pc::errDeviceFault) << c.name;
   }
 }
 
@@ -189,8 +191,8 @@ class SdlPrinter : public SdlHostTest {
 };
 
 TEST_F(SdlPrinter, AJobClosesTwoSecondsAfterItsLastLineWhileTheProgramWaits) {
-  printerLine("NATO");
-  printerLine("& ##,###", {"Boston", 1234});
+  pc::printerLine("NATO");
+  pc::printerLine("& ##,###", {"Boston", 1234});
   // The program waits for a key; a second thread looks at the job meanwhile and
   // then types the key.
   std::atomic<bool> closedEarly{false}, closedInTime{false};

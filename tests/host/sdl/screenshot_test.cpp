@@ -4,9 +4,10 @@
 #include <fstream>
 #include <iterator>
 
-#include "display/services.h"
 #include "host/common/png_image.h"
-#include "tests/sdl/sdl_fixture.h"
+#include "pc/draw.h"
+#include "pc/screen.h"
+#include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
 
@@ -25,8 +26,8 @@ TEST_F(SdlScreenshot, F12SavesThePageAt4To3UnderANewName) {
   } cases[] = {{9, 64, 35}, {7, 32, 20}, {8, 64, 20}};
   int number = 0;
   for (const Case& c : cases) {
-    setScreenMode(c.mode);
-    fillBox(0, 0, c.blockWidth - 1, c.blockHeight - 1, 12);
+    pc::setScreenMode(c.mode);
+    pc::fillBox(0, 0, c.blockWidth - 1, c.blockHeight - 1, 12);
     sendKey(SDLK_F12);
     char name[32];
     std::snprintf(name, sizeof name, "skarnfeld-%04d.png", ++number);
@@ -51,12 +52,12 @@ TEST_F(SdlScreenshot, F12SavesThePageAt4To3UnderANewName) {
 }
 
 TEST_F(SdlScreenshot, ShowsTheVisiblePageInItsDisplayedColours) {
-  setScreenMode(7);
-  setPages(1, 0);
-  fillBox(0, 0, 319, 199, 14);  // drawn on the hidden page
-  setColor(15, 1);              // index 0 shows blue
+  pc::setScreenMode(7);
+  pc::setPages(1, 0);
+  pc::fillBox(0, 0, 319, 199, 14);  // drawn on the hidden page
+  pc::setColor(15, 1);              // index 0 shows blue
   sendKey(SDLK_F12);
-  setPages(1, 1);
+  pc::setPages(1, 1);
   sendKey(SDLK_F12);
   EXPECT_EQ(readPng((dir / "skarnfeld-0001.png").string()).pixels[480 * 1280 + 640], 0x0000AAu);
   EXPECT_EQ(readPng((dir / "skarnfeld-0002.png").string()).pixels[480 * 1280 + 640], 0xFFFF55u);

@@ -9,8 +9,9 @@
 #include <memory>
 #include <string>
 
-#include "display/pc_state.h"
 #include "host/sdl/sdl_host.h"
+#include "pc/host.h"
+#include "pc/state.h"
 
 class SdlHostTest : public ::testing::Test {
  protected:
@@ -26,9 +27,9 @@ class SdlHostTest : public ::testing::Test {
     setenv("SDL_VIDEODRIVER", "dummy", 1);
     setenv("SDL_AUDIODRIVER", "disk", 1);
     setenv("SDL_DISKAUDIOFILE", audioFile().c_str(), 1);
-    resetPcState();
+    pc::resetPcState();
     host = std::make_unique<SdlHost>();
-    installHost(host.get());
+    pc::installHost(host.get());
   }
 
   void TearDown() override {
@@ -39,7 +40,7 @@ class SdlHostTest : public ::testing::Test {
 
   void closeHost() {
     host.reset();
-    installHost(nullptr);
+    pc::installHost(nullptr);
   }
 
   // Queues an event as the desktop would and lets the host take it.

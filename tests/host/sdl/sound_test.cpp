@@ -1,3 +1,5 @@
+#include "pc/sound.h"
+
 #include <gtest/gtest.h>
 
 #include <algorithm>
@@ -6,8 +8,10 @@
 #include <fstream>
 #include <vector>
 
-#include "display/services.h"
-#include "tests/sdl/sdl_fixture.h"
+#include "pc/clock.h"
+#include "pc/host.h"
+#include "pc/state.h"
+#include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
 
@@ -69,12 +73,12 @@ TEST_F(SdlSound, TwentyOneTickTonesSoundOneTickEachBackToBack) {
   double first = host->monotonicSeconds();
   double returned[20];
   for (int i = 0; i < 20; ++i) {
-    playTone(frequencies[i % 2], 1);
+    pc::playTone(frequencies[i % 2], 1);
     returned[i] = host->monotonicSeconds() - first;
   }
   // The calls are paced by the tone before: the twentieth returns after about 19 ticks.
   EXPECT_LT(returned[0], 0.01);
-  EXPECT_NEAR(returned[19], 19 / ticksPerSecond - host->toneLead(), 0.03);
+  EXPECT_NEAR(returned[19], 19 / pc::ticksPerSecond - host->toneLead(), 0.03);
   while (!host->audio().drained()) host->service(host->monotonicSeconds() + 0.01, false);
   host->service(host->monotonicSeconds() + 0.05, false);
   closeHost();
@@ -105,10 +109,10 @@ TEST_F(SdlSound, TwentyOneTickTonesSoundOneTickEachBackToBack) {
   ASSERT_EQ(boundaries.size(), 21u) << "expected twenty tones";
   for (size_t i = 0; i + 1 < boundaries.size(); ++i) {
     double seconds = static_cast<double>(boundaries[i + 1] - boundaries[i]) / sampleRate;
-    EXPECT_NEAR(seconds, 1 / ticksPerSecond, 0.001) << "tone " << i + 1;
+    EXPECT_NEAR(seconds, 1 / pc::ticksPerSecond, 0.001) << "tone " << i + 1;
   }
   double total = static_cast<double>(boundaries.back() - boundaries.front()) / sampleRate;
-  EXPECT_NEAR(total, 20 / ticksPerSecond, 0.001);
+  EXPECT_NEAR(total, 20 / pc::ticksPerSecond, 0.001);
 }
 
 TEST_F(SdlSound, ATonesCallReturnsAtMostOneFrameBeforeTheToneBeforeEnds) {
@@ -119,7 +123,7 @@ TEST_F(SdlSound, ATonesCallReturnsAtMostOneFrameBeforeTheToneBeforeEnds) {
 
 TEST_F(SdlSound, TheBellIsAQuarterSecondNear800Hertz) {
   ASSERT_TRUE(host->audio().isOpen());
-  beep();
+  pc::beep();
   while (!host->audio().drained()) host->service(host->monotonicSeconds() + 0.01, false);
   host->service(host->monotonicSeconds() + 0.05, false);
   closeHost();
@@ -137,14 +141,14 @@ TEST_F(SdlSound, TheBellIsAQuarterSecondNear800Hertz) {
 TEST(SdlSoundWithoutDevice, TonesKeepTheirTimingInSilence) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
-  resetPcState();
+  pc::resetPcState();
   SdlHost host;
-  installHost(&host);
+  pc::installHost(&host);
   EXPECT_FALSE(host.audio().isOpen());
   double start = host.monotonicSeconds();
-  for (int i = 0; i < 6; ++i) playTone(440, 1);
-  EXPECT_NEAR(host.monotonicSeconds() - start, 5 / ticksPerSecond - host.toneLead(), 0.03);
-  installHost(nullptr);
+  for (int i = 0; i < 6; ++i) pc::playTone(440, 1);
+  EXPECT_NEAR(host.monotonicSeconds() - start, 5 / pc::ticksPerSecond - host.toneLead(), 0.03);
+  pc::installHost(nullptr);
 }
 
 TEST(SdlSoundWithoutDevice, SaysSoInOneLineAndNothingElse) {

@@ -1,4 +1,5 @@
 // The speaker's square wave is band-limited: high tones carry no aliases.
+
 #include "host/sdl/square_synth.h"
 
 #include <gtest/gtest.h>

@@ -1,5 +1,6 @@
 // The window's place remembered between runs: read back as written, a bad file ignored
 // with one line, the command line's choice above the file's.
+
 #include "host/sdl/window_settings.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +10,8 @@
 #include <fstream>
 #include <string>
 
-#include "tests/sdl/sdl_fixture.h"
+#include "pc/host.h"
+#include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
 

@@ -4,9 +4,13 @@
 #include <thread>
 #include <vector>
 
-#include "display/services.h"
 #include "host/sdl/letterbox.h"
-#include "tests/sdl/sdl_fixture.h"
+#include "pc/clock.h"
+#include "pc/draw.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/state.h"
+#include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
 
@@ -25,25 +29,25 @@ TEST_F(SdlWindow, OpensAt4To3WithinTheDesktop) {
 }
 
 TEST_F(SdlWindow, DrawingIsShownByTheNextFrameWithoutARedrawPerCall) {
-  setScreenMode(9);
+  pc::setScreenMode(9);
   host->waitRetrace();
   EXPECT_FALSE(host->window().needsFrame());
-  plot(10, 10, 14);
+  pc::plot(10, 10, 14);
   EXPECT_TRUE(host->window().needsFrame());
   // A frame is due a refresh period after the last one; polling before then only
   // takes events.
   host->service(host->monotonicSeconds(), false);
   std::this_thread::sleep_for(std::chrono::milliseconds(40));
-  timerSeconds();
+  pc::timerSeconds();
   EXPECT_FALSE(host->window().needsFrame());
 }
 
 TEST_F(SdlWindow, WaitingForTheRetraceKeepsToTheRefreshRate) {
-  setScreenMode(7);
+  pc::setScreenMode(7);
   host->waitRetrace();
   double start = host->monotonicSeconds();
   for (int i = 0; i < 30; ++i) {
-    plot(i, i, 15);
+    pc::plot(i, i, 15);
     host->waitRetrace();
     EXPECT_FALSE(host->window().needsFrame()) << "retrace " << i;
   }
@@ -63,17 +67,17 @@ class SteppingClockHost : public SdlHost {
 
 TEST_F(SdlWindow, WaitingForTheRetraceEndsWithAFrameWhereverTheFrameFallsDue) {
   closeHost();
-  resetPcState();
+  pc::resetPcState();
   auto stepping = std::make_unique<SteppingClockHost>();
   // Not a simple fraction of the frame period: the frame falls due at another of the
   // wait's reads each time.
   stepping->step = 0.29 / stepping->window().refreshRate();
   host = std::move(stepping);
-  installHost(host.get());
-  setScreenMode(7);
+  pc::installHost(host.get());
+  pc::setScreenMode(7);
   host->waitRetrace();
   for (int i = 0; i < 20; ++i) {
-    plot(i, i, 15);
+    pc::plot(i, i, 15);
     host->waitRetrace();
     EXPECT_FALSE(host->window().needsFrame()) << "retrace " << i;
   }
@@ -86,15 +90,16 @@ void expectWindowShowsVisiblePage(SdlHost& host, const char* when) {
   int width = 0, height = 0;
   std::vector<uint32_t> shown = host.window().readBack(width, height);
   ASSERT_GT(width, 0) << when;
-  const DisplayState& display = displayState();
-  const ModeInfo& mode = *display.mode;
+  const pc::DisplayState& display = pc::displayState();
+  const pc::ModeInfo& mode = *display.mode;
   Viewport view = letterbox(width, height);
   int wrong = 0;
   for (int y = 4; y < mode.height; y += 8) {
     for (int x = 4; x < mode.width; x += 8) {
       int wx = view.x + (2 * x + 1) * view.width / (2 * mode.width);
       int wy = view.y + (2 * y + 1) * view.height / (2 * mode.height);
-      uint32_t expected = displayedColour(display.pages[display.visiblePage][y * mode.width + x]);
+      uint32_t expected =
+          pc::displayedColour(display.pages[display.visiblePage][y * mode.width + x]);
       if ((shown[static_cast<size_t>(wy) * width + wx] & 0xFFFFFF) != expected) ++wrong;
     }
   }
@@ -107,10 +112,10 @@ TEST_F(SdlWindow, ShowsTheVisiblePageThroughEveryKindOfChange) {
   for (const char* presenter : {"surface", "renderer"}) {
     SCOPED_TRACE(presenter);
     closeHost();
-    resetPcState();
+    pc::resetPcState();
     setenv("SKARNFELD_PRESENTER", presenter, 1);
     host = std::make_unique<SdlHost>();
-    installHost(host.get());
+    pc::installHost(host.get());
     unsetenv("SKARNFELD_PRESENTER");
     EXPECT_EQ(host->window().presenterName().rfind(presenter, 0), 0u);
     showThroughEveryKindOfChange(*host);
@@ -119,19 +124,19 @@ TEST_F(SdlWindow, ShowsTheVisiblePageThroughEveryKindOfChange) {
 
 void showThroughEveryKindOfChange(SdlHost& host) {
   SDL_SetWindowSize(host.window().sdlWindow(), 1100, 700);
-  setScreenMode(9);
+  pc::setScreenMode(9);
   for (int y = 0; y < 350; y += 8)
-    for (int x = 0; x < 640; x += 8) fillBox(x, y, x + 7, y + 7, (x / 8 + y / 8) % 16);
+    for (int x = 0; x < 640; x += 8) pc::fillBox(x, y, x + 7, y + 7, (x / 8 + y / 8) % 16);
   expectWindowShowsVisiblePage(host, "a full page");
-  fillBox(0, 160, 639, 167, 14);
-  fillBox(0, 296, 639, 303, 2);
+  pc::fillBox(0, 160, 639, 167, 14);
+  pc::fillBox(0, 296, 639, 303, 2);
   expectWindowShowsVisiblePage(host, "two bands of rows");
-  setColor(15, 4);
+  pc::setColor(15, 4);
   expectWindowShowsVisiblePage(host, "a new background");
-  setScreenMode(7, 1, 0);
-  fillBox(0, 0, 319, 199, 12);
+  pc::setScreenMode(7, 1, 0);
+  pc::fillBox(0, 0, 319, 199, 12);
   expectWindowShowsVisiblePage(host, "drawing on the hidden page");
-  setPages(0, 1);
+  pc::setPages(0, 1);
   expectWindowShowsVisiblePage(host, "a page switch");
   SDL_SetWindowSize(host.window().sdlWindow(), 640, 900);
   expectWindowShowsVisiblePage(host, "a resized window");
@@ -144,7 +149,7 @@ TEST(SdlWindowDeathTest, ClosingTheWindowEndsTheProgramAtOnce) {
         setenv("SDL_VIDEODRIVER", "dummy", 1);
         setenv("SDL_AUDIODRIVER", "dummy", 1);
         SdlHost host;
-        installHost(&host);
+        pc::installHost(&host);
         SDL_Event event{};
         event.type = SDL_WINDOWEVENT;
         event.window.event = SDL_WINDOWEVENT_CLOSE;

@@ -5,7 +5,7 @@
 //             beside the same browser showing an empty page
 //   frames    the longest gap between two frames during a strike's countdown and flight
 //             (at most 50 ms), beside the same at the main menu
-// Run with: tests/web/figures (builds the site first) or node tests/web/figures.mjs.
+// Run with: tests/host/web/figures (builds the site first) or node tests/host/web/figures.mjs.
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 

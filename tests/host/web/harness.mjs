@@ -9,16 +9,16 @@ import { fileURLToPath } from 'node:url';
 import { inflateSync } from 'node:zlib';
 import puppeteer from 'puppeteer-core';
 
-import { serveFolder } from '../../tools/web/static_server.mjs';
+import { serveFolder } from '../../../tools/build/web/static_server.mjs';
 
-export const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../..');
+export const sourceDir = resolve(dirname(fileURLToPath(import.meta.url)), '../../..');
 export const siteDir = process.env.SKARNFELD_SITE ?? join(sourceDir, 'build/web/site');
 
 // --- Server and browser ------------------------------------------------------------
 
 // Serves the site on a free port; { url, close }.
 export async function startServer(folder = siteDir) {
-  if (!existsSync(join(folder, 'index.html'))) throw new Error(`no site in ${folder}: run tools/web/build`);
+  if (!existsSync(join(folder, 'index.html'))) throw new Error(`no site in ${folder}: run tools/build/web/build`);
   const server = await serveFolder(folder, { port: 0 });
   return {
     url: `http://127.0.0.1:${server.address().port}/`,
@@ -211,7 +211,7 @@ export function parseScript(script) {
   return items;
 }
 
-// The runner: $SKARNFELD_HEADLESS, or the one tools/web/test builds.
+// The runner: $SKARNFELD_HEADLESS, or the one tools/build/web/test builds.
 export function runnerPath() {
   const path = process.env.SKARNFELD_HEADLESS ?? join(sourceDir, 'build/web/native/skarnfeld-headless');
   if (!existsSync(path)) throw new Error(`no headless runner at ${path}`);

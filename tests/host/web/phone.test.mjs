@@ -12,9 +12,9 @@ import {
   canvasImage, launchBrowser, openGame, pixelDifference, readPng, runHeadless, siteDir, sourceDir,
   startServer, waitForText, waitSettled, writePng,
 } from './harness.mjs';
-import { serveFolder } from '../../tools/web/static_server.mjs';
+import { serveFolder } from '../../../tools/build/web/static_server.mjs';
 
-const script = readFileSync(join(sourceDir, 'tests/web/tap_war.script'), 'utf8');
+const script = readFileSync(join(sourceDir, 'tests/host/web/tap_war.script'), 'utf8');
 const portrait = { width: 360, height: 640, deviceScaleFactor: 2, isMobile: true, hasTouch: true, isLandscape: false };
 const landscape = { ...portrait, width: 640, height: 360, isLandscape: true };
 const failures = [];
@@ -193,7 +193,7 @@ async function updateSite(page, port, shots) {
   const next = mkdtempSync(join(tmpdir(), 'skarnfeld-next-build-'));
   cpSync(siteDir, next, { recursive: true });
   writeFileSync(join(next, 'page.js'), readFileSync(join(next, 'page.js'), 'utf8') + "window.buildMark = 'next';\n");
-  execFileSync(join(sourceDir, 'tools/web/offline'), [next]);
+  execFileSync(join(sourceDir, 'tools/build/web/offline'), [next]);
   const cacheName = `skarnfeld-${builtSite(next).version}`;
   await page.setOfflineMode(false);
   const server = await serveFolder(next, { port });

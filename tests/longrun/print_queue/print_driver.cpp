@@ -10,10 +10,11 @@
 #include <filesystem>
 #include <string>
 
-#include "display/pc_state.h"
-#include "display/runtime_error.h"
 #include "host/common/screen_text.h"
 #include "host/sdl/sdl_host.h"
+#include "pc/errors.h"
+#include "pc/host.h"
+#include "pc/state.h"
 #include "shell/program.h"
 
 namespace {
@@ -41,7 +42,7 @@ class MenuDriver : public SdlHost {
   int boxesShown = 0;
 
   void service(double until, bool waitingForInput) override {
-    if (waitingForInput && displayState().version != actedOn) act();
+    if (waitingForInput && pc::displayState().version != actedOn) act();
     // Until then the menu is only looked at again once the time has come.
     if (waitingForInput && actAt > 0) until = std::min(until, actAt);
     SdlHost::service(until, waitingForInput);
@@ -73,7 +74,7 @@ class MenuDriver : public SdlHost {
     } else {
       return;
     }
-    actedOn = displayState().version;
+    actedOn = pc::displayState().version;
   }
 
   static constexpr double idleClose = 3.0;  // beyond the printer's two seconds
@@ -92,14 +93,14 @@ int main(int argc, char** argv) {
   }
   try {
     MenuDriver driver(std::atoi(argv[1]));
-    installHost(&driver);
+    pc::installHost(&driver);
     try {
       runProgram();
-    } catch (const ProgramEnd& end) {
+    } catch (const pc::ProgramEnd& end) {
       std::printf("error boxes: %d\n", driver.boxesShown);
       return end.exitCode;
     }
-  } catch (const RuntimeError& error) {
+  } catch (const pc::RuntimeError& error) {
     std::fprintf(stderr, "run-time error %d: %s\n", error.number, error.what());
   } catch (const std::exception& error) {
     std::fprintf(stderr, "%s\n", error.what());

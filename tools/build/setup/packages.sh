@@ -6,7 +6,7 @@ skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb
 # The Debian package: its build, lintian and the validators, and the chroot test.
 skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils man-db
   libgtest-dev libgmock-dev debootstrap python3 xvfb xdotool imagemagick"
-# The web edition (tools/web/build) and its tests in a real browser (tests/web).
+# The web edition (tools/build/web/build) and its tests in a real browser (tests/host/web).
 # npm comes with some builds of nodejs; Debian's nodejs needs the package npm beside it.
 skarnfeld_web_packages="emscripten node-acorn nodejs chromium"
 skarnfeld_install_web() {

@@ -1,4 +1,4 @@
-// A small static file server for the site folder, used by tools/web/serve and the tests.
+// A small static file server for the site folder, used by tools/build/web/serve and the tests.
 import { createServer } from 'node:http';
 import { readFile, stat } from 'node:fs/promises';
 import { extname, join, normalize, resolve, sep } from 'node:path';

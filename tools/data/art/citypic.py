@@ -8,7 +8,7 @@ the explosion from (319, 225) over a ground line that sinks to row 289, and prin
 the sky along the trail is dark, and the town sign in the lower left has a black
 board under those two text lines.
 
-  /usr/bin/python3 tools/art/citypic.py [OUT.png]   (default tools/art/citypic.png)
+  /usr/bin/python3 tools/data/art/citypic.py [OUT.png]   (default tools/data/art/citypic.png)
 """
 
 import os

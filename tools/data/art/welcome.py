@@ -6,7 +6,7 @@ The welcome screen later prints two text lines that scroll the picture up by 28
 pixels and blank the text rows below it, so the top 28 rows carry only stars and
 the rows from 322 down are left black for the version and credit lines.
 
-  /usr/bin/python3 tools/art/welcome.py [OUT.png]   (default tools/art/welcome.png)
+  /usr/bin/python3 tools/data/art/welcome.py [OUT.png]   (default tools/data/art/welcome.png)
 """
 
 import math

@@ -1,6 +1,6 @@
 // Writes the game's world: the three city files and the world map picture, plus a
 // PNG of the map with every city and submarine for the documentation.
-//   cd tools/worldgen && npm ci && node generate.js
+//   cd tools/data/worldgen && npm ci && node generate.js
 'use strict';
 
 const fs = require('fs');
@@ -15,7 +15,7 @@ const { distanceToLand } = require('./lib/land_distance');
 const { submarines } = require('./lib/submarines');
 const { mapWidth, mapHeight, mapTop } = require('./lib/projection');
 
-const repo = path.resolve(__dirname, '..', '..');
+const repo = path.resolve(__dirname, '..', '..', '..');
 const screenWidth = 640;
 const screenHeight = 350;
 const pictureMode = 9;

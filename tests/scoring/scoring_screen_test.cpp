@@ -1,4 +1,5 @@
-#include "scoring/scoring.h"
+
+#include "scoring/scoring_screen.h"
 
 #include <grp.h>
 #include <gtest/gtest.h>
@@ -12,9 +13,10 @@
 #include <string>
 
 #include "cities/city_table.h"
-#include "display/file_replace.h"
+#include "pc/file_replace.h"
+#include "pc/host.h"
 #include "scoring/top_ten.h"
-#include "shell/recovery.h"
+#include "shell/error_box.h"
 #include "tests/scoring/child_process.h"
 #include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/game_folder.h"
@@ -137,7 +139,7 @@ int scoreWhileWritingFails(const GameFolder& folder, const std::string& message,
   CheckpointHost host;
   host.at("Press any key when corrected", [&] {
     oldTableWhole = folder.readFile("TOP10.DAT") == records(fullTable) &&
-                    !std::filesystem::exists(replacementName("TOP10.DAT"));
+                    !std::filesystem::exists(pc::replacementName("TOP10.DAT"));
     mend();
   });
   host.setScript("line Zed\nexpect " + message + "\nkey enter\nkey enter\n");

@@ -6,9 +6,12 @@
 #include <cstdlib>
 #include <string>
 
-#include "display/pc_state.h"
-#include "display/services.h"
 #include "host/sdl/sdl_host.h"
+#include "pc/draw.h"
+#include "pc/host.h"
+#include "pc/screen.h"
+#include "pc/sound.h"
+#include "pc/state.h"
 
 namespace {
 
@@ -23,23 +26,23 @@ void useStandInDisplayWithoutDesktop() {
 // A frame after one pixel was plotted, and one after the whole page was repainted.
 void presentFrame(benchmark::State& state) {
   useStandInDisplayWithoutDesktop();
-  resetPcState();
+  pc::resetPcState();
   SdlHost host;
-  installHost(&host);
-  setScreenMode(static_cast<int>(state.range(0)));
+  pc::installHost(&host);
+  pc::setScreenMode(static_cast<int>(state.range(0)));
   bool wholePage = state.range(1) != 0;
   int n = 0;
   for (auto _ : state) {
     if (wholePage) {
-      fillBox(0, 0, 639, 479, n % 16);
+      pc::fillBox(0, 0, 639, 479, n % 16);
     } else {
-      plot(n % 320, (n / 320) % 200, n % 16);
+      pc::plot(n % 320, (n / 320) % 200, n % 16);
     }
     ++n;
     benchmark::DoNotOptimize(host.window().present());
   }
   state.SetLabel(std::string(SDL_GetCurrentVideoDriver()) + "/" + host.window().presenterName());
-  installHost(nullptr);
+  pc::installHost(nullptr);
 }
 // The game's thread, and the whole process (a software GL renders on threads of its own).
 void frameCases(benchmark::internal::Benchmark* b) {
@@ -51,12 +54,12 @@ BENCHMARK(presentFrame)->Apply(frameCases)->MeasureProcessCPUTime();
 
 void pollInput(benchmark::State& state) {
   useStandInDisplayWithoutDesktop();
-  resetPcState();
+  pc::resetPcState();
   SdlHost host;
-  installHost(&host);
-  setScreenMode(9);
+  pc::installHost(&host);
+  pc::setScreenMode(9);
   for (auto _ : state) host.service(0, false);
-  installHost(nullptr);
+  pc::installHost(nullptr);
 }
 BENCHMARK(pollInput)->Unit(benchmark::kMicrosecond);
 
@@ -68,10 +71,10 @@ void bombWhistleEnd(benchmark::State& state) {
   useStandInDisplayWithoutDesktop();
   setenv("SDL_AUDIODRIVER", "disk", 1);
   setenv("SDL_DISKAUDIOFILE", "/dev/null", 1);
-  resetPcState();
+  pc::resetPcState();
   SdlHost host;
-  installHost(&host);
-  setScreenMode(9);
+  pc::installHost(&host);
+  pc::setScreenMode(9);
   host.audio().isOpen();
   double apart = 0;
   for (auto _ : state) {
@@ -79,10 +82,10 @@ void bombWhistleEnd(benchmark::State& state) {
     host.service(host.monotonicSeconds() + 0.2, false);
     float x = 100, y = 0;
     for (int frequency = 300; frequency >= 200; --frequency) {
-      playTone(frequency, 0.1);
+      pc::playTone(frequency, 0.1);
       x += 0.1225f;
       y += 0.125f;
-      plot(x, y, 7);
+      pc::plot(x, y, 7);
     }
     while (host.window().needsFrame()) host.service(host.monotonicSeconds() + 0.0002, false);
     double pixel = host.monotonicSeconds();
@@ -91,7 +94,7 @@ void bombWhistleEnd(benchmark::State& state) {
   }
   state.counters["lead_ms"] = host.toneLead() * 1000;
   state.counters["sound_end_after_pixel_ms"] = apart * 1000;
-  installHost(nullptr);
+  pc::installHost(nullptr);
 }
 BENCHMARK(bombWhistleEnd)->Iterations(3)->Unit(benchmark::kMillisecond);
 
