@@ -1,7 +1,7 @@
 #pragma once
 // The error recovery box, the one handler of every run-time error of the program.
 // The services hand it their errors and then try the failed operation again
-// (display/error_handling.h), so game code holds no recovery of its own.
+// (pc/errors.h), so game code holds no recovery of its own.
 #include <cstdint>
 #include <string>
 

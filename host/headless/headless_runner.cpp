@@ -13,6 +13,7 @@
 #include "host/headless/counted_faults.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_script.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 
 namespace {

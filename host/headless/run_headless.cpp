@@ -1,3 +1,5 @@
+#include "host/headless/run_headless.h"
+
 #include <iostream>
 
 #include "host/headless/headless_host.h"

@@ -9,6 +9,7 @@
 
 #include "cities/city_table.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/errors.h"
 #include "pc/host.h"
 #include "pc/screen.h"

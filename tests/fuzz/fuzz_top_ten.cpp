@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "pc/screen.h"
 #include "scoring/scoring_screen.h"

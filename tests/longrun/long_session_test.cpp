@@ -12,6 +12,7 @@
 
 #include "cities/city_table.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "tests/support/game_folder.h"
 
 namespace {

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/screen.h"

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "pc/random.h"
 #include "planning/plan_tables.h"

@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/draw.h"
 #include "pc/errors.h"
 #include "pc/files.h"

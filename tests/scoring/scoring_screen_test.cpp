@@ -13,6 +13,7 @@
 #include <string>
 
 #include "cities/city_table.h"
+#include "host/headless/run_headless.h"
 #include "pc/file_replace.h"
 #include "pc/host.h"
 #include "scoring/top_ten.h"

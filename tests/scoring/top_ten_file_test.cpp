@@ -5,6 +5,7 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/errors.h"
 #include "pc/file_replace.h"
 #include "pc/host.h"

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "tests/support/game_folder.h"
 #include "tests/support/golden.h"

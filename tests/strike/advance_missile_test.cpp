@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "pc/screen.h"
 #include "strike/flight.h"

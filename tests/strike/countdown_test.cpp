@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "pc/screen.h"
 #include "pc/state.h"

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "planning/plan_tables.h"

@@ -6,6 +6,7 @@
 
 #include "cities/city_table.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/clock.h"
 #include "pc/draw.h"
 #include "pc/host.h"

@@ -11,6 +11,7 @@
 #include "cities/city_database.h"
 #include "cities/city_table.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "pc/random.h"
 #include "pc/screen.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/state.h"
 
 using Bytes = std::vector<uint8_t>;

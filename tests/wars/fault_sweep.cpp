@@ -9,6 +9,7 @@
 #include <sstream>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/errors.h"
 #include "pc/host.h"
 #include "shell/error_box.h"

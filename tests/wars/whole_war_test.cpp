@@ -13,6 +13,7 @@
 #include <vector>
 
 #include "cities/city_table.h"
+#include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "planning/plan_tables.h"
 #include "tests/scoring/top_ten_bytes.h"

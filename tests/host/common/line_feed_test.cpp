@@ -13,6 +13,7 @@
 
 #include "host/common/screen_mirror.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/clock.h"
 #include "pc/draw.h"
 #include "pc/host.h"

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/errors.h"
 #include "pc/file_replace.h"
 #include "pc/files.h"

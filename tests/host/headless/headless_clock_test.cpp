@@ -6,6 +6,7 @@
 #include <sstream>
 
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/clock.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"

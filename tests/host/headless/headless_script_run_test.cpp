@@ -6,6 +6,7 @@
 
 #include "host/common/png_image.h"
 #include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
 #include "pc/clock.h"
 #include "pc/errors.h"
 #include "pc/files.h"
