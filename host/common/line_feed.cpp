@@ -77,8 +77,19 @@ LineFeed::LineFeed(Sink sinkFunction) : sink(std::move(sinkFunction)) {}
 bool LineFeed::continuesOpenLine(int row, int column) const {
   if (!open) return false;
   if (row == nextRow && column == nextColumn) return true;
-  // Backspace steps back within the line's first row and prints over it.
-  return row == openLine.row && column >= openLine.column && column <= nextColumn;
+  // Backspace steps back within the line, on any row it has wrapped to, and prints over it.
+  const int at = (row - openLine.row) * textColumns() + column - openLine.column;
+  return at >= 0 && at <= static_cast<int>(openLine.text.size());
+}
+
+// Backspace blanks the cell before the next one, which the next character takes.
+void LineFeed::eraseLastCell() {
+  if (--nextColumn < 1) {
+    nextColumn = textColumns();
+    --nextRow;
+  }
+  const int at = (nextRow - openLine.row) * textColumns() + nextColumn - openLine.column;
+  if (at >= 0 && at < static_cast<int>(openLine.text.size())) openLine.text[at] = ' ';
 }
 
 // A list counts as new again in another screen mode.
@@ -121,6 +132,7 @@ void LineFeed::printed(int row, int column, const std::string& shownText, bool e
 void LineFeed::edited(char character, bool erased) {
   settle(true);
   typing = open;  // the question was asked; what follows is the answer
+  if (erased && open) eraseLastCell();
   announce(erased ? Announcement::Kind::erased : Announcement::Kind::typed,
            {std::string(1, character)});
 }

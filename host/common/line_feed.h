@@ -33,6 +33,7 @@ class LineFeed {
     std::string text;
   };
   bool continuesOpenLine(int row, int column) const;
+  void eraseLastCell();
   void closeOpenLine();
   void noteScreenMode();
   static std::vector<size_t> listsAmong(const std::vector<Line>& lines);

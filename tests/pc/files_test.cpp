@@ -15,6 +15,7 @@
 #include "pc/errors.h"
 #include "pc/file_replace.h"
 #include "pc/printer.h"
+#include "tests/support/child_process.h"
 #include "tests/support/fake_host.h"
 
 namespace fs = std::filesystem;
@@ -124,6 +125,59 @@ TEST_F(Files, ErrorsNameTheirCause) {
     fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec);
     EXPECT_EQ(errorOf([] { pc::openFile("NEW.DAT", 4, pc::FileKind::record, 1); }),
               pc::errPermissionDenied);
+  }
+}
+
+// In a folder that refuses writes a file there opens for reading, and a missing one
+// cannot be made. Root writes everywhere, so the opening is done by a user it binds.
+TEST_F(Files, AMissingFileInAFolderThatRefusesWritesIsPermissionDenied) {
+  if (!canRunUnprivileged()) GTEST_SKIP() << "running as root and there is no user nobody";
+  writeBytes("THERE.DAT", {5});
+  fs::permissions(".", fs::perms::owner_read | fs::perms::owner_exec | fs::perms::group_read |
+                           fs::perms::group_exec | fs::perms::others_read | fs::perms::others_exec);
+  int number = runUnprivileged([] {
+    pc::openFile("THERE.DAT", 1, pc::FileKind::record, 1);  // the folder can be read
+    return errorOf([] { pc::openFile("NEW.DAT", 2, pc::FileKind::record, 1); });
+  });
+  EXPECT_EQ(number, pc::errPermissionDenied);
+  EXPECT_FALSE(fs::exists("NEW.DAT"));
+}
+
+TEST_F(Files, TheSixteenthOpenFileIsTooManyFiles) {
+  for (int number = 1; number <= 15; ++number)
+    pc::openFile("F" + std::to_string(number) + ".DAT", number, pc::FileKind::record, 1);
+  EXPECT_EQ(errorOf([] { pc::openFile("F16.DAT", 16, pc::FileKind::record, 1); }),
+            pc::errTooManyFiles);
+  EXPECT_FALSE(fs::exists("F16.DAT"));
+  pc::closeFiles(7);
+  EXPECT_EQ(errorOf([] { pc::openFile("F16.DAT", 16, pc::FileKind::record, 1); }), 0)
+      << "a closed file makes room";
+}
+
+// A host that counts its turns to show the screen between input polls.
+class CountingHost : public FakeHost {
+ public:
+  int services = 0;
+  void service(double until, bool waitingForInput) override {
+    if (!waitingForInput) ++services;
+    FakeHost::service(until, waitingForInput);
+  }
+};
+
+// A picture is read a byte at a time and a city file a record at a time, for seconds on
+// a slow machine: all the while the host shows what is drawn and keeps its window alive.
+TEST_F(Files, LongRunsOfReadsLetTheHostServeTheWindow) {
+  constexpr int reads = 20000;
+  writeBytes("LONG.SGF", std::vector<uint8_t>(reads, 0x44));
+  for (pc::FileKind kind : {pc::FileKind::byte, pc::FileKind::record}) {
+    CountingHost counting;
+    pc::openFile("LONG.SGF", 1, kind, 1);
+    std::array<uint8_t, 1> byte{};
+    for (int k = 0; k < reads; ++k) pc::readRecord(1, byte);
+    pc::closeFiles(1);
+    EXPECT_GE(counting.services, reads / 1000)
+        << (kind == pc::FileKind::byte ? "byte" : "record") << " file: the host had no turn in "
+        << reads << " reads";
   }
 }
 

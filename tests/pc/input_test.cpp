@@ -84,6 +84,21 @@ TEST(InputLine, BackspaceStepsBackOverAnEchoThatWrapped) {
   }
 }
 
+// An answer typed on the text window's top row: the whole screen's, and a window's
+// further down.
+TEST(InputLine, BackspaceOnTheWindowsTopRowBlanksTheCellAndStepsBack) {
+  for (int top : {1, 5}) {
+    FakeHost fake;
+    pc::setScreenMode(8);
+    pc::setTextWindow(top, 20);
+    typeAt(fake, "ABC\b\b\r");
+    EXPECT_EQ(pc::inputLine("", {pc::InputForm::wholeLine, false, true}), "A") << top;
+    EXPECT_EQ(textRow(top), "A") << "B and C are blanked, top row " << top;
+    EXPECT_EQ(pc::cursorRow(), top);
+    EXPECT_EQ(pc::cursorColumn(), 2) << "the cursor stands where B was, top row " << top;
+  }
+}
+
 TEST(InputLine, LinesHoldAtMost255Characters) {
   FakeHost fake;
   pc::setScreenMode(8);

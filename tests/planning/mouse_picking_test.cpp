@@ -14,6 +14,7 @@
 #include "pc/state.h"
 #include "pc/text.h"
 #include "planning/plan_human.h"
+#include "planning/plan_screen.h"
 #include "planning/plan_tables.h"
 #include "tests/planning/planning_fixture.h"
 
@@ -108,6 +109,60 @@ TEST(MousePick, MovingAwayRemovesTheHighlightWithoutAChoice) {
   // after.
   PickRun other = pickWith(pointAt(8, 3) + "click\n" + pointAt(8, 20) + "click\nclick\n");
   EXPECT_EQ(other.answer, "Bonn           ");
+}
+
+TEST(MousePick, AClickAnywhereInANamesSixteenColumnsPicksIt) {
+  const struct {
+    const char* what;
+    int x;  // a pixel of row 8
+    const char* name;
+  } cases[] = {
+      {"the middle of column 16", 8 * 15 + 4, "Oslo           "},
+      {"the last pixel of column 16", 8 * 16 - 1, "Oslo           "},
+      {"the first pixel of column 17", 8 * 16, "Bonn           "},
+      {"the last pixel of column 32", 8 * 32 - 1, "Bonn           "},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    PickRun run = pickWith("mouse " + std::to_string(c.x) + " 59\nclick\nclick\n");
+    EXPECT_EQ(run.exitCode, 0);
+    EXPECT_EQ(run.answer, c.name);
+  }
+}
+
+// Watches the pointer as each key of a typed answer takes effect.
+class PointerWatch : public HeadlessHost {
+ public:
+  explicit PointerWatch(const Options& options) : HeadlessHost(options) {}
+  int keys = 0, keysWithPointer = 0;
+  void lineEdited(char character, bool erased) override {
+    ++keys;
+    if (pc::mouseState().pointerShown) ++keysWithPointer;
+    HeadlessHost::lineEdited(character, erased);
+  }
+};
+
+TEST(MousePick, WithAMouseThePointerIsHiddenWhileAnAnswerIsTyped) {
+  HeadlessHost::Options options;
+  options.mouse = true;
+  options.limitSeconds = 10;
+  PointerWatch host(options);
+  host.setScript("type Osl\nkey enter\n");
+  std::string answer;
+  bool shownAfter = false;
+  EXPECT_EQ(runHeadless(host,
+                        [&] {
+                          ScreenNameMap map = drawTwoNames();
+                          mouseReset();
+                          mouseShow();
+                          while (answer.empty()) answer = readAnswer(map, true);
+                          shownAfter = pc::mouseState().pointerShown;
+                        }),
+            0);
+  EXPECT_EQ(answer, "Osl");
+  EXPECT_EQ(host.keys, 3);
+  EXPECT_EQ(host.keysWithPointer, 0) << "the pointer stood over the typed line";
+  EXPECT_TRUE(shownAfter) << "the pointer is back once the line is entered";
 }
 
 TEST(MousePick, ClicksWhereNoNameIsListedDoNothing) {

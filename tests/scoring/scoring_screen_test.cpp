@@ -18,8 +18,8 @@
 #include "pc/host.h"
 #include "scoring/top_ten.h"
 #include "shell/error_box.h"
-#include "tests/scoring/child_process.h"
 #include "tests/scoring/top_ten_bytes.h"
+#include "tests/support/child_process.h"
 #include "tests/support/game_folder.h"
 #include "tests/wars/checkpoint_host.h"
 

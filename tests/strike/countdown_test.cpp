@@ -12,7 +12,9 @@
 #include "pc/host.h"
 #include "pc/screen.h"
 #include "pc/state.h"
+#include "shell/error_box.h"
 #include "strike/seven_segment.h"
+#include "tests/strike/failing_service.h"
 #include "tests/support/golden.h"
 
 namespace {
@@ -151,6 +153,23 @@ TEST(Countdown, IgnitionEndsAcrossMidnight) {
   const double ignition = beeps(host).back().start;
   EXPECT_GE(end - ignition, 3.5);
   EXPECT_LE(end - ignition, 4.5);
+}
+
+// The host fails while 06 is shown; after the box the countdown begins again at 10 and
+// runs its whole course, with all twelve of its beeps.
+TEST(Countdown, AnErrorStartsItAgainFromTen) {
+  strike_test::FailingService host(pc::errDeviceFault, [](const strike_test::FailingService& h) {
+    return beeps(h).size() == 4 && pc::currentScreenMode() == 7;
+  });
+  ASSERT_EQ(runHeadless(host,
+                        [] {
+                          installErrorBox();
+                          pc::setScreenMode(8);
+                          runCountdown();
+                        }),
+            0);
+  EXPECT_TRUE(host.failed);
+  EXPECT_EQ(beeps(host).size(), 4u + 12u);
 }
 
 }  // namespace

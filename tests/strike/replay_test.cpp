@@ -10,6 +10,8 @@
 #include "host/headless/run_headless.h"
 #include "pc/host.h"
 #include "pc/screen.h"
+#include "shell/error_box.h"
+#include "tests/strike/failing_service.h"
 #include "tests/strike/game_copy.h"
 #include "tests/strike/strike_world.h"
 #include "tests/support/golden.h"
@@ -83,6 +85,43 @@ TEST(Replay, FallsForNineSecondsThenExplodesAndWipesAfterAKey) {
       tones.back().start + tones.back().ticks * tick - tones[fallingTones].start;
   EXPECT_NEAR(explosion, crackles / 22.0 * tick, 1e-6);
   EXPECT_GT(end - tones.back().start, 4.5) << "the wipe takes about five seconds after the key";
+}
+
+// The host fails in the middle of the bomb's fall; after the box the replay begins
+// again with its notice and the whole fall, and ends at the key after the explosion.
+TEST(Replay, AnErrorStartsItAgainFromTheNotice) {
+  constexpr size_t tonesBeforeTheError = 500;
+  strike_test::GameCopy game;
+  class Watch : public strike_test::FailingService {
+   public:
+    Watch()
+        : FailingService(pc::errDeviceFault, [](const FailingService& host) {
+            return host.tones().size() == tonesBeforeTheError;
+          }) {}
+    int notices = 0;
+    void textPrinted(int row, int column, const std::string& text, bool endLine) override {
+      if (text.find("Prepare for instant replay !") != std::string::npos) ++notices;
+      FailingService::textPrinted(row, column, text, endLine);
+    }
+    void service(double until, bool waitingForInput) override {
+      if (waitingForInput && tones().size() == tonesBeforeTheError + fallingTones + crackles)
+        queueKeys("x");
+      FailingService::service(until, waitingForInput);
+    }
+  };
+  Watch host;
+  ASSERT_EQ(runHeadless(host,
+                        [] {
+                          installErrorBox();
+                          pc::setScreenMode(9);
+                          runReplay();
+                        }),
+            0);
+  EXPECT_TRUE(host.failed);
+  EXPECT_EQ(host.notices, 2);
+  const std::vector<ToneRecord>& tones = host.tones();
+  ASSERT_EQ(tones.size(), tonesBeforeTheError + fallingTones + crackles);
+  EXPECT_EQ(tones[tonesBeforeTheError].frequency, 2000) << "the fall begins at its top again";
 }
 
 }  // namespace

@@ -131,6 +131,44 @@ const FeedCase feedCases[] = {
      "line Row1\nline Row2\nline Row3\nline Row4\nline Row5\nline Row6\nline Row7\nline Hit8\n"
      "line Hit9\nline Hit10\nline Hit11\nline Hit12\nline Hit13\nline Hit14\nline Hit15\n"
      "line Hit16\n"},
+    {"a wrapped line overprinted on its first row continues it",
+     [] {
+       pc::setScreenMode(7);
+       pc::locate(5, 1);
+       pc::printText("Forty columns hold this line, and it wraps on", false);
+       pc::locate(5, 1);
+       pc::printText("FORTY", false);
+       pc::locate(5, 25);
+       pc::printText("LINE", true);
+     },
+     "", "line FORTY columns hold this LINE, and it wraps on\n"},
+    {"a wrapped echo stepped back into its first row continues it",
+     [] {
+       pc::setScreenMode(8);
+       pc::locate(10, 75);
+       pc::inputLine("", {pc::InputForm::wholeLine, false, false});
+     },
+     "ABCDEFGH\b\b\bZ\r",
+     "typed A\ntyped B\ntyped C\ntyped D\ntyped E\ntyped F\ntyped G\ntyped H\nerased H\n"
+     "erased G\nerased F\ntyped Z\nline ABCDEZ\n"},
+    {"one row and column printed over eight times is eight lines, not a list",
+     [] {
+       pc::setScreenMode(9);
+       for (int k = 1; k <= 8; ++k) {
+         pc::locate(5, 10);
+         pc::printText("Count " + std::to_string(k), true);
+       }
+     },
+     "",
+     "line Count 1\nline Count 2\nline Count 3\nline Count 4\nline Count 5\nline Count 6\n"
+     "line Count 7\nline Count 8\n"},
+    {"a typed blank is a space, and erased characters leave the line",
+     [] {
+       pc::setScreenMode(8);
+       pc::locate(5, 1);
+       pc::inputLine("", {pc::InputForm::wholeLine, false, false});
+     },
+     "a b\b\b\r", "typed a\ntyped space\ntyped b\nerased b\nerased space\nline a\n"},
 };
 
 TEST(LineFeed, AnnouncesWhatIsPrintedAndTyped) {
@@ -141,6 +179,22 @@ TEST(LineFeed, AnnouncesWhatIsPrintedAndTyped) {
     host.queueKeys(c.keys);
     runHeadless(host, c.program);
     EXPECT_EQ(speechFile(host.announcements()), c.expected) << c.name;
+  }
+}
+
+TEST(LineFeed, AVoiceNamesATypedBlank) {
+  using Kind = Announcement::Kind;
+  const struct {
+    Announcement announcement;
+    const char* spoken;
+  } cases[] = {
+      {{Kind::typed, {" "}}, "space"},
+      {{Kind::erased, {" "}}, "erased space"},
+      {{Kind::typed, {"x"}}, "x"},
+      {{Kind::line, {" "}}, " "},  // only a key is named
+  };
+  for (const auto& c : cases) {
+    EXPECT_EQ(spokenText(c.announcement), c.spoken) << speechFileText(c.announcement);
   }
 }
 

@@ -6,9 +6,11 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
 
 #include "host/sdl/user_folder.h"
+#include "tests/support/child_process.h"
 
 namespace {
 
@@ -27,13 +29,19 @@ class GameFolderTest : public ::testing::Test {
     previous = fs::current_path();
     fs::current_path(root / "here");
     setenv("XDG_DATA_HOME", (root / "userdata").c_str(), 1);
+    if (const char* home = std::getenv("HOME")) previousHome = home;
   }
   void TearDown() override {
     fs::current_path(previous);
     fs::remove_all(root);
     unsetenv("XDG_DATA_HOME");
+    if (previousHome)
+      setenv("HOME", previousHome->c_str(), 1);
+    else
+      unsetenv("HOME");
   }
   fs::path root, previous;
+  std::optional<std::string> previousHome;
 };
 
 TEST_F(GameFolderTest, AGivenFolderIsTakenAsItIsOrRefused) {
@@ -58,6 +66,24 @@ TEST_F(GameFolderTest, AGivenFolderIsTakenAsItIsOrRefused) {
   }
 }
 
+// Root enters every folder, so the folder is given by a user whom its modes bind.
+TEST_F(GameFolderTest, AGivenFolderThatCannotBeEnteredIsRefused) {
+  if (!canRunUnprivileged()) GTEST_SKIP() << "running as root and there is no user nobody";
+  fs::create_directory(root / "closed");
+  chmod((root / "closed").c_str(), 0600);
+  int exitCode = runUnprivileged([&] {
+    try {
+      chooseGameFolder(root / "closed", {root / "data"});
+    } catch (const FolderError& error) {
+      bool said = std::string(error.what()) ==
+                  "the game folder " + (root / "closed").string() + " cannot be entered";
+      return said ? error.exitCode : 100;
+    }
+    return 0;
+  });
+  EXPECT_EQ(exitCode, 2);
+}
+
 TEST_F(GameFolderTest, TheCurrentDirectoryCountsOnlyWhenItHoldsTheData) {
   for (const char* name : dataFiles) {
     EXPECT_NE(chooseGameFolder(std::nullopt, {root / "data"}), root / "here") << "without " << name;
@@ -73,6 +99,32 @@ TEST_F(GameFolderTest, ElseThePlayersFolderIsMadeFromTheFirstDataFound) {
     EXPECT_EQ(fs::read_symlink(chosen / name), root / "data" / name) << name;
   }
   EXPECT_TRUE(fs::is_empty(root / "here")) << "no empty WELCOME.SGF where the game was started";
+}
+
+// XDG_DATA_HOME counts only when absolute: a relative one would move with the folder
+// the game is started in.
+TEST_F(GameFolderTest, ARelativeDataHomeIsIgnoredForTheHomeFolder) {
+  fs::create_directories(root / "home");
+  setenv("HOME", (root / "home").c_str(), 1);
+  setenv("XDG_DATA_HOME", "userdata", 1);
+  EXPECT_EQ(chooseGameFolder(std::nullopt, {root / "data"}),
+            root / "home" / ".local" / "share" / "skarnfeld");
+  EXPECT_TRUE(fs::is_empty(root / "here")) << "nothing made under the relative folder";
+}
+
+// A link left from an earlier place of the data (the game moved, a package upgraded)
+// is pointed at the data found now; the player's own files stay as they are.
+TEST_F(GameFolderTest, StaleLinksInThePlayersFolderPointAtTheDataAgain) {
+  fs::path folder = root / "userdata" / "skarnfeld";
+  fs::create_directories(folder);
+  fs::create_symlink(root / "gone" / "NATO.CTY", folder / "NATO.CTY");
+  fs::create_symlink(root / "data" / "WTO.CTY", folder / "WTO.CTY");
+  std::ofstream(folder / "TOP10.DAT") << "scores";
+  ASSERT_EQ(chooseGameFolder(std::nullopt, {root / "data"}), folder);
+  for (const char* name : dataFiles) {
+    EXPECT_EQ(fs::read_symlink(folder / name), root / "data" / name) << name;
+  }
+  EXPECT_EQ(fs::file_size(folder / "TOP10.DAT"), 6u);
 }
 
 TEST_F(GameFolderTest, WithoutDataAnywhereItSaysWhereItLookedAndMakesNothing) {

@@ -4,7 +4,9 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
+#include <cstdlib>
 #include <string>
 #include <vector>
 
@@ -48,6 +50,59 @@ TEST(SquareSynth, A1999HertzToneHasItsAliasesSixtyDecibelsDown) {
   // Still a square wave: the fundamental of one of amplitude 6000 is 4/pi times as high.
   EXPECT_NEAR(std::sqrt(2 * fundamental), 6000 * 4 / M_PI, 60);
   EXPECT_NEAR(powerAt(second, 3 * hertz) / fundamental, 1.0 / 9, 0.01);
+}
+
+// Where the first of `samples` rises above the level of a faint click, or -1.
+int64_t firstSound(const std::vector<int16_t>& samples) {
+  for (size_t n = 0; n < samples.size(); ++n)
+    if (std::abs(samples[n]) > 100) return static_cast<int64_t>(n);
+  return -1;
+}
+
+// The device stopped for a fifth of a second after a tone (a busy machine, a window being
+// dragged). The tone queued after the pause sounds as soon as the device goes on, so the
+// sound does not stay a fifth of a second behind the game.
+TEST(SquareSynth, AToneAfterAStallSoundsAsTheDeviceGoesOn) {
+  SquareSynth synth(sampleRate, 6000);
+  synth.queueTone(0, 440, 0.1);
+  // The tone to its end, and the last of its steps settled.
+  std::vector<int16_t> samples(sampleRate / 10 + 2 * SquareSynth::delay);
+  synth.render(samples.data(), static_cast<int>(samples.size()));
+  // Nothing rendered from 0.1 s to 0.3 s; the game queues its next tone at 0.3 s.
+  synth.queueTone(0.3, 440, 0.1);
+  const int64_t resumed = synth.position();
+  samples.assign(sampleRate / 2, 0);
+  synth.render(samples.data(), static_cast<int>(samples.size()));
+  const int64_t start = firstSound(samples);
+  ASSERT_GE(start, 0) << "the second tone is silent";
+  EXPECT_LE(static_cast<double>(start) / sampleRate, 0.01)
+      << "sounds " << static_cast<double>(start) / sampleRate << " s after the device went on"
+      << " at sample " << resumed;
+}
+
+// A square wave at half the output rate or above cannot be carried: it is a rest. Below
+// it the tone sounds (its harmonics are filtered away).
+TEST(SquareSynth, TonesFromHalfTheOutputRateUpAreSilent) {
+  const struct {
+    int rate, hertz;
+    bool sounds;
+  } cases[] = {
+      {48000, 24000, false}, {48000, 30000, false}, {8000, 4000, false},
+      {8000, 3000, true},    {48000, 12000, true},
+  };
+  for (const auto& c : cases) {
+    SquareSynth synth(c.rate, 6000);
+    synth.queueTone(0, c.hertz, 0.1);
+    std::vector<int16_t> samples(c.rate / 5);
+    synth.render(samples.data(), static_cast<int>(samples.size()));
+    int peak = 0;
+    for (int16_t s : samples) peak = std::max(peak, std::abs(static_cast<int>(s)));
+    if (c.sounds) {
+      EXPECT_GT(peak, 1000) << c.hertz << " Hz at " << c.rate;
+    } else {
+      EXPECT_EQ(peak, 0) << c.hertz << " Hz at " << c.rate;
+    }
+  }
 }
 
 }  // namespace
