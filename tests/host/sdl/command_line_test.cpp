@@ -176,6 +176,9 @@ TEST(CommandLine, TheGameAnswersAndRefusesBeforeAnyWindow) {
   const std::pair<const char*, const char*> badFolders[] = {
       {"--folder missing", "skarnfeld: the game folder missing does not exist\n"},
       {"--folder /etc/passwd", "skarnfeld: the game folder /etc/passwd does not exist\n"},
+      {"--folder .",
+       "skarnfeld: the game folder . lacks NATO.CTY, WTO.CTY, CITY.CTY, WELCOME.SGF, WORLD.SGF, "
+       "CITYPIC.SGF\n"},
   };
   for (const auto& [arguments, line] : badFolders) {
     GameRun run = runGame(arguments);
