@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
 #include "pc/state.h"
 
@@ -13,6 +14,17 @@ constexpr const char* windowTitle = "Vorhaxa: Skarnfeld";
 constexpr double desktopShare = 0.85;
 
 constexpr int minimumWidth = 320, minimumHeight = 240;
+
+// The usable area of every display, the first display's first.
+std::vector<DesktopRect> usableAreas() {
+  std::vector<DesktopRect> areas;
+  for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(index, &area) == 0 && area.w > 0 && area.h > 0)
+      areas.push_back({area.x, area.y, area.w, area.h});
+  }
+  return areas;
+}
 
 SDL_Rect initialWindowSize(const WindowPlacement& placement) {
   SDL_Rect usable{0, 0, 1024, 768};
@@ -24,9 +36,16 @@ SDL_Rect initialWindowSize(const WindowPlacement& placement) {
     size.w = std::max(*placement.width, minimumWidth);
     size.h = std::max(*placement.height, minimumHeight);
   }
-  if (placement.x && placement.y) {
-    size.x = *placement.x;
-    size.y = *placement.y;
+  // A centred window is fitted to the first display, where SDL centres it.
+  bool centred = !placement.x || !placement.y;
+  DesktopRect wanted{centred ? usable.x : *placement.x, centred ? usable.y : *placement.y, size.w,
+                     size.h};
+  DesktopRect fitted = fitOnDesktop(wanted, usableAreas());
+  size.w = fitted.width;
+  size.h = fitted.height;
+  if (!centred) {
+    size.x = fitted.x;
+    size.y = fitted.y;
   }
   return size;
 }
