@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/console_image.h"
 #include "pc/state.h"
 
 namespace {
@@ -92,7 +93,31 @@ bool GameWindow::present() {
   bool whole = dirty;
   dirty = false;
   shownVersion = pc::displayState().version;
-  return presenter->present(whole);
+  return presenter->present(frame(), whole);
+}
+
+void GameWindow::printConsole(const std::string& text) {
+  console.write(text);
+  consolePixels = consoleImage(console);
+  dirty = true;
+}
+
+Frame GameWindow::frame() const {
+  const pc::DisplayState& display = pc::displayState();
+  Frame frame;
+  if (display.mode && !display.pages.empty()) {
+    frame.width = display.mode->width;
+    frame.height = display.mode->height;
+    frame.pixels = &display.pages[static_cast<size_t>(display.visiblePage)];
+    for (int i = 0; i < std::min(display.mode->colours, 256); ++i)
+      frame.colours[static_cast<size_t>(i)] = pc::displayedColour(i);
+  } else if (!consolePixels.empty()) {
+    frame.width = consoleImageWidth;
+    frame.height = consoleImageHeight;
+    frame.pixels = &consolePixels;
+    frame.colours[consoleForeground] = pc::standardColour(consoleForeground);
+  }
+  return frame;
 }
 
 void GameWindow::toggleFullscreen() {
