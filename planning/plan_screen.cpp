@@ -70,5 +70,8 @@ void showMessageScreen(bool mouse, bool alarm, const std::string& line, const st
   if (!more.empty()) showCentered(14, more);
   showCentered(20, "Press any key to continue.");
   pc::sleepSeconds(0);
+  // Without a mouse the key stays queued as the first key of the next typed answer, as
+  // the game always had it; with one it would start a typed line the clicks cannot end.
+  if (mouse && pc::keyWaiting()) pc::readKey();
   mouseShow();
 }

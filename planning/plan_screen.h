@@ -21,5 +21,6 @@ void listCities(int side, std::initializer_list<int> columns, int firstRow, int 
 std::string readAnswer(const ScreenNameMap& map, bool mouse);
 
 // A message on a cleared screen (second line optional), then "Press any key to
-// continue." and a wait for a key, which stays in the keyboard queue.
+// continue." and a wait for a key, which stays in the keyboard queue without a mouse
+// and is taken with one.
 void showMessageScreen(bool mouse, bool alarm, const std::string& line, const std::string& more);

@@ -10,7 +10,7 @@ extern int16_t lastErrorCode;
 extern std::string lastErrorText;
 
 // Shows the box for the error number where the player sees it, waits for a key and
-// restores the screen. Before any screen mode it writes to the terminal instead. An
+// restores the screen. Before any screen mode it writes on the text console instead. An
 // error raised while it is open leaves it and ends the program.
 void runtimeErrorBox(int number);
 

@@ -11,7 +11,7 @@ struct Option {
 
 const std::vector<Option>& options() {
   static const std::vector<Option> table = {
-      {{"--help", "", "print this help and exit"},
+      {{"--help", "", "print this help and exit", "-h"},
        [](LaunchOptions& o, const std::string&) { o.help = true; }},
       {{"--version", "", "print the version and exit"},
        [](LaunchOptions& o, const std::string&) { o.version = true; }},
@@ -49,7 +49,8 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& arguments) {
     }
     const Option* found = nullptr;
     for (const Option& option : options()) {
-      if (option.info.name == name) found = &option;
+      bool alias = !option.info.alias.empty() && option.info.alias == name;
+      if (option.info.name == name || alias) found = &option;
     }
     if (!found) throw UsageError("unknown option '" + arguments[k] + "'");
     if (found->info.value.empty()) {
@@ -71,9 +72,13 @@ std::string usageText() {
     std::string left = "  " + option.info.name;
     if (!option.info.value.empty()) left += " " + option.info.value;
     left.resize(std::max<size_t>(left.size() + 2, 18), ' ');
-    text += left + option.info.help + "\n";
+    std::string alias = option.info.alias.empty() ? "" : " (also " + option.info.alias + ")";
+    text += left + option.info.help + alias + "\n";
   }
-  text += "\nAlt+Enter or F11 switches between the window and the full screen.\n";
-  text += "Ctrl+R speaks the screen again when --speech is given.\n";
+  text +=
+      "\nKeys of the window:\n"
+      "  Alt+Enter, F11  switch between the window and the full screen\n"
+      "  F12             save a screenshot in the game folder\n"
+      "  Ctrl+R          with --speech, say the screen again\n";
   return text;
 }

@@ -26,6 +26,7 @@ struct OptionInfo {
   std::string name;   // "--folder"
   std::string value;  // "DIR", empty for a flag
   std::string help;   // one line
+  std::string alias = "";  // "-h", empty for none
 };
 
 // The options in the order the usage lists them.

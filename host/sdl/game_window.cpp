@@ -4,7 +4,9 @@
 #include <cstring>
 #include <stdexcept>
 #include <string>
+#include <vector>
 
+#include "host/common/console_image.h"
 #include "pc/state.h"
 
 namespace {
@@ -13,6 +15,17 @@ constexpr const char* windowTitle = "Vorhaxa: Skarnfeld";
 constexpr double desktopShare = 0.85;
 
 constexpr int minimumWidth = 320, minimumHeight = 240;
+
+// The usable area of every display, the first display's first.
+std::vector<DesktopRect> usableAreas() {
+  std::vector<DesktopRect> areas;
+  for (int index = 0; index < SDL_GetNumVideoDisplays(); ++index) {
+    SDL_Rect area;
+    if (SDL_GetDisplayUsableBounds(index, &area) == 0 && area.w > 0 && area.h > 0)
+      areas.push_back({area.x, area.y, area.w, area.h});
+  }
+  return areas;
+}
 
 SDL_Rect initialWindowSize(const WindowPlacement& placement) {
   SDL_Rect usable{0, 0, 1024, 768};
@@ -24,9 +37,16 @@ SDL_Rect initialWindowSize(const WindowPlacement& placement) {
     size.w = std::max(*placement.width, minimumWidth);
     size.h = std::max(*placement.height, minimumHeight);
   }
-  if (placement.x && placement.y) {
-    size.x = *placement.x;
-    size.y = *placement.y;
+  // A centred window is fitted to the first display, where SDL centres it.
+  bool centred = !placement.x || !placement.y;
+  DesktopRect wanted{centred ? usable.x : *placement.x, centred ? usable.y : *placement.y, size.w,
+                     size.h};
+  DesktopRect fitted = fitOnDesktop(wanted, usableAreas());
+  size.w = fitted.width;
+  size.h = fitted.height;
+  if (!centred) {
+    size.x = fitted.x;
+    size.y = fitted.y;
   }
   return size;
 }
@@ -73,7 +93,31 @@ bool GameWindow::present() {
   bool whole = dirty;
   dirty = false;
   shownVersion = pc::displayState().version;
-  return presenter->present(whole);
+  return presenter->present(frame(), whole);
+}
+
+void GameWindow::printConsole(const std::string& text) {
+  console.write(text);
+  consolePixels = consoleImage(console);
+  dirty = true;
+}
+
+Frame GameWindow::frame() const {
+  const pc::DisplayState& display = pc::displayState();
+  Frame frame;
+  if (display.mode && !display.pages.empty()) {
+    frame.width = display.mode->width;
+    frame.height = display.mode->height;
+    frame.pixels = &display.pages[static_cast<size_t>(display.visiblePage)];
+    for (int i = 0; i < std::min(display.mode->colours, 256); ++i)
+      frame.colours[static_cast<size_t>(i)] = pc::displayedColour(i);
+  } else if (!consolePixels.empty()) {
+    frame.width = consoleImageWidth;
+    frame.height = consoleImageHeight;
+    frame.pixels = &consolePixels;
+    frame.colours[consoleForeground] = pc::standardColour(consoleForeground);
+  }
+  return frame;
 }
 
 void GameWindow::toggleFullscreen() {

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/text_console.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/window_settings.h"
@@ -29,6 +30,8 @@ class GameWindow {
   // The window was exposed or resized, or lost what it showed: the next present
   // draws everything anew.
   void invalidate() { dirty = true; }
+  // Text the PC prints on its text console, shown until a screen mode is set.
+  void printConsole(const std::string& text);
   void toggleFullscreen();
   // Where the window is now; in fullscreen, the window it returns to.
   WindowPlacement placement() const;
@@ -49,10 +52,14 @@ class GameWindow {
 
  private:
   void rememberWindowed();
+  // The visible page of the mode, or the text console before any mode.
+  Frame frame() const;
   SDL_Window* window = nullptr;
   std::unique_ptr<Presenter> presenter;
   SDL_Rect windowed{};  // the window's place when not fullscreen
   uint64_t shownVersion = 0;
   bool dirty = true;
   int pointerShown = -1;  // unknown until the first call
+  TextConsole console;
+  std::vector<uint8_t> consolePixels;  // the console as shown; empty: nothing printed
 };

@@ -1,12 +1,10 @@
 #include "host/sdl/presenter.h"
 
-#include <algorithm>
 #include <cstdlib>
 #include <stdexcept>
 
 #include "host/sdl/renderer_presenter.h"
 #include "host/sdl/surface_presenter.h"
-#include "pc/state.h"
 
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window) {
   const char* wanted = std::getenv("SKARNFELD_PRESENTER");
@@ -25,13 +23,11 @@ std::unique_ptr<Presenter> makePresenter(SDL_Window* window) {
   return std::make_unique<RendererPresenter>(window);
 }
 
-std::array<uint32_t, 256> modeColours(const SDL_PixelFormat* format) {
+std::array<uint32_t, 256> mappedColours(const SDL_PixelFormat* format, const Frame& frame) {
   std::array<uint32_t, 256> colours{};
-  const pc::DisplayState& display = pc::displayState();
-  if (!display.mode) return colours;
-  for (int i = 0; i < std::min(display.mode->colours, 256); ++i) {
-    uint32_t rgb = pc::displayedColour(i);
-    colours[static_cast<size_t>(i)] = SDL_MapRGB(format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
+  for (size_t i = 0; i < colours.size(); ++i) {
+    uint32_t rgb = frame.colours[i];
+    colours[i] = SDL_MapRGB(format, rgb >> 16, (rgb >> 8) & 0xFF, rgb & 0xFF);
   }
   return colours;
 }

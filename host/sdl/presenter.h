@@ -11,12 +11,20 @@
 #include <string>
 #include <vector>
 
+// A picture for the window, letterboxed at 4:3: colour indices row by row and the colour
+// of each index. The visible page of the mode, or the text console before any mode.
+struct Frame {
+  int width = 0, height = 0;
+  const std::vector<uint8_t>* pixels = nullptr;  // nullptr: the window is black
+  std::array<uint32_t, 256> colours{};           // 0xRRGGBB
+};
+
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Shows the visible page: only what changed since the last call unless `whole`.
-  // Returns false when nothing could be drawn.
-  virtual bool present(bool whole) = 0;
+  // Shows the frame: only what changed since the last call unless `whole`. Returns
+  // false when nothing could be drawn.
+  virtual bool present(const Frame& frame, bool whole) = 0;
   // The window's pixels as 0xRRGGBB, row by row, and its size.
   virtual std::vector<uint32_t> readBack(int& width, int& height) = 0;
   virtual std::string name() const = 0;
@@ -26,5 +34,5 @@ class Presenter {
 // can draw on it.
 std::unique_ptr<Presenter> makePresenter(SDL_Window* window);
 
-// The colour of every index of the current mode in the pixel format.
-std::array<uint32_t, 256> modeColours(const SDL_PixelFormat* format);
+// The colour of every index of the frame in the pixel format.
+std::array<uint32_t, 256> mappedColours(const SDL_PixelFormat* format, const Frame& frame);

@@ -5,7 +5,6 @@
 #include <stdexcept>
 
 #include "host/sdl/letterbox.h"
-#include "pc/state.h"
 
 RendererPresenter::RendererPresenter(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -41,11 +40,10 @@ void RendererPresenter::ensureTexture(int width, int height) {
   textureHeight = height;
 }
 
-bool RendererPresenter::present(bool whole) {
-  const pc::DisplayState& display = pc::displayState();
+bool RendererPresenter::present(const Frame& frame, bool whole) {
   SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
   SDL_RenderClear(renderer);
-  if (display.mode && !display.pages.empty() && updateTexture(whole)) {
+  if (frame.pixels && updateTexture(frame, whole)) {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
     Viewport view = letterbox(outputWidth, outputHeight);
@@ -56,21 +54,19 @@ bool RendererPresenter::present(bool whole) {
   return true;
 }
 
-bool RendererPresenter::updateTexture(bool whole) {
-  const pc::DisplayState& display = pc::displayState();
-  const pc::ModeInfo& mode = *display.mode;
-  ensureTexture(mode.width, mode.height);
+bool RendererPresenter::updateTexture(const Frame& frame, bool whole) {
+  ensureTexture(frame.width, frame.height);
   if (!texture) return false;
   // The renderer may lose its textures' contents with the window: upload all anew.
   if (whole) shownPixels.clear();
-  std::array<uint32_t, 256> colours = modeColours(pixelFormat);
-  const std::vector<uint8_t>& page = display.pages[display.visiblePage];
+  std::array<uint32_t, 256> colours = mappedColours(pixelFormat, frame);
+  const std::vector<uint8_t>& page = *frame.pixels;
   // Only the band of rows that differ from the last frame is converted and uploaded.
-  int top = 0, bottom = mode.height - 1;
+  int top = 0, bottom = frame.height - 1;
   if (colours == palette && shownPixels.size() == page.size()) {
     auto rowDiffers = [&](int y) {
-      size_t at = static_cast<size_t>(y) * mode.width;
-      return std::memcmp(&page[at], &shownPixels[at], mode.width) != 0;
+      size_t at = static_cast<size_t>(y) * frame.width;
+      return std::memcmp(&page[at], &shownPixels[at], frame.width) != 0;
     };
     while (top <= bottom && !rowDiffers(top)) ++top;
     while (bottom >= top && !rowDiffers(bottom)) --bottom;
@@ -78,15 +74,15 @@ bool RendererPresenter::updateTexture(bool whole) {
   }
   palette = colours;
   shownPixels = page;
-  SDL_Rect band{0, top, mode.width, bottom - top + 1};
+  SDL_Rect band{0, top, frame.width, bottom - top + 1};
   void* pixels = nullptr;
   int pitch = 0;
   if (SDL_LockTexture(texture, &band, &pixels, &pitch) != 0) return false;
-  const uint8_t* source = &page[static_cast<size_t>(top) * mode.width];
+  const uint8_t* source = &page[static_cast<size_t>(top) * frame.width];
   for (int y = 0; y < band.h; ++y) {
     auto* row = reinterpret_cast<uint32_t*>(static_cast<uint8_t*>(pixels) + y * pitch);
-    for (int x = 0; x < mode.width; ++x) row[x] = palette[source[x]];
-    source += mode.width;
+    for (int x = 0; x < frame.width; ++x) row[x] = palette[source[x]];
+    source += frame.width;
   }
   SDL_UnlockTexture(texture);
   return true;

@@ -11,14 +11,14 @@ class RendererPresenter : public Presenter {
   RendererPresenter(const RendererPresenter&) = delete;
   RendererPresenter& operator=(const RendererPresenter&) = delete;
 
-  bool present(bool whole) override;
+  bool present(const Frame& frame, bool whole) override;
   std::vector<uint32_t> readBack(int& width, int& height) override;
   std::string name() const override;
 
  private:
   void ensureTexture(int width, int height);
-  // Brings the texture up to the visible page; false when there is no texture.
-  bool updateTexture(bool whole);
+  // Brings the texture up to the frame; false when there is no texture.
+  bool updateTexture(const Frame& frame, bool whole);
 
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;

@@ -167,6 +167,11 @@ double SdlHost::toneLead() {
   return audioOutput.lead();
 }
 
+void SdlHost::consoleText(const std::string& text) {
+  pc::Host::consoleText(text);
+  gameWindow.printConsole(text);
+}
+
 void SdlHost::printLine(const std::string& text) {
   printer.printLine(text, monotonicSeconds());
 }

@@ -38,6 +38,8 @@ class SdlHost : public pc::Host {
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
   double toneLead() override;
   void printLine(const std::string& text) override;
+  // On the terminal, and in the window until a screen mode is set.
+  void consoleText(const std::string& text) override;
   bool mousePresent() override;
   void textPrinted(int row, int column, const std::string& text, bool endLine) override;
   void lineEdited(char character, bool erased) override;

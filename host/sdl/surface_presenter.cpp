@@ -3,8 +3,6 @@
 #include <algorithm>
 #include <cstring>
 
-#include "pc/state.h"
-
 namespace {
 
 // The first output position of each of `count` pixels spread over `extent` positions
@@ -52,26 +50,24 @@ void SurfacePresenter::drawRow(SDL_Surface* surface, const uint8_t* source, int 
   }
 }
 
-bool SurfacePresenter::present(bool whole) {
+bool SurfacePresenter::present(const Frame& frame, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
-  const pc::DisplayState& display = pc::displayState();
-  bool hasPage = display.mode && !display.pages.empty();
-  std::array<uint32_t, 256> colours = modeColours(surface->format);
+  bool hasPage = frame.pixels != nullptr;
+  std::array<uint32_t, 256> colours = mappedColours(surface->format, frame);
   bool all = whole || surface->w != surfaceWidth || surface->h != surfaceHeight || !hasPage ||
-             colours != palette || display.mode->width != modeWidth ||
-             display.mode->height != modeHeight ||
-             shown.size() != display.pages[display.visiblePage].size();
+             colours != palette || frame.width != modeWidth || frame.height != modeHeight ||
+             shown.size() != frame.pixels->size();
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   if (all) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     shown.clear();
-    if (hasPage) layOut(surface->w, surface->h, display.mode->width, display.mode->height);
+    if (hasPage) layOut(surface->w, surface->h, frame.width, frame.height);
   }
   palette = colours;
   changed.clear();
   if (hasPage) {
-    const std::vector<uint8_t>& page = display.pages[display.visiblePage];
+    const std::vector<uint8_t>& page = *frame.pixels;
     if (all) shown.assign(page.size(), 0);
     size_t width = static_cast<size_t>(modeWidth);
     for (int y = 0; y < modeHeight; ++y) {

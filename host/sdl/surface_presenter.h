@@ -7,12 +7,12 @@
 class SurfacePresenter : public Presenter {
  public:
   explicit SurfacePresenter(SDL_Window* window) : window(window) {}
-  bool present(bool whole) override;
+  bool present(const Frame& frame, bool whole) override;
   std::vector<uint32_t> readBack(int& width, int& height) override;
   std::string name() const override { return "surface"; }
 
  private:
-  // Works out where each page pixel lands for this surface and mode.
+  // Works out where each frame pixel lands for this surface and frame size.
   void layOut(int surfaceWidth, int surfaceHeight, int modeWidth, int modeHeight);
   void drawRow(SDL_Surface* surface, const uint8_t* source, int y);
 

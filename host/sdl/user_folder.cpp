@@ -36,12 +36,17 @@ bool isWithin(const fs::path& path, const fs::path& folder) {
 
 }  // namespace
 
-bool holdsGameData(const fs::path& folder) {
+std::vector<std::string> missingGameFiles(const fs::path& folder) {
+  std::vector<std::string> missing;
   std::error_code error;
   for (const char* name : sharedFiles) {
-    if (!fs::is_regular_file(folder / name, error)) return false;
+    if (!fs::is_regular_file(folder / name, error)) missing.push_back(name);
   }
-  return true;
+  return missing;
+}
+
+bool holdsGameData(const fs::path& folder) {
+  return missingGameFiles(folder).empty();
 }
 
 std::optional<fs::path> installedDataFolder() {
@@ -93,6 +98,13 @@ fs::path chooseGameFolder(const std::optional<fs::path>& given,
       throw FolderError("the game folder " + given->string() + " does not exist", 2);
     if (access(given->c_str(), X_OK) != 0)
       throw FolderError("the game folder " + given->string() + " cannot be entered", 2);
+    // Refused here, before the game would make an empty WELCOME.SGF in it.
+    std::vector<std::string> missing = missingGameFiles(*given);
+    if (!missing.empty()) {
+      std::string names;
+      for (const std::string& name : missing) names += (names.empty() ? "" : ", ") + name;
+      throw FolderError("the game folder " + given->string() + " lacks " + names, 2);
+    }
     return *given;
   }
   fs::path here = fs::current_path(error);

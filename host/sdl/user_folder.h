@@ -17,6 +17,8 @@ class FolderError : public std::runtime_error {
   int exitCode;
 };
 
+// The picture and city files the game reads that the folder lacks, in a fixed order.
+std::vector<std::string> missingGameFiles(const std::filesystem::path& folder);
 // Whether the folder holds every picture and city file the game reads.
 bool holdsGameData(const std::filesystem::path& folder);
 
@@ -30,7 +32,8 @@ std::filesystem::path prepareUserGameFolder(const std::filesystem::path& dataFol
 
 // The folder to play in, chosen as above; `dataFolders` are the places tried for the
 // player's own folder, in order. Throws FolderError (exit 2 for an unusable `given`
-// folder, 1 when no game data is found) and then has created nothing.
+// folder or one without the game's files, 1 when no game data is found) and then has
+// created nothing.
 std::filesystem::path chooseGameFolder(
     const std::optional<std::filesystem::path>& given,
     const std::vector<std::optional<std::filesystem::path>>& dataFolders);

@@ -1,5 +1,6 @@
 #include "host/sdl/window_settings.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdlib>
 #include <cstring>
@@ -21,7 +22,32 @@ bool readInts(std::istringstream& in, int count, int out[], int low, int high) {
   return !(in >> rest);
 }
 
+// The area two rectangles share, 0 when they do not meet.
+long long sharedArea(const DesktopRect& a, const DesktopRect& b) {
+  long long width = std::min<long long>(a.x + a.width, b.x + b.width) - std::max(a.x, b.x);
+  long long height = std::min<long long>(a.y + a.height, b.y + b.height) - std::max(a.y, b.y);
+  return width > 0 && height > 0 ? width * height : 0;
+}
+
 }  // namespace
+
+DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRect>& usable) {
+  if (usable.empty()) return window;
+  const DesktopRect* display = &usable.front();
+  long long most = 0;
+  for (const DesktopRect& area : usable) {
+    if (long long shared = sharedArea(window, area); shared > most) {
+      most = shared;
+      display = &area;
+    }
+  }
+  DesktopRect fitted = window;
+  fitted.width = std::min(window.width, display->width);
+  fitted.height = std::min(window.height, display->height);
+  fitted.x = std::clamp(window.x, display->x, display->x + display->width - fitted.width);
+  fitted.y = std::clamp(window.y, display->y, display->y + display->height - fitted.height);
+  return fitted;
+}
 
 fs::path settingsFile() {
   // Only absolute values count, as the XDG base directory rules say.

@@ -4,12 +4,25 @@
 #include <filesystem>
 #include <optional>
 #include <string>
+#include <vector>
 
 struct WindowPlacement {
   std::optional<int> x, y;           // unset: centred
   std::optional<int> width, height;  // unset: a share of the desktop
   bool fullscreen = false;
 };
+
+// A rectangle of the desktop, in pixels.
+struct DesktopRect {
+  int x = 0, y = 0, width = 0, height = 0;
+  bool operator==(const DesktopRect&) const = default;
+};
+
+// A remembered window put back on the desktop: on the display area it overlaps most (the
+// first when it overlaps none), no larger than that area and wholly inside it. A place
+// saved at full screen or on a monitor since removed then still shows the window. Without
+// areas the window is left as it is.
+DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRect>& usable);
 
 // $XDG_CONFIG_HOME/skarnfeld/window.conf (~/.config when unset); empty without a home.
 std::filesystem::path settingsFile();

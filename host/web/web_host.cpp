@@ -10,6 +10,7 @@
 #include <fstream>
 #include <iterator>
 
+#include "host/common/console_image.h"
 #include "host/common/cp437.h"
 #include "host/web/web_bridge.h"
 #include "pc/screen.h"
@@ -89,9 +90,22 @@ void WebHost::present() {
     pointerShown = pc::mouseState().pointerShown;
     web_show_pointer(pointerShown);
   }
-  if (display.version == shownVersion) return;
+  if (display.version == shownVersion && console.version() == shownConsole) return;
   shownVersion = display.version;
-  if (!display.mode || display.pages.empty()) {
+  shownConsole = console.version();
+  bool noMode = !display.mode || display.pages.empty();
+  if (noMode && !console.text().empty()) {
+    // Before the first mode the page shows what was printed on the PC's text console.
+    std::vector<uint8_t> image = consoleImage(console);
+    uint32_t ink = rgbaWord(pc::standardColour(consoleForeground)), black = rgbaWord(0);
+    rgba.resize(image.size());
+    for (size_t i = 0; i < image.size(); ++i) rgba[i] = image[i] ? ink : black;
+    shownPixels.clear();
+    web_present(reinterpret_cast<const uint8_t*>(rgba.data()), consoleImageWidth,
+                consoleImageHeight, 0, consoleImageHeight - 1);
+    return;
+  }
+  if (noMode) {
     // Before the first mode the screen is a black 640 x 200 page, as in the runner's shots.
     rgba.assign(640 * 200, rgbaWord(0));
     shownPixels.clear();
@@ -214,6 +228,11 @@ void WebHost::prepareGameFolder(const std::string& dataFolder, const std::string
   chdir(gameFolder.c_str());
 }
 
+void WebHost::consoleText(const std::string& text) {
+  pc::Host::consoleText(text);
+  console.write(text);
+}
+
 void WebHost::waitForRestart() {
   speech.finish();
   restartAsked = false;
@@ -224,4 +243,5 @@ void WebHost::waitForRestart() {
   // The next run starts with a fresh display whose versions count from the start again.
   shownVersion = ~uint64_t{0};
   shownPixels.clear();
+  console.clear();
 }

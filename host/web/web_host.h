@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/text_console.h"
 #include "host/web/web_speech.h"
 #include "pc/host.h"
 #include "pc/screen.h"
@@ -23,6 +24,8 @@ class WebHost : public pc::Host {
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
   double toneLead() override { return 0.05; }
   void printLine(const std::string& text) override;
+  // On the browser's console, and on the canvas until a screen mode is set.
+  void consoleText(const std::string& text) override;
   void fileWritten(const std::string& name) override;
   std::optional<double> fixedSeed() override { return seed; }
   bool mousePresent() override { return mouse; }
@@ -54,6 +57,8 @@ class WebHost : public pc::Host {
   bool restartAsked = false;
   int pointerShown = -1;
   uint64_t shownVersion = ~uint64_t{0};
+  TextConsole console;
+  uint64_t shownConsole = ~uint64_t{0};
   std::vector<uint8_t> shownPixels;
   std::vector<uint32_t> rgba;
   WebSpeech speech;

@@ -252,8 +252,8 @@ TEST(MousePick, WithAMouseThePlannerTakesClicksAndTypedNamesAlike) {
                        pointAt(9, 1) + twoClicks +  // slot 4 clicked: N03ville
                        "line n01ville\n"            // typed again: refused
                        "expect N01ville already picked.\n"
-                       "type x\n"  // the key that ends the message starts a line: "x"
-                       "key enter\n";
+                       "type x\n"         // ends the message and is taken there
+                       "key enter\n";     // an empty typed line: asked again
   for (int row = 11; row <= 16; ++row) {  // slots 5 to 10, by turns typed and clicked
     script +=
         row % 2 ? "line N0" + std::to_string(row - 6) + "ville\n" : pointAt(row, 1) + twoClicks;
@@ -269,6 +269,38 @@ TEST(MousePick, WithAMouseThePlannerTakesClicksAndTypedNamesAlike) {
   EXPECT_EQ(targets(1, 1).cityNumber, 1);
   EXPECT_EQ(targets(1, 2).side, sideNeutral);
   EXPECT_EQ(targets(1, 2).cityNumber, 2);
+}
+
+// After a refusal, the key that ends "Press any key to continue." starts the typed answer
+// without a mouse, as its first key; with a mouse it is taken there, so clicks answer next.
+TEST(MousePick, TheKeyThatEndsAMessageStartsTheAnswerOnlyWithoutAMouse) {
+  std::string twoClicks = "click\nclick\n";
+  std::string clickFirst = pointAt(7, 1) + twoClicks, clickSecond = pointAt(8, 1) + twoClicks;
+  const struct {
+    const char* what;
+    bool mouse;
+    std::string pick, goOn;
+  } cases[] = {
+      {"typed, without a mouse", false, "line N01ville\n", "type N\nline 02ville\n"},
+      {"an x, then clicks", true, clickFirst, "type x\n" + clickSecond},
+      {"a blank, then clicks", true, clickFirst, "type  \n" + clickSecond},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    setSideCities(sideNato, numberedCities("N", 12));
+    setSideCities(sideWto, numberedCities("W", 12));
+    setSideCities(sideNeutral, numberedCities("Q", 3));
+    createPlanTables();
+    HeadlessHost::Options options;
+    options.mouse = c.mouse;
+    options.limitSeconds = 30;
+    HeadlessHost host(options);
+    host.setScript(c.pick + "expect You have 9 launch sites left to choose.\n" + c.pick +
+                   "expect N01ville already picked.\n" + c.goOn);
+    EXPECT_EQ(runHeadless(host, [] { planHuman(1); }), 3);
+    EXPECT_EQ(sites(1, 1).name, cities(sideNato, 1).name);
+    EXPECT_EQ(sites(1, 2).name, cities(sideNato, 2).name);
+  }
 }
 
 }  // namespace

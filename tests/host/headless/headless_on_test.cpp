@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
+#include "host/common/text_console.h"
 #include "host/headless/headless_host.h"
 #include "host/headless/run_headless.h"
-#include "host/headless/text_console.h"
 #include "pc/host.h"
 #include "pc/keyboard.h"
 #include "pc/screen.h"

@@ -56,13 +56,16 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_EQ(parseCommandLine({"--folder=/tmp/g"}).folder, fs::path("/tmp/g"));
   EXPECT_EQ(parseCommandLine({"--fullscreen", "--window"}).fullscreen, false) << "the last wins";
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
+  EXPECT_TRUE(parseCommandLine({"-h"}).help) << "-h is --help for short";
   EXPECT_TRUE(parseCommandLine({"--version"}).version);
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
   const std::pair<std::vector<std::string>, std::string> cases[] = {
       {{"--bogus"}, "unknown option '--bogus'"},
-      {{"-h"}, "unknown option '-h'"},
+      {{"-x"}, "unknown option '-x'"},
+      {{"-h=1"}, "unknown option '-h=1'"},
+      {{""}, "unknown option ''"},
       {{"game"}, "unknown option 'game'"},
       {{"--folder"}, "option '--folder' needs a value"},
       {{"--window=1"}, "option '--window' takes no value"},
@@ -103,6 +106,23 @@ TEST(CommandLine, UsageManPageAndReadmeListTheSameOptions) {
             table);
 }
 
+// The window's own keys, as the usage, the man page and the README name them.
+TEST(CommandLine, UsageManPageAndReadmeNameTheWindowsKeys) {
+  std::string man = readText(fs::path(SKARNFELD_SOURCE_DIR) / "packaging" / "skarnfeld.6");
+  size_t keys = man.find(".SH KEYS");
+  ASSERT_NE(keys, std::string::npos) << "the man page has a KEYS section";
+  std::string manKeys = man.substr(keys, man.find(".SH", keys + 1) - keys);
+  std::string readme = readText(fs::path(SKARNFELD_SOURCE_DIR) / "README.md");
+  size_t section = readme.find("## Keys");
+  ASSERT_NE(section, std::string::npos) << "the README has a Keys section";
+  std::string readmeKeys = readme.substr(section, readme.find("\n## ", section + 1) - section);
+  for (const char* key : {"Alt+Enter", "F11", "F12", "Ctrl+R"}) {
+    EXPECT_NE(usageText().find(key), std::string::npos) << key << " in the usage";
+    EXPECT_NE(manKeys.find(key), std::string::npos) << key << " in the man page";
+    EXPECT_NE(readmeKeys.find(key), std::string::npos) << key << " in the README";
+  }
+}
+
 struct GameRun {
   int status;
   std::string out, err;
@@ -131,10 +151,12 @@ GameRun runGame(const std::string& arguments) {
 }
 
 TEST(CommandLine, TheGameAnswersAndRefusesBeforeAnyWindow) {
-  GameRun help = runGame("--help");
-  EXPECT_EQ(help.status, 0);
-  EXPECT_EQ(help.out, usageText());
-  EXPECT_EQ(help.err, "");
+  for (const char* asked : {"--help", "-h"}) {
+    GameRun help = runGame(asked);
+    EXPECT_EQ(help.status, 0) << asked;
+    EXPECT_EQ(help.out, usageText()) << asked;
+    EXPECT_EQ(help.err, "") << asked;
+  }
 
   GameRun version = runGame("--version");
   EXPECT_EQ(version.status, 0);
@@ -154,6 +176,9 @@ TEST(CommandLine, TheGameAnswersAndRefusesBeforeAnyWindow) {
   const std::pair<const char*, const char*> badFolders[] = {
       {"--folder missing", "skarnfeld: the game folder missing does not exist\n"},
       {"--folder /etc/passwd", "skarnfeld: the game folder /etc/passwd does not exist\n"},
+      {"--folder .",
+       "skarnfeld: the game folder . lacks NATO.CTY, WTO.CTY, CITY.CTY, WELCOME.SGF, WORLD.SGF, "
+       "CITYPIC.SGF\n"},
   };
   for (const auto& [arguments, line] : badFolders) {
     GameRun run = runGame(arguments);

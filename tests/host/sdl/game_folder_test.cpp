@@ -6,8 +6,10 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <iterator>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "host/sdl/user_folder.h"
 #include "tests/support/child_process.h"
@@ -45,7 +47,7 @@ class GameFolderTest : public ::testing::Test {
 };
 
 TEST_F(GameFolderTest, AGivenFolderIsTakenAsItIsOrRefused) {
-  EXPECT_EQ(chooseGameFolder(root / "here", {root / "data"}), root / "here");
+  EXPECT_EQ(chooseGameFolder(root / "data", {root / "data"}), root / "data");
   EXPECT_TRUE(fs::is_empty(root / "userdata")) << "no folder of the player's is made";
 
   std::ofstream(root / "file") << "x";
@@ -82,6 +84,33 @@ TEST_F(GameFolderTest, AGivenFolderThatCannotBeEnteredIsRefused) {
     return 0;
   });
   EXPECT_EQ(exitCode, 2);
+}
+
+TEST_F(GameFolderTest, AGivenFolderWithoutTheGamesFilesIsRefusedNamingThem) {
+  std::ofstream(root / "here" / "TOP10.DAT") << "x";  // the player's own file counts for nothing
+  const struct {
+    std::vector<std::string> present;
+    std::string missing;
+  } cases[] = {
+      {{}, "NATO.CTY, WTO.CTY, CITY.CTY, WELCOME.SGF, WORLD.SGF, CITYPIC.SGF"},
+      {{"NATO.CTY", "WTO.CTY", "WELCOME.SGF", "CITYPIC.SGF"}, "CITY.CTY, WORLD.SGF"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.missing);
+    for (const std::string& name : c.present) std::ofstream(root / "here" / name) << name;
+    try {
+      chooseGameFolder(root / "here", {root / "data"});
+      ADD_FAILURE() << "accepted";
+    } catch (const FolderError& error) {
+      EXPECT_EQ(error.exitCode, 2);
+      EXPECT_EQ(std::string(error.what()),
+                "the game folder " + (root / "here").string() + " lacks " + c.missing);
+    }
+    EXPECT_EQ(std::distance(fs::directory_iterator(root / "here"), fs::directory_iterator()),
+              static_cast<long>(c.present.size()) + 1)
+        << "nothing is created";
+    EXPECT_TRUE(fs::is_empty(root / "userdata"));
+  }
 }
 
 TEST_F(GameFolderTest, TheCurrentDirectoryCountsOnlyWhenItHoldsTheData) {

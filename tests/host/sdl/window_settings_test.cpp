@@ -9,6 +9,7 @@
 #include <filesystem>
 #include <fstream>
 #include <string>
+#include <vector>
 
 #include "pc/host.h"
 #include "tests/host/sdl/sdl_fixture.h"
@@ -112,6 +113,57 @@ TEST_F(SdlHostTest, TheWindowOpensWhereItWasLeftAndSavesItsPlace) {
   EXPECT_TRUE(saved.fullscreen);
   EXPECT_EQ(saved.width, 700) << "the windowed size is kept for the way back";
   EXPECT_EQ(saved.height, 525);
+}
+
+TEST(FitOnDesktop, PutsTheWindowWhollyOnTheDisplayItOverlapsMost) {
+  // Two displays side by side, the left one with a panel of 40 pixels at its top.
+  const std::vector<DesktopRect> desktop = {{0, 40, 1920, 1040}, {1920, 0, 1280, 1024}};
+  const struct {
+    const char* what;
+    DesktopRect window, expected;
+  } cases[] = {
+      {"inside the left display", {100, 100, 800, 600}, {100, 100, 800, 600}},
+      {"inside the right display", {2000, 50, 800, 600}, {2000, 50, 800, 600}},
+      {"under the panel", {100, 0, 800, 600}, {100, 40, 800, 600}},
+      {"over the right edge", {3000, 300, 800, 600}, {2400, 300, 800, 600}},
+      {"mostly on the right", {1800, 100, 800, 600}, {1920, 100, 800, 600}},
+      {"mostly on the left", {1500, 100, 800, 600}, {1120, 100, 800, 600}},
+      {"on a monitor gone", {5000, 3000, 800, 600}, {1120, 480, 800, 600}},
+      {"left of every display", {-900, 200, 800, 600}, {0, 200, 800, 600}},
+      {"saved at full screen", {0, 0, 1920, 1080}, {0, 40, 1920, 1040}},
+      {"larger than the right display", {1920, 0, 1600, 1200}, {1920, 0, 1280, 1024}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopRect fitted = fitOnDesktop(c.window, desktop);
+    EXPECT_EQ(fitted, c.expected) << fitted.x << "," << fitted.y << " " << fitted.width << "x"
+                                  << fitted.height;
+  }
+  DesktopRect any{-5000, -5000, 9000, 9000};
+  EXPECT_EQ(fitOnDesktop(any, {}), any) << "nothing known of the desktop: left as it is";
+}
+
+TEST_F(SdlHostTest, AWindowSavedOffTheDesktopOpensOnIt) {
+  SDL_Rect usable;
+  ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);
+  const WindowPlacement saved[] = {
+      {usable.x + usable.w + 500, usable.y + usable.h + 400, 700, 525, false},  // a monitor gone
+      {usable.x - 5000, usable.y - 3000, 700, 525, false},
+      {usable.x, usable.y, usable.w + 800, usable.h + 600, false},  // saved at full screen
+  };
+  for (const WindowPlacement& placement : saved) {
+    SCOPED_TRACE(std::to_string(*placement.x) + "," + std::to_string(*placement.y));
+    closeHost();
+    SdlHost::Config config;
+    config.placement = placement;
+    host = std::make_unique<SdlHost>(config);
+    WindowPlacement now = host->window().placement();
+    ASSERT_TRUE(now.x && now.y && now.width && now.height);
+    EXPECT_GE(*now.x, usable.x);
+    EXPECT_GE(*now.y, usable.y);
+    EXPECT_LE(*now.x + *now.width, usable.x + usable.w);
+    EXPECT_LE(*now.y + *now.height, usable.y + usable.h);
+  }
 }
 
 }  // namespace

@@ -1,15 +1,19 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <string>
 #include <thread>
 #include <vector>
 
 #include "host/sdl/letterbox.h"
 #include "pc/clock.h"
 #include "pc/draw.h"
+#include "pc/errors.h"
+#include "pc/font.h"
 #include "pc/host.h"
 #include "pc/screen.h"
 #include "pc/state.h"
+#include "shell/error_box.h"
 #include "tests/host/sdl/sdl_fixture.h"
 
 namespace {
@@ -140,6 +144,56 @@ void showThroughEveryKindOfChange(SdlHost& host) {
   expectWindowShowsVisiblePage(host, "a page switch");
   SDL_SetWindowSize(host.window().sdlWindow(), 640, 900);
   expectWindowShowsVisiblePage(host, "a resized window");
+}
+
+// Reads the window back and checks every pixel of the 640 x 400 text console against the
+// PC font: the lines in colour 7 from the top left, black elsewhere.
+void expectWindowShowsConsole(SdlHost& host, const std::vector<std::string>& lines) {
+  host.waitRetrace();
+  int width = 0, height = 0;
+  std::vector<uint32_t> shown = host.window().readBack(width, height);
+  ASSERT_GT(width, 0);
+  Viewport view = letterbox(width, height);
+  int wrong = 0, inked = 0;
+  for (int y = 0; y < 400; ++y) {
+    for (int x = 0; x < 640; ++x) {
+      size_t row = static_cast<size_t>(y / 16), column = static_cast<size_t>(x / 8);
+      bool ink =
+          row < lines.size() && column < lines[row].size() &&
+          (pc::fontGlyph(16, static_cast<uint8_t>(lines[row][column]))[y % 16] & (0x80 >> (x % 8)));
+      inked += ink;
+      int wx = view.x + (2 * x + 1) * view.width / (2 * 640);
+      int wy = view.y + (2 * y + 1) * view.height / (2 * 400);
+      if (shown[static_cast<size_t>(wy) * width + wx] != (ink ? pc::standardColour(7) : 0)) ++wrong;
+    }
+  }
+  EXPECT_GT(inked, 0);
+  EXPECT_EQ(wrong, 0);
+}
+
+TEST_F(SdlWindow, AnErrorBeforeAnyModeShowsOnTheTextConsoleInTheWindowAndTheTerminal) {
+  for (const char* presenter : {"surface", "renderer"}) {
+    SCOPED_TRACE(presenter);
+    closeHost();
+    pc::resetPcState();
+    setenv("SKARNFELD_PRESENTER", presenter, 1);
+    host = std::make_unique<SdlHost>();
+    pc::installHost(host.get());
+    unsetenv("SKARNFELD_PRESENTER");
+    SDL_SetWindowSize(host->window().sdlWindow(), 1280, 960);
+    pc::deliverKey("x");  // typed before the error: the box closes at once
+    // The audio opens on a thread of its own with standard error quieted: wait for it.
+    host->audio().isOpen();
+    testing::internal::CaptureStderr();
+    runtimeErrorBox(71);
+    std::vector<std::string> lines = {"Error:", pc::errorMessageText(71),
+                                      "Press any key when corrected"};
+    EXPECT_EQ(testing::internal::GetCapturedStderr(),
+              lines[0] + "\n" + lines[1] + "\n" + lines[2] + "\n");
+    expectWindowShowsConsole(*host, lines);
+    pc::setScreenMode(9);
+    expectWindowShowsVisiblePage(*host, "a mode set after the console");
+  }
 }
 
 TEST(SdlWindowDeathTest, ClosingTheWindowEndsTheProgramAtOnce) {

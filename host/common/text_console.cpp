@@ -1,4 +1,4 @@
-#include "host/headless/text_console.h"
+#include "host/common/text_console.h"
 
 namespace {
 
