@@ -1,22 +1,23 @@
 // Touch and the phone's own keyboard for the game's canvas. A tap is the mouse: the
-// pointer moves to the tapped pixel and the left button is pressed and released there.
+// pointer moves to the tapped pixel, or to the listed name nearest it, and the left
+// button is pressed and released there.
 // Typing goes through a text field kept off screen, so that the phone shows its keyboard,
 // and a row of buttons offers the keys a phone keyboard lacks or hides.
 'use strict';
 
 (function () {
-  // The keys of the row under the canvas: label and KeyboardEvent key.
+  // The keys of the row under the canvas: label, KeyboardEvent key and what it is read as.
   const rowKeys = [
-    ['Enter', 'Enter'],
-    ['Esc', 'Escape'],
-    ['1', '1'],
-    ['2', '2'],
-    ['3', '3'],
-    ['4', '4'],
-    ['5', '5'],
-    ['6', '6'],
-    ['Y', 'y'],
-    ['N', 'n'],
+    ['Enter', 'Enter', 'Press Enter'],
+    ['Esc', 'Escape', 'Press Esc'],
+    ['1', '1', 'Press 1'],
+    ['2', '2', 'Press 2'],
+    ['3', '3', 'Press 3'],
+    ['4', '4', 'Press 4'],
+    ['5', '5', 'Press 5'],
+    ['6', '6', 'Press 6'],
+    ['Y', 'y', 'Press Y for yes'],
+    ['N', 'n', 'Press N for no'],
   ];
   // Keys the field passes to the game as they are pressed instead of as typed text.
   const namedKeys = new Set([
@@ -30,11 +31,12 @@
 
   // A button that acts on a tap without taking the focus from the text field, so that
   // the phone keyboard stays up while the row's keys are used.
-  function makeButton(label, className, act) {
+  function makeButton(label, spoken, className, act) {
     const button = document.createElement('button');
     button.type = 'button';
     button.className = className;
     button.textContent = label;
+    button.setAttribute('aria-label', spoken);
     button.addEventListener('mousedown', (event) => event.preventDefault());
     button.addEventListener('touchstart', (event) => event.preventDefault(), { passive: false });
     button.addEventListener('touchend', (event) => {
@@ -98,6 +100,55 @@
             clamp((touch.clientY - box.top) * canvas.height / box.height, canvas.height)];
   }
 
+  // The planning screens list names from these columns, each in a cell of 16 text columns
+  // that a click anywhere on picks; a name is at most 15 characters, so a cell ends blank.
+  const nameColumns = [1, 17, 33, 49, 65];
+  const cellColumns = 16;
+
+  // The name cells of the screen's text as [row, column] from 1: the cells of rows that
+  // hold nothing but names at the name columns. Headings and messages start elsewhere.
+  function nameCells(rows) {
+    const cells = [];
+    rows.forEach((row, r) => {
+      const named = [];
+      for (const column of nameColumns) {
+        const cell = row.slice(column - 1, column - 1 + cellColumns).padEnd(cellColumns);
+        if (!cell.trim()) continue;
+        if (cell[0] === ' ' || cell[cellColumns - 1] !== ' ') return;
+        named.push([r + 1, column]);
+      }
+      cells.push(...named);
+    });
+    return cells;
+  }
+
+  // Where a tap goes, in pixels of the screen mode: the centre of the name cell nearest
+  // the finger when one lies within half a cell's width of it on the screen, else where
+  // it fell. A name's cell is a small target under a finger; a mouse needs no help.
+  function tapPoint(game, touch) {
+    const canvas = game.canvas;
+    const fell = modePoint(canvas, touch);
+    const rows = game.screenText().split('\n');
+    const box = canvas.getBoundingClientRect();
+    const across = box.width / canvas.width, down = box.height / canvas.height;  // screen px a pixel
+    const cellWidth = 8 * cellColumns, cellHeight = canvas.height / rows.length;  // pixels
+    const x = touch.clientX - box.left, y = touch.clientY - box.top;
+    let nearest = null, nearestDistance = (cellWidth / 2) * across;
+    for (const [row, column] of nameCells(rows)) {
+      const left = 8 * (column - 1) * across, right = left + cellWidth * across;
+      const top = (row - 1) * cellHeight * down, bottom = top + cellHeight * down;
+      const distance = Math.hypot(Math.max(left - x, 0, x - right), Math.max(top - y, 0, y - bottom));
+      // Of cells as near, the first in the text wins.
+      if (distance < nearestDistance || (!nearest && distance === nearestDistance)) {
+        nearest = [row, column];
+        nearestDistance = distance;
+      }
+    }
+    if (!nearest) return fell;
+    const [row, column] = nearest;
+    return [8 * (column - 1) + cellWidth / 2, Math.floor((row - 0.5) * cellHeight)];
+  }
+
   function attach(game) {
     const canvas = game.canvas;
     const running = () => game.state === 'running';
@@ -126,7 +177,7 @@
         touch = { id: first.identifier, forKeyboard: game.keyWait !== 0 };
         if (touch.forKeyboard) return;
         // The game sees the pointer arrive before the button goes down, as with a mouse.
-        game.mouseMove(...modePoint(canvas, first));
+        game.mouseMove(...tapPoint(game, first));
         game.turn();
         game.mouseButton(0, true);
       },
@@ -148,17 +199,20 @@
 
     const row = document.createElement('div');
     row.id = 'phone-keys';
-    const keyboard = makeButton('\u2328', 'phone-keyboard', toggleKeyboard);
-    keyboard.setAttribute('aria-label', 'Keyboard');
+    const keyboard = makeButton('\u2328', 'Show or hide the phone\'s keyboard', 'phone-keyboard', toggleKeyboard);
     keyboard.title = 'Keyboard';
     row.appendChild(keyboard);
-    for (const [label, key] of rowKeys) {
-      row.appendChild(makeButton(label, 'phone-key', () => {
+    for (const [label, key, spoken] of rowKeys) {
+      row.appendChild(makeButton(label, spoken, 'phone-key', () => {
         game.unlockAudio();
         if (running()) key.length === 1 ? game.type(key) : game.key(key);
       }));
     }
-    document.getElementById('stage').after(row);
+    // In portrait the picture can be only as wide as the phone; turned, it is larger.
+    const hint = document.createElement('p');
+    hint.id = 'turn-hint';
+    hint.textContent = 'Turn the phone for a larger picture.';
+    document.getElementById('stage').after(hint, row);
     if (isTouchDevice()) document.documentElement.classList.add('phone-touch');
   }
 

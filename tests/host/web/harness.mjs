@@ -87,6 +87,33 @@ export async function waitForText(page, text, timeout = 120000) {
   }
 }
 
+// Every button of the page as { text, label (its aria-label), shown, name }: the name is
+// what the browser's accessibility tree gives screen readers, for the buttons shown.
+export async function pageButtons(page) {
+  const buttons = [];
+  for (const button of await page.$$('button')) {
+    const { text, label, shown } = await button.evaluate((element) => ({
+      text: element.textContent.trim(),
+      label: element.getAttribute('aria-label'),
+      shown: element.getClientRects().length > 0 && getComputedStyle(element).visibility !== 'hidden',
+    }));
+    const node = shown ? await page.accessibility.snapshot({ root: button, interestingOnly: false }) : null;
+    buttons.push({ text, label, shown, name: node?.name ?? null });
+  }
+  return buttons;
+}
+
+// The hint to turn the phone: { shown, lines, below (under the canvas), top, bottom }.
+export const turnHint = (page) => page.evaluate(() => {
+  const hint = document.getElementById('turn-hint');
+  const box = hint?.getBoundingClientRect();
+  if (!box || box.height === 0) return { shown: false };
+  const screen = window.skarnfeld.canvas.getBoundingClientRect();
+  const lineHeight = parseFloat(getComputedStyle(hint).lineHeight);
+  return { shown: true, text: hint.textContent, lines: Math.round(box.height / lineHeight),
+    below: box.top >= screen.bottom, top: box.top, bottom: box.bottom };
+});
+
 // The canvas as { width, height, pixels: 0xRRGGBB per pixel }.
 export async function canvasImage(page) {
   const { width, height, data } = await page.evaluate(() => {

@@ -6,7 +6,8 @@ import { join } from 'node:path';
 import { after, before, test } from 'node:test';
 
 import {
-  launchBrowser, openGame, playScript, runHeadless, screenText, startServer, waitForText,
+  launchBrowser, openGame, pageButtons, playScript, runHeadless, screenText, startServer, turnHint,
+  waitForText,
 } from './harness.mjs';
 import { launchClicks, targetClicks } from './plans.mjs';
 
@@ -163,5 +164,19 @@ test('the keys the game uses reach it and are kept from the browser', async () =
     Backspace: true, 9: true, 5: true, Enter: true, F1: true, F10: true, ArrowUp: true, ArrowLeft: true,
     Escape: true, Tab: true, ' ': true,
   });
+  await page.close();
+});
+
+test('a desktop shows no phone keys, and every button says what it does', async () => {
+  const page = await openGame(browser, server.url, { seed: 1 });
+  assert.equal(await page.evaluate(() => navigator.maxTouchPoints), 0);
+  const buttons = await pageButtons(page);
+  assert.deepEqual(buttons.filter((b) => b.shown).map((b) => b.text), ['Full screen']);
+  assert.ok(buttons.some((b) => b.text === '\u2328'), 'the keyboard button is on the page');
+  assert.equal((await turnHint(page)).shown, false);
+  for (const button of buttons) {
+    assert.match(button.label ?? '', /\w+ \w+/, `the label of "${button.text}"`);
+    if (button.shown) assert.equal(button.name, button.label);
+  }
   await page.close();
 });

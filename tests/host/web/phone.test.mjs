@@ -1,6 +1,7 @@
 // The web edition on a phone, in headless Chromium: a whole one-player war played by taps
-// and the phone's keyboard, the canvas compared with the headless runner's shots, the
-// layout in portrait and landscape, then the site started again with no network.
+// (some beside the names) and the phone's keyboard, the canvas compared with the headless
+// runner's shots, the layout in portrait and landscape with the hint to turn the phone,
+// the buttons' labels, then the site started again with no network.
 import assert from 'node:assert/strict';
 import { execFileSync } from 'node:child_process';
 import { cpSync, mkdtempSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
@@ -9,8 +10,8 @@ import { join } from 'node:path';
 import { test } from 'node:test';
 
 import {
-  canvasImage, launchBrowser, openGame, pixelDifference, readPng, runHeadless, siteDir, sourceDir,
-  startServer, waitForText, waitSettled, writePng,
+  canvasImage, launchBrowser, openGame, pageButtons, pixelDifference, readPng, runHeadless, siteDir,
+  sourceDir, startServer, turnHint, waitForText, waitSettled, writePng,
 } from './harness.mjs';
 import { serveFolder } from '../../../tools/build/web/static_server.mjs';
 
@@ -103,6 +104,17 @@ async function checkLayout(page, what) {
   return problems.screen;
 }
 
+// Taps that land beside a name instead of on it, by the shot that follows them, as pixels
+// of the screen mode: the runner clicks on the name, and the shot is the same only when
+// the page picks the name nearest the finger, within half a name's width, or, far from
+// every name, leaves the tap where it fell.
+const besideTaps = {
+  highlight: [4, 44],           // 4 pixels above Amsterdam, the launch list's first name
+  beside_name: [526, 135],      // in the empty cell right of Phoenix, 14 pixels beyond its cell
+  far_from_names: [600, 172],   // five rows under the last names: no name is picked
+  beside_target: [180, 37],     // 3 pixels above Kiev, the target list's first row
+};
+
 // A strike's flight runs on the page's real clock, so the contact times and the order of
 // hits, and with them the scores, differ from the runner's virtual clock. The screens
 // from the first casualty totals on are kept to compare with the page itself.
@@ -112,7 +124,9 @@ const seen = {};
 async function playScript(page, shots) {
   let point = [0, 0];
   let lastKeyWait = 0;
-  for (const line of script.split('\n')) {
+  const lines = script.split('\n');
+  const nextShot = (at) => /^shot (.*)$/.exec(lines.slice(at + 1).find((line) => line && !line.startsWith('#')))?.[1];
+  for (const [at, line] of lines.entries()) {
     const [item, ...rest] = line.split(' ');
     const text = rest.join(' ');
     if (item === 'expect') {
@@ -125,7 +139,7 @@ async function playScript(page, shots) {
       seen[`${text}Text`] = await page.evaluate(() => window.skarnfeld.screenText());
     } else if (item === 'shot') await compareShot(page, shots, text);
     else if (item === 'mouse') point = rest.map(Number);
-    else if (item === 'click') await tapPixel(page, ...point);
+    else if (item === 'click') await tapPixel(page, ...(besideTaps[nextShot(at)] ?? point));
     else if (item === 'line') await typeLine(page, text);
     else if (item === 'after') {
       // The runner's timed wait: the next key goes to the game's next wait for a key.
@@ -233,10 +247,19 @@ test('a war by taps and the phone keyboard, the layout, then offline and a new b
 
     const tall = await checkLayout(page, 'portrait 360 x 640');
     check(tall[0] === 360 && tall[1] === 270, `portrait: the screen takes the full width (${tall})`);
+    const tallHint = await turnHint(page);
+    check(tallHint.shown && tallHint.lines === 1 && tallHint.below && tallHint.bottom <= portrait.height,
+          `portrait: one line under the screen says to turn the phone (${JSON.stringify(tallHint)})`);
     await page.setViewport(landscape);
     const wide = await checkLayout(page, 'landscape 640 x 360');
     check(Math.round(wide[0]) === 480 && Math.round(wide[1]) === 360,
           `landscape: the screen is the largest 4:3 box beside the keys (${wide})`);
+    check(!(await turnHint(page)).shown, 'landscape: no hint to turn the phone');
+    // Every button says what it does, to a screen reader too.
+    const buttons = await pageButtons(page);
+    const unnamed = buttons.filter((b) => !/\w+ \w+/.test(b.label ?? '') || (b.shown && b.name !== b.label));
+    check(unnamed.length === 0, `every button has a label that says what it does ${JSON.stringify(unnamed)}`);
+    check(buttons.filter((b) => b.shown && b.text === '\u2328').length === 1, 'the keyboard button shows');
     await page.setViewport(portrait);
 
     await playScript(page, shots);
