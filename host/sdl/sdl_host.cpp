@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -31,6 +32,18 @@ bool isShiftKey(SDL_Keycode key) {
       return true;
     default:
       return false;
+  }
+}
+
+// What the window says after a long wait of each kind; none at a pick, where clicks pick.
+const char* helpLine(pc::InputWait kind) {
+  switch (kind) {
+    case pc::InputWait::key:
+      return "Press a key, or click, to go on";
+    case pc::InputWait::line:
+      return "Type your answer and press Enter";
+    default:
+      return nullptr;
   }
 }
 
@@ -104,6 +117,7 @@ void SdlHost::tick() {
 
 bool SdlHost::frameWork(double now) {
   bool arrived = drainEvents();
+  gameWindow.showHelp(helpDue(now));
   printer.closeIdleJob(now);
   const pc::DisplayState& display = pc::displayState();
   if (display.mode &&
@@ -130,9 +144,11 @@ void SdlHost::service(double until, bool waitingForInput) {
     arrived |= now >= nextFrame ? frameWork(now) : drainEvents();
     if (now >= until || (waitingForInput && arrived)) return;
     now = monotonicSeconds();
-    // Sleep until an event, the end of the wait, the printer's idle close or, when
-    // something new was drawn, the next frame.
+    gameWindow.showHelp(helpDue(now));
+    // Sleep until an event, the end of the wait, the printer's idle close, the help line
+    // or, when something new was drawn, the next frame.
     double wake = std::min(until, printer.jobDeadline());
+    if (gameWindow.help().empty()) wake = std::min(wake, std::max(now, helpTime()));
     if (gameWindow.needsFrame()) wake = std::min(wake, nextFrame);
     // In whole milliseconds, held to a bound before the conversion: an endless wait
     // is simply woken now and then.
@@ -201,6 +217,16 @@ bool SdlHost::drainEvents() {
 }
 
 bool SdlHost::handleEvent(const SDL_Event& event) {
+  bool input = dispatchEvent(event);
+  if (input) {
+    // The help line goes at the player's next input, and waits its time again.
+    quietSince = monotonicSeconds();
+    gameWindow.showHelp("");
+  }
+  return input;
+}
+
+bool SdlHost::dispatchEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       endAtOnce();
@@ -227,6 +253,11 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       int button = mouseButtonIndex(event.button.button);
       if (button < 0) return false;
       movePointer(event.button.x, event.button.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN && clickAnswers(event.button)) return true;
+      if (event.type == SDL_MOUSEBUTTONUP && button == 0 && swallowRelease) {
+        swallowRelease = false;
+        return false;
+      }
       pc::deliverMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
       return true;
     }
@@ -261,6 +292,30 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
   if (pcKey.empty()) return false;
   pc::deliverKey(pcKey);
   return true;
+}
+
+bool SdlHost::clickAnswers(const SDL_MouseButtonEvent& button) {
+  if (!config.help || awaited != pc::InputWait::key || button.button != SDL_BUTTON_LEFT)
+    return false;
+  // Neither the press nor its release reaches the mouse driver, so no later pick sees it.
+  pc::deliverKey("\r");
+  swallowRelease = true;
+  return true;
+}
+
+void SdlHost::inputAwaited(pc::InputWait kind) {
+  awaited = kind;
+  quietSince = monotonicSeconds();
+  gameWindow.showHelp("");
+}
+
+double SdlHost::helpTime() const {
+  if (!config.help || !helpLine(awaited)) return std::numeric_limits<double>::infinity();
+  return quietSince + helpDelay;
+}
+
+std::string SdlHost::helpDue(double now) const {
+  return now >= helpTime() ? helpLine(awaited) : "";
 }
 
 void SdlHost::movePointer(int windowX, int windowY) {
