@@ -65,6 +65,7 @@ int mouseButtonIndex(uint8_t button) {
 SdlHost::SdlHost(const Config& config)
     : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {
   if (config.speech) speech = DesktopSpeech::open();
+  audioOutput.setVolume(config.volume, config.muted);
 }
 
 SdlHost::SdlHost() : SdlHost(Config{}) {}
@@ -78,7 +79,9 @@ SdlHost::~SdlHost() {
 void SdlHost::savePlacement() {
   if (config.settingsFile.empty()) return;
   try {
-    ::savePlacement(config.settingsFile, gameWindow.placement());
+    WindowSettings settings{gameWindow.placement(), config.volume, config.muted,
+                            config.helpSetting};
+    saveSettings(config.settingsFile, settings);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "skarnfeld: the window's place is not remembered: %s\n", error.what());
   }
@@ -282,6 +285,7 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
     if (!key.repeat && speech) speech->repeatScreen();
     return false;
   }
+  if ((key.keysym.mod & KMOD_CTRL) && soundKey(code)) return false;
   if (speech) speech->playerTyped();
   if (isShiftKey(code)) {
     if (key.repeat) return false;
@@ -325,9 +329,39 @@ void SdlHost::movePointer(int windowX, int windowY) {
   pc::deliverMouseMove(point.x, point.y);
 }
 
+bool SdlHost::soundKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_m:
+      config.muted = !config.muted;
+      break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      config.volume = std::max(0, config.volume - volumeStep);
+      config.muted = false;
+      break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:  // the plus of most keyboards, without Shift
+    case SDLK_KP_PLUS:
+      config.volume = std::min(100, config.volume + volumeStep);
+      config.muted = false;
+      break;
+    default:
+      return false;
+  }
+  audioOutput.setVolume(config.volume, config.muted);
+  if (config.muted) {
+    std::printf("Sound muted\n");
+  } else {
+    std::printf("Volume %d%%\n", config.volume);
+  }
+  std::fflush(stdout);
+  return true;
+}
+
 void SdlHost::takeScreenshot() {
   try {
-    std::printf("Screenshot %s\n", saveScreenshot(".").c_str());
+    std::string name = saveScreenshot(".");
+    std::printf("Screenshot %s\n", (std::filesystem::current_path() / name).c_str());
     std::fflush(stdout);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "Screenshot failed: %s\n", error.what());

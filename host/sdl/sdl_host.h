@@ -24,7 +24,10 @@ class SdlHost : public pc::Host {
     bool mouse = true;                   // false: the PC has no mouse driver
     bool speech = false;                 // the game's text spoken (DesktopSpeech)
     bool help = true;  // the help line at a long wait, and a click that answers "any key"
-    std::filesystem::path settingsFile;  // where the placement is saved at the end; empty: not
+    bool helpSetting = true;  // window.conf's help, saved back whatever --plain says
+    int volume = 100;         // per cent
+    bool muted = false;
+    std::filesystem::path settingsFile;  // where the settings are saved at the end; empty: not
   };
   // Opens the window and the audio device. Throws std::runtime_error without a display.
   explicit SdlHost(const Config& config);
@@ -67,6 +70,8 @@ class SdlHost : public pc::Host {
   std::string helpDue(double now) const;
   double helpTime() const;
   void takeScreenshot();
+  // Ctrl+M, Ctrl+Minus and Ctrl+Plus; returns whether the key was one of them.
+  bool soundKey(SDL_Keycode code);
   [[noreturn]] void endAtOnce();
   void savePlacement();
 
