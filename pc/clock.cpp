@@ -13,6 +13,7 @@ namespace pc {
 
 float timerSeconds() {
   double seconds = host().secondsSinceMidnight();
+  noteBusy();
   host().tick();
   // The PC clock advances in whole ticks and shows hundredths.
   double ticks = std::floor(seconds * ticksPerSecond);
@@ -26,8 +27,12 @@ void sleepSeconds(int seconds) {
     uint64_t presses = keyboardState().presses;
     double start = host().monotonicSeconds();
     double until = seconds == 0 ? std::numeric_limits<double>::infinity() : start + seconds;
+    // Only the sleep without an end waits for the player; a timed one is a pause.
+    announceWait(seconds == 0 ? InputWait::key : InputWait::none);
     waitUntil(until, true, presses);
-    noteInputPoll(keyboardState().presses != presses);
+    // The sleep's own poll at its end is no wait of its own.
+    noteInputPoll(keyboardState().presses != presses, true);
+    announceWait(InputWait::none);
   });
 }
 

@@ -51,6 +51,7 @@ constexpr int maxOpenFiles = 15;
 }
 
 void injectedFault(const char* operation, const std::string& name) {
+  noteBusy();
   if (int number = host().fileFault(operation, name)) raiseError(number);
 }
 

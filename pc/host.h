@@ -8,6 +8,10 @@
 
 namespace pc {
 
+// What the program waits for: any key, a typed line, or a pick (keys and the mouse
+// polled while the pointer is shown, as on the planning screens); none once it is over.
+enum class InputWait { none, key, line, pick };
+
 class Host {
  public:
   virtual ~Host() = default;
@@ -70,6 +74,10 @@ class Host {
   // A key of a line being typed takes effect, just before its echo is printed: the
   // character added, or with `erased` the character that Backspace removes.
   virtual void lineEdited(char /*character*/, bool /*erased*/) {}
+
+  // The program begins to wait for `kind` of input, or with none stops waiting. Told
+  // once a change, so that a host can offer help around the picture.
+  virtual void inputAwaited(InputWait /*kind*/) {}
 };
 
 void installHost(Host* host);

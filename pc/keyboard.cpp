@@ -127,7 +127,9 @@ bool parseSingleItem(const std::string& line, std::string& item) {
 std::string inputLine(const std::string& prompt, InputOptions options) {
   for (;;) {
     printText(prompt + (options.questionMark ? "? " : ""), false);
+    announceWait(InputWait::line);
     std::string line = readTypedLine();
+    announceWait(InputWait::none);
     noteInputPoll(true);
     if (!options.stayOnLine) printText("", true);
     if (options.form == InputForm::wholeLine) return line;

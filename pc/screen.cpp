@@ -104,6 +104,9 @@ void drawOnVisiblePage(const std::function<void()>& draw) {
   draw();
 }
 
-void waitRetrace() { host().waitRetrace(); }
+void waitRetrace() {
+  noteBusy();
+  host().waitRetrace();
+}
 
 }  // namespace pc

@@ -42,6 +42,20 @@ struct FileFault {
   int number, times;
 };
 
+const char* waitName(pc::InputWait kind) {
+  switch (kind) {
+    case pc::InputWait::key:
+      return "key";
+    case pc::InputWait::line:
+      return "line";
+    case pc::InputWait::pick:
+      return "pick";
+    case pc::InputWait::none:
+      break;
+  }
+  return "none";
+}
+
 }  // namespace
 
 struct HeadlessHost::Impl {
@@ -69,7 +83,7 @@ struct HeadlessHost::Impl {
   int printerFault = 0, printerFaultTimes = 0;
   OperationCounter fileCounter, printerCounter;
   std::vector<FileOperationRun> fileRuns;
-  std::ofstream soundLog, printerLog;
+  std::ofstream soundLog, printerLog, waitsLog;
 
   LineFeed lineFeed{[this](const Announcement& a) { recordAnnouncement(a); }};
   std::vector<Announcement> announcements;
@@ -84,7 +98,8 @@ struct HeadlessHost::Impl {
     soundLog.open(outPath("sound.log"), std::ios::trunc);
     printerLog.open(outPath("printer.txt"), std::ios::trunc | std::ios::binary);
     speechLog.open(outPath("speech.txt"), std::ios::trunc | std::ios::binary);
-    if (!soundLog || !printerLog || !speechLog)
+    waitsLog.open(outPath("waits.log"), std::ios::trunc);
+    if (!soundLog || !printerLog || !speechLog || !waitsLog)
       throw std::runtime_error("cannot write to " + options.outDir);
   }
 
@@ -295,6 +310,7 @@ void HeadlessHost::finishRun() {
   impl->soundLog.flush();
   impl->printerLog.flush();
   impl->speechLog.flush();
+  impl->waitsLog.flush();
 }
 
 bool HeadlessHost::scriptFinished() const {
@@ -469,4 +485,11 @@ void HeadlessHost::textPrinted(int row, int column, const std::string& text, boo
 }
 void HeadlessHost::lineEdited(char character, bool erased) {
   impl->lineFeed.edited(character, erased);
+}
+
+void HeadlessHost::inputAwaited(pc::InputWait kind) {
+  if (!impl->waitsLog.is_open()) return;
+  char line[64];
+  std::snprintf(line, sizeof line, "%.6f %s\n", impl->now, waitName(kind));
+  impl->waitsLog << line;
 }

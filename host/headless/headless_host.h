@@ -32,7 +32,7 @@ class HeadlessHost : public pc::Host {
     double limitSeconds = 3600.0;
     bool mouse = false;
     std::optional<double> seed;
-    std::string outDir;  // where `shot`, sound.log, printer.txt and speech.txt go; empty: nowhere
+    std::string outDir;  // where `shot` and the logs (sound.log, waits.log...) go; empty: nowhere
     bool keepTones = true;  // tones() holds every tone; long runs log them to sound.log only
     bool keepAnnouncements = false;  // announcements() holds the line feed's; else speech.txt only
     // The K-th file operation (open, read, write, delete, rename) or printed line fails once.
@@ -89,11 +89,12 @@ class HeadlessHost : public pc::Host {
   bool mousePresent() override;
   void textPrinted(int row, int column, const std::string& text, bool endLine) override;
   void lineEdited(char character, bool erased) override;
+  void inputAwaited(pc::InputWait kind) override;  // a line of waits.log
 
  private:
   friend int runHeadless(HeadlessHost& host, const std::function<void()>& program);
   void beginRun();   // the PC state was reset: forget what was read from its screen
-  void finishRun();  // flush sound.log, printer.txt and speech.txt
+  void finishRun();  // flush sound.log, printer.txt, speech.txt and waits.log
   struct Impl;
   Impl* impl;
 };

@@ -119,6 +119,11 @@ void AudioOutput::queueTone(double start, int frequency, double seconds) {
   synth->queueTone(start, frequency, seconds);
 }
 
+void AudioOutput::setVolume(int percent, bool muted) {
+  std::lock_guard<std::mutex> lock(synthLock);
+  synth->setGain(muted ? 0.0 : percent / 100.0);
+}
+
 bool AudioOutput::drained() {
   waitForOpen();
   if (device == 0) return true;

@@ -25,6 +25,8 @@ class AudioOutput {
   // How long before a tone ends the next one must be queued so that the device,
   // which renders a few buffers ahead, never runs dry between them.
   double lead() const { return leadSeconds; }
+  // The loudness in per cent; muted, the samples are silent but the tones go on.
+  void setVolume(int percent, bool muted);
   // Whether every queued tone has been rendered.
   bool drained();
 

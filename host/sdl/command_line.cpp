@@ -23,6 +23,8 @@ const std::vector<Option>& options() {
        [](LaunchOptions& o, const std::string&) { o.mouse = false; }},
       {{"--speech", "", "speak the game's text, Ctrl+R the screen again"},
        [](LaunchOptions& o, const std::string&) { o.speech = true; }},
+      {{"--plain", "", "no help under the picture, and clicks never stand for a key"},
+       [](LaunchOptions& o, const std::string&) { o.plain = true; }},
       {{"--folder", "DIR", "play in the game folder DIR"},
        [](LaunchOptions& o, const std::string& value) { o.folder = value; }},
   };
@@ -79,6 +81,9 @@ std::string usageText() {
       "\nKeys of the window:\n"
       "  Alt+Enter, F11  switch between the window and the full screen\n"
       "  F12             save a screenshot in the game folder\n"
-      "  Ctrl+R          with --speech, say the screen again\n";
+      "  Ctrl+R          with --speech, say the screen again\n"
+      "  Ctrl+M          mute or unmute the sound\n"
+      "  Ctrl+Minus      turn the sound down\n"
+      "  Ctrl+Plus       turn the sound up\n";
   return text;
 }

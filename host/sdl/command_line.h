@@ -13,6 +13,7 @@ struct LaunchOptions {
   std::optional<bool> fullscreen;  // unset: as remembered from the last run
   bool mouse = true;
   bool speech = false;  // the game's text spoken through speech-dispatcher
+  bool plain = false;   // no help line at a long wait, no click for a key
   std::optional<std::filesystem::path> folder;
 };
 

@@ -90,10 +90,17 @@ bool GameWindow::needsFrame() const {
 
 bool GameWindow::present() {
   if (!needsFrame()) return false;
-  bool whole = dirty;
+  // The help lies over what the picture shows: under it everything is drawn anew.
+  bool whole = dirty || !helpText.empty();
   dirty = false;
   shownVersion = pc::displayState().version;
   return presenter->present(frame(), whole);
+}
+
+void GameWindow::showHelp(const std::string& text) {
+  if (text == helpText) return;
+  helpText = text;
+  dirty = true;
 }
 
 void GameWindow::printConsole(const std::string& text) {
@@ -105,6 +112,7 @@ void GameWindow::printConsole(const std::string& text) {
 Frame GameWindow::frame() const {
   const pc::DisplayState& display = pc::displayState();
   Frame frame;
+  frame.help = helpText;
   if (display.mode && !display.pages.empty()) {
     frame.width = display.mode->width;
     frame.height = display.mode->height;

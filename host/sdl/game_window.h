@@ -30,6 +30,9 @@ class GameWindow {
   // The window was exposed or resized, or lost what it showed: the next present
   // draws everything anew.
   void invalidate() { dirty = true; }
+  // The help line shown over the bottom border of the picture; empty: none.
+  void showHelp(const std::string& text);
+  const std::string& help() const { return helpText; }
   // Text the PC prints on its text console, shown until a screen mode is set.
   void printConsole(const std::string& text);
   void toggleFullscreen();
@@ -60,6 +63,7 @@ class GameWindow {
   uint64_t shownVersion = 0;
   bool dirty = true;
   int pointerShown = -1;  // unknown until the first call
+  std::string helpText;
   TextConsole console;
   std::vector<uint8_t> consolePixels;  // the console as shown; empty: nothing printed
 };

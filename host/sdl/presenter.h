@@ -17,13 +17,14 @@ struct Frame {
   int width = 0, height = 0;
   const std::vector<uint8_t>* pixels = nullptr;  // nullptr: the window is black
   std::array<uint32_t, 256> colours{};           // 0xRRGGBB
+  std::string help;  // the window's help line over the bottom border; empty: none
 };
 
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Shows the frame: only what changed since the last call unless `whole`. Returns
-  // false when nothing could be drawn.
+  // Shows the frame, then its help line over it: only what changed since the last call
+  // unless `whole`. Returns false when nothing could be drawn.
   virtual bool present(const Frame& frame, bool whole) = 0;
   // The window's pixels as 0xRRGGBB, row by row, and its size.
   virtual std::vector<uint32_t> readBack(int& width, int& height) = 0;

@@ -8,6 +8,7 @@
 #include <cerrno>
 #include <csignal>
 #include <cstdio>
+#include <filesystem>
 
 #include "pc/errors.h"
 
@@ -82,7 +83,10 @@ void PrinterSpool::printLine(const std::string& text, double now) {
     lastJobFailed = false;
     pc::raiseError(pc::errDeviceFault);
   }
-  if (!printoutOpen) queue = defaultPrintQueue();
+  if (!printoutOpen) {
+    queue = defaultPrintQueue();
+    announce();
+  }
   printoutOpen = true;
   lastLine = now;
   std::string line = text + "\r\n";
@@ -99,6 +103,17 @@ void PrinterSpool::printLine(const std::string& text, double now) {
     lastJobFailed = false;
     pc::raiseError(pc::errDeviceFault);
   }
+}
+
+void PrinterSpool::announce() const {
+  std::error_code error;
+  std::filesystem::path file = std::filesystem::absolute(fallbackFile, error);
+  if (queue.empty()) {
+    std::printf("Printing to %s\n", (error ? fallbackFile : file.c_str()));
+  } else {
+    std::printf("Printing to the print queue %s\n", queue.c_str());
+  }
+  std::fflush(stdout);
 }
 
 void PrinterSpool::startJob() {

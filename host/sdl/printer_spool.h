@@ -1,7 +1,8 @@
 #pragma once
 // The printer: with a default print queue each printout becomes one text job for
 // `lp`, closed after two seconds without a new line; without one every line is
-// appended to PRINTER.TXT in the current directory.
+// appended to PRINTER.TXT in the current directory. Standard output says where each
+// printout goes, in one line as it starts.
 #include <sys/types.h>
 
 #include <string>
@@ -25,6 +26,7 @@ class PrinterSpool {
   void finish();
 
  private:
+  void announce() const;
   void startJob();
   void closeJob();
   pid_t lpProcess = -1;

@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/sdl/help_overlay.h"
 #include "host/sdl/letterbox.h"
 
 RendererPresenter::RendererPresenter(SDL_Window* window) {
@@ -50,8 +51,24 @@ bool RendererPresenter::present(const Frame& frame, bool whole) {
     SDL_Rect target{view.x, view.y, view.width, view.height};
     SDL_RenderCopy(renderer, texture, nullptr, &target);
   }
+  drawHelp(frame.help);
   SDL_RenderPresent(renderer);
   return true;
+}
+
+void RendererPresenter::drawHelp(const std::string& text) {
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+  HelpLayout help = layOutHelp(outputWidth, outputHeight, text);
+  if (help.ink.empty()) return;
+  if (help.overPicture) {
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
+    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 192);
+    SDL_RenderFillRect(renderer, &help.band);
+    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
+  }
+  SDL_SetRenderDrawColor(renderer, helpInk >> 16, (helpInk >> 8) & 0xFF, helpInk & 0xFF, 255);
+  SDL_RenderFillRects(renderer, help.ink.data(), static_cast<int>(help.ink.size()));
 }
 
 bool RendererPresenter::updateTexture(const Frame& frame, bool whole) {

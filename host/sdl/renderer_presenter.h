@@ -19,6 +19,7 @@ class RendererPresenter : public Presenter {
   void ensureTexture(int width, int height);
   // Brings the texture up to the frame; false when there is no texture.
   bool updateTexture(const Frame& frame, bool whole);
+  void drawHelp(const std::string& text);
 
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;

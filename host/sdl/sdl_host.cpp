@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
+#include <limits>
 #include <stdexcept>
 #include <thread>
 
@@ -34,6 +35,18 @@ bool isShiftKey(SDL_Keycode key) {
   }
 }
 
+// What the window says after a long wait of each kind; none at a pick, where clicks pick.
+const char* helpLine(pc::InputWait kind) {
+  switch (kind) {
+    case pc::InputWait::key:
+      return "Press a key, or click, to go on";
+    case pc::InputWait::line:
+      return "Type your answer and press Enter";
+    default:
+      return nullptr;
+  }
+}
+
 int mouseButtonIndex(uint8_t button) {
   switch (button) {
     case SDL_BUTTON_LEFT:
@@ -52,6 +65,7 @@ int mouseButtonIndex(uint8_t button) {
 SdlHost::SdlHost(const Config& config)
     : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {
   if (config.speech) speech = DesktopSpeech::open();
+  audioOutput.setVolume(config.volume, config.muted);
 }
 
 SdlHost::SdlHost() : SdlHost(Config{}) {}
@@ -65,7 +79,9 @@ SdlHost::~SdlHost() {
 void SdlHost::savePlacement() {
   if (config.settingsFile.empty()) return;
   try {
-    ::savePlacement(config.settingsFile, gameWindow.placement());
+    WindowSettings settings{gameWindow.placement(), config.volume, config.muted,
+                            config.helpSetting};
+    saveSettings(config.settingsFile, settings);
   } catch (const std::exception& error) {
     std::fprintf(stderr, "skarnfeld: the window's place is not remembered: %s\n", error.what());
   }
@@ -104,6 +120,7 @@ void SdlHost::tick() {
 
 bool SdlHost::frameWork(double now) {
   bool arrived = drainEvents();
+  gameWindow.showHelp(helpDue(now));
   printer.closeIdleJob(now);
   const pc::DisplayState& display = pc::displayState();
   if (display.mode &&
@@ -130,9 +147,11 @@ void SdlHost::service(double until, bool waitingForInput) {
     arrived |= now >= nextFrame ? frameWork(now) : drainEvents();
     if (now >= until || (waitingForInput && arrived)) return;
     now = monotonicSeconds();
-    // Sleep until an event, the end of the wait, the printer's idle close or, when
-    // something new was drawn, the next frame.
+    gameWindow.showHelp(helpDue(now));
+    // Sleep until an event, the end of the wait, the printer's idle close, the help line
+    // or, when something new was drawn, the next frame.
     double wake = std::min(until, printer.jobDeadline());
+    if (gameWindow.help().empty()) wake = std::min(wake, std::max(now, helpTime()));
     if (gameWindow.needsFrame()) wake = std::min(wake, nextFrame);
     // In whole milliseconds, held to a bound before the conversion: an endless wait
     // is simply woken now and then.
@@ -201,6 +220,16 @@ bool SdlHost::drainEvents() {
 }
 
 bool SdlHost::handleEvent(const SDL_Event& event) {
+  bool input = dispatchEvent(event);
+  if (input) {
+    // The help line goes at the player's next input, and waits its time again.
+    quietSince = monotonicSeconds();
+    gameWindow.showHelp("");
+  }
+  return input;
+}
+
+bool SdlHost::dispatchEvent(const SDL_Event& event) {
   switch (event.type) {
     case SDL_QUIT:
       endAtOnce();
@@ -227,6 +256,11 @@ bool SdlHost::handleEvent(const SDL_Event& event) {
       int button = mouseButtonIndex(event.button.button);
       if (button < 0) return false;
       movePointer(event.button.x, event.button.y);
+      if (event.type == SDL_MOUSEBUTTONDOWN && clickAnswers(event.button)) return true;
+      if (event.type == SDL_MOUSEBUTTONUP && button == 0 && swallowRelease) {
+        swallowRelease = false;
+        return false;
+      }
       pc::deliverMouseButton(button, event.type == SDL_MOUSEBUTTONDOWN);
       return true;
     }
@@ -251,6 +285,7 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
     if (!key.repeat && speech) speech->repeatScreen();
     return false;
   }
+  if ((key.keysym.mod & KMOD_CTRL) && soundKey(code)) return false;
   if (speech) speech->playerTyped();
   if (isShiftKey(code)) {
     if (key.repeat) return false;
@@ -263,6 +298,30 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
   return true;
 }
 
+bool SdlHost::clickAnswers(const SDL_MouseButtonEvent& button) {
+  if (!config.help || awaited != pc::InputWait::key || button.button != SDL_BUTTON_LEFT)
+    return false;
+  // Neither the press nor its release reaches the mouse driver, so no later pick sees it.
+  pc::deliverKey("\r");
+  swallowRelease = true;
+  return true;
+}
+
+void SdlHost::inputAwaited(pc::InputWait kind) {
+  awaited = kind;
+  quietSince = monotonicSeconds();
+  gameWindow.showHelp("");
+}
+
+double SdlHost::helpTime() const {
+  if (!config.help || !helpLine(awaited)) return std::numeric_limits<double>::infinity();
+  return quietSince + helpDelay;
+}
+
+std::string SdlHost::helpDue(double now) const {
+  return now >= helpTime() ? helpLine(awaited) : "";
+}
+
 void SdlHost::movePointer(int windowX, int windowY) {
   pointerX = windowX;
   pointerY = windowY;
@@ -270,9 +329,39 @@ void SdlHost::movePointer(int windowX, int windowY) {
   pc::deliverMouseMove(point.x, point.y);
 }
 
+bool SdlHost::soundKey(SDL_Keycode code) {
+  switch (code) {
+    case SDLK_m:
+      config.muted = !config.muted;
+      break;
+    case SDLK_MINUS:
+    case SDLK_KP_MINUS:
+      config.volume = std::max(0, config.volume - volumeStep);
+      config.muted = false;
+      break;
+    case SDLK_PLUS:
+    case SDLK_EQUALS:  // the plus of most keyboards, without Shift
+    case SDLK_KP_PLUS:
+      config.volume = std::min(100, config.volume + volumeStep);
+      config.muted = false;
+      break;
+    default:
+      return false;
+  }
+  audioOutput.setVolume(config.volume, config.muted);
+  if (config.muted) {
+    std::printf("Sound muted\n");
+  } else {
+    std::printf("Volume %d%%\n", config.volume);
+  }
+  std::fflush(stdout);
+  return true;
+}
+
 void SdlHost::takeScreenshot() {
   try {
-    std::printf("Screenshot %s\n", saveScreenshot(".").c_str());
+    std::string name = saveScreenshot(".");
+    std::printf("Screenshot %s\n", (std::filesystem::current_path() / name).c_str());
     std::fflush(stdout);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "Screenshot failed: %s\n", error.what());

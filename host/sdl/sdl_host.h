@@ -23,7 +23,11 @@ class SdlHost : public pc::Host {
     WindowPlacement placement;
     bool mouse = true;                   // false: the PC has no mouse driver
     bool speech = false;                 // the game's text spoken (DesktopSpeech)
-    std::filesystem::path settingsFile;  // where the placement is saved at the end; empty: not
+    bool help = true;  // the help line at a long wait, and a click that answers "any key"
+    bool helpSetting = true;  // window.conf's help, saved back whatever --plain says
+    int volume = 100;         // per cent
+    bool muted = false;
+    std::filesystem::path settingsFile;  // where the settings are saved at the end; empty: not
   };
   // Opens the window and the audio device. Throws std::runtime_error without a display.
   explicit SdlHost(const Config& config);
@@ -43,6 +47,10 @@ class SdlHost : public pc::Host {
   bool mousePresent() override;
   void textPrinted(int row, int column, const std::string& text, bool endLine) override;
   void lineEdited(char character, bool erased) override;
+  void inputAwaited(pc::InputWait kind) override;
+
+  // After this long waiting with no input, the window says how to go on.
+  static constexpr double helpDelay = 3.0;
 
   GameWindow& window() { return gameWindow; }
   AudioOutput& audio() { return audioOutput; }
@@ -50,12 +58,20 @@ class SdlHost : public pc::Host {
  private:
   // Handles one event; returns whether it brought the program input.
   bool handleEvent(const SDL_Event& event);
+  bool dispatchEvent(const SDL_Event& event);
   bool handleKeyDown(const SDL_KeyboardEvent& key);
   bool drainEvents();
   // Events, the printer's idle job and, when due, a frame; returns whether input arrived.
   bool frameWork(double now);
   void movePointer(int windowX, int windowY);
+  // A left click at a wait for any key is Enter; returns whether it was taken so.
+  bool clickAnswers(const SDL_MouseButtonEvent& button);
+  // The help line as it should be shown now, and when it falls due.
+  std::string helpDue(double now) const;
+  double helpTime() const;
   void takeScreenshot();
+  // Ctrl+M, Ctrl+Minus and Ctrl+Plus; returns whether the key was one of them.
+  bool soundKey(SDL_Keycode code);
   [[noreturn]] void endAtOnce();
   void savePlacement();
 
@@ -70,6 +86,9 @@ class SdlHost : public pc::Host {
   double lastPump = -1;                   // when the desktop's events were last fetched
   double lastClockRead = -1;              // when the program last read the time of day
   int pointerX = -1, pointerY = -1;       // last pointer position in the window
+  pc::InputWait awaited = pc::InputWait::none;
+  double quietSince = 0;                  // when the wait began or input last came
+  bool swallowRelease = false;            // the left button's release after a click taken as Enter
   int mappedWidth = 0, mappedHeight = 0;  // the mode size the pointer was mapped for
   time_t offsetSecond = -1;               // the second the local time offset was read in
   long localOffset = 0;                   // seconds east of UTC

@@ -23,8 +23,13 @@ int play(const LaunchOptions& options) {
   SdlHost::Config config;
   config.settingsFile = settingsFile();
   std::string problem;
-  config.placement = startingPlacement(config.settingsFile, options.fullscreen, problem);
+  WindowSettings settings = startingSettings(config.settingsFile, options.fullscreen, problem);
   if (!problem.empty()) std::fprintf(stderr, "skarnfeld: %s\n", problem.c_str());
+  config.placement = settings.placement;
+  config.volume = settings.volume;
+  config.muted = settings.muted;
+  config.helpSetting = settings.help;
+  config.help = settings.help && !options.plain;  // --plain wins over the file
   config.mouse = options.mouse;
   config.speech = options.speech;
 

@@ -162,7 +162,7 @@ void SquareSynth::render(int16_t* out, int count) {
       levels.pop_front();
     }
     size_t slot = slotOf(shown);
-    double value = settledLevel + corrections[slot];
+    double value = (settledLevel + corrections[slot]) * gain;
     corrections[slot] = 0;
     out[i] = static_cast<int16_t>(std::clamp(std::lround(value), -32768L, 32767L));
   }

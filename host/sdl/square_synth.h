@@ -21,6 +21,10 @@ class SquareSynth {
   // the next sample to render: a tone queued late starts at once.
   void queueTone(double start, int frequency, double seconds);
 
+  // Scales every sample from now on: 1 as loud as made, 0 silent. The wave and its
+  // clock go on alike, so a tone sounds again at once at its own place.
+  void setGain(double gain) { this->gain = gain; }
+
   // Renders the next `count` samples and advances the sample clock.
   void render(int16_t* out, int count);
 
@@ -44,6 +48,7 @@ class SquareSynth {
 
   int rate;
   int16_t amplitude;
+  double gain = 1.0;
   std::deque<Tone> tones;
   int64_t position_ = 0;
   double phase = 0;  // 0 <= phase < 1 through one cycle, carried from tone to tone

@@ -3,6 +3,8 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/sdl/help_overlay.h"
+
 namespace {
 
 // The first output position of each of `count` pixels spread over `extent` positions
@@ -50,6 +52,22 @@ void SurfacePresenter::drawRow(SDL_Surface* surface, const uint8_t* source, int 
   }
 }
 
+void SurfacePresenter::drawHelp(SDL_Surface* surface, const std::string& text) {
+  HelpLayout help = layOutHelp(surface->w, surface->h, text);
+  if (help.ink.empty()) return;
+  if (help.overPicture) {
+    // A quarter of each channel's brightness, in any layout of four 8-bit channels.
+    for (int y = help.band.y; y < help.band.y + help.band.h; ++y) {
+      uint32_t* row = rowAt(surface, y);
+      for (int x = 0; x < help.band.w; ++x) row[x] = (row[x] >> 2) & 0x3F3F3F3F;
+    }
+  }
+  uint32_t ink = SDL_MapRGB(surface->format, helpInk >> 16, (helpInk >> 8) & 0xFF, helpInk & 0xFF);
+  for (const SDL_Rect& run : help.ink) {
+    for (int y = run.y; y < run.y + run.h; ++y) std::fill_n(rowAt(surface, y) + run.x, run.w, ink);
+  }
+}
+
 bool SurfacePresenter::present(const Frame& frame, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
@@ -85,6 +103,7 @@ bool SurfacePresenter::present(const Frame& frame, bool whole) {
       }
     }
   }
+  drawHelp(surface, frame.help);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (all) return SDL_UpdateWindowSurface(window) == 0;
   if (changed.empty()) return true;

@@ -15,6 +15,7 @@ class SurfacePresenter : public Presenter {
   // Works out where each frame pixel lands for this surface and frame size.
   void layOut(int surfaceWidth, int surfaceHeight, int modeWidth, int modeHeight);
   void drawRow(SDL_Surface* surface, const uint8_t* source, int y);
+  void drawHelp(SDL_Surface* surface, const std::string& text);
 
   SDL_Window* window;
   int surfaceWidth = 0, surfaceHeight = 0, modeWidth = 0, modeHeight = 0;

@@ -59,6 +59,10 @@ fs::path settingsFile() {
 }
 
 WindowPlacement loadPlacement(const fs::path& file, std::string& problem) {
+  return loadSettings(file, problem).placement;
+}
+
+WindowSettings loadSettings(const fs::path& file, std::string& problem) {
   problem.clear();
   std::error_code error;
   if (!fs::exists(fs::symlink_status(file, error))) return {};
@@ -67,15 +71,27 @@ WindowPlacement loadPlacement(const fs::path& file, std::string& problem) {
     problem = "cannot read " + file.string() + ": " + std::strerror(errno) + "; it is ignored";
     return {};
   }
-  WindowPlacement placement;
+  WindowSettings settings;
+  WindowPlacement& placement = settings.placement;
   std::string line;
   for (int number = 1; std::getline(in, line); ++number) {
+    if (size_t equals = line.find('='); equals != std::string::npos) line[equals] = ' ';
     std::istringstream words(line);
     std::string key;
     if (!(words >> key) || key[0] == '#') continue;
     int values[2];
     bool good = false;
-    if (key == "fullscreen") {
+    if (key == "volume") {
+      good = readInts(words, 1, values, 0, 100);
+      settings.volume = values[0];
+    } else if (key == "mute") {
+      good = readInts(words, 1, values, 0, 1);
+      settings.muted = values[0] == 1;
+    } else if (key == "help") {
+      std::string value, rest;
+      good = (words >> value) && (value == "on" || value == "off") && !(words >> rest);
+      settings.help = value != "off";
+    } else if (key == "fullscreen") {
       good = readInts(words, 1, values, 0, 1);
       placement.fullscreen = values[0] == 1;
     } else if (key == "position") {
@@ -97,18 +113,30 @@ WindowPlacement loadPlacement(const fs::path& file, std::string& problem) {
     problem = "cannot read " + file.string() + "; it is ignored";
     return {};
   }
-  return placement;
+  return settings;
 }
 
 WindowPlacement startingPlacement(const fs::path& file, std::optional<bool> fullscreen,
                                   std::string& problem) {
+  return startingSettings(file, fullscreen, problem).placement;
+}
+
+WindowSettings startingSettings(const fs::path& file, std::optional<bool> fullscreen,
+                                std::string& problem) {
   problem.clear();
-  WindowPlacement placement = file.empty() ? WindowPlacement{} : loadPlacement(file, problem);
-  if (fullscreen) placement.fullscreen = *fullscreen;
-  return placement;
+  WindowSettings settings = file.empty() ? WindowSettings{} : loadSettings(file, problem);
+  if (fullscreen) settings.placement.fullscreen = *fullscreen;
+  return settings;
 }
 
 void savePlacement(const fs::path& file, const WindowPlacement& placement) {
+  WindowSettings settings;
+  settings.placement = placement;
+  saveSettings(file, settings);
+}
+
+void saveSettings(const fs::path& file, const WindowSettings& settings) {
+  const WindowPlacement& placement = settings.placement;
   fs::create_directories(file.parent_path());
   fs::path temporary = file;
   temporary += ".new";
@@ -120,6 +148,9 @@ void savePlacement(const fs::path& file, const WindowPlacement& placement) {
       out << "position " << *placement.x << " " << *placement.y << "\n";
     if (placement.width && placement.height)
       out << "size " << *placement.width << " " << *placement.height << "\n";
+    out << "volume " << settings.volume << "\n";
+    out << "mute " << (settings.muted ? 1 : 0) << "\n";
+    out << "help " << (settings.help ? "on" : "off") << "\n";
     out.flush();
     if (!out) throw std::runtime_error("cannot write " + temporary.string());
   }

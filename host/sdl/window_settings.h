@@ -1,6 +1,6 @@
 #pragma once
-// The window's size, position and fullscreen state, remembered between runs in a small
-// text file under $XDG_CONFIG_HOME/skarnfeld/.
+// The window's size, position and fullscreen state, its volume and its help, remembered
+// between runs in a small text file under $XDG_CONFIG_HOME/skarnfeld/.
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -11,6 +11,15 @@ struct WindowPlacement {
   std::optional<int> width, height;  // unset: a share of the desktop
   bool fullscreen = false;
 };
+
+// Everything window.conf holds.
+struct WindowSettings {
+  WindowPlacement placement;
+  int volume = 100;    // per cent of the full loudness, in steps of volumeStep
+  bool muted = false;  // silent samples; the tones still pace the game
+  bool help = true;    // "help off": no help line and no click for a key
+};
+constexpr int volumeStep = 10;
 
 // A rectangle of the desktop, in pixels.
 struct DesktopRect {
@@ -27,12 +36,20 @@ DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRec
 // $XDG_CONFIG_HOME/skarnfeld/window.conf (~/.config when unset); empty without a home.
 std::filesystem::path settingsFile();
 
-// The placement in the file; a missing file gives the defaults. An unreadable or
-// corrupt file gives the defaults too and `problem` the line that says why.
+// The settings in the file; a missing file gives the defaults. An unreadable or corrupt
+// file gives the defaults too and `problem` the line that says why. A line is a name and
+// its value, with a blank or "=" between them.
+WindowSettings loadSettings(const std::filesystem::path& file, std::string& problem);
+// The placement of the file's settings.
 WindowPlacement loadPlacement(const std::filesystem::path& file, std::string& problem);
 // The placement to start with: the file's, with fullscreen as the command line says when
 // it says so.
 WindowPlacement startingPlacement(const std::filesystem::path& file, std::optional<bool> fullscreen,
                                   std::string& problem);
+// The same for all the settings; without a file (no home) the defaults.
+WindowSettings startingSettings(const std::filesystem::path& file, std::optional<bool> fullscreen,
+                                std::string& problem);
 // Replaces the file atomically, making its folder; throws std::runtime_error on failure.
+void saveSettings(const std::filesystem::path& file, const WindowSettings& settings);
+// The placement saved with the other settings at their defaults.
 void savePlacement(const std::filesystem::path& file, const WindowPlacement& placement);

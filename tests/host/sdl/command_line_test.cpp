@@ -48,6 +48,8 @@ TEST(CommandLine, ReadsEveryOption) {
   LaunchOptions none = parseCommandLine({});
   EXPECT_FALSE(none.help || none.version || none.fullscreen || none.folder);
   EXPECT_TRUE(none.mouse);
+  EXPECT_FALSE(none.plain);
+  EXPECT_TRUE(parseCommandLine({"--plain"}).plain);
 
   LaunchOptions all = parseCommandLine({"--fullscreen", "--no-mouse", "--folder", "x y"});
   EXPECT_EQ(all.fullscreen, true);
@@ -116,7 +118,8 @@ TEST(CommandLine, UsageManPageAndReadmeNameTheWindowsKeys) {
   size_t section = readme.find("## Keys");
   ASSERT_NE(section, std::string::npos) << "the README has a Keys section";
   std::string readmeKeys = readme.substr(section, readme.find("\n## ", section + 1) - section);
-  for (const char* key : {"Alt+Enter", "F11", "F12", "Ctrl+R"}) {
+  for (const char* key :
+       {"Alt+Enter", "F11", "F12", "Ctrl+R", "Ctrl+M", "Ctrl+Minus", "Ctrl+Plus"}) {
     EXPECT_NE(usageText().find(key), std::string::npos) << key << " in the usage";
     EXPECT_NE(manKeys.find(key), std::string::npos) << key << " in the man page";
     EXPECT_NE(readmeKeys.find(key), std::string::npos) << key << " in the README";

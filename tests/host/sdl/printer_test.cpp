@@ -95,6 +95,31 @@ TEST_F(Printer, WithoutADefaultQueueLinesAreAppendedToPrinterTxt) {
   }
 }
 
+TEST_F(Printer, EachPrintoutSaysWhereItGoesInOneLine) {
+  struct Case {
+    bool queue;
+    std::string said;
+  } cases[] = {{true, "Printing to the print queue office\n"},
+               {false, "Printing to " + (fs::current_path() / "PRINTER.TXT").string() + "\n"}};
+  for (const Case& c : cases) {
+    if (c.queue) {
+      defaultQueue("office");
+      recordingLp();
+    } else {
+      script("lpstat", "echo 'no system default destination'");
+    }
+    PrinterSpool printer;
+    testing::internal::CaptureStdout();
+    for (int line = 0; line < 5; ++line) printer.printLine("city", line * 0.1);
+    printer.closeIdleJob(3.0);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said) << "once a printout";
+    testing::internal::CaptureStdout();
+    printer.printLine("next printout", 5.0);
+    printer.finish();
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), c.said);
+  }
+}
+
 TEST_F(Printer, TheQueueIsLookedUpOncePerPrintout) {
   script("lpstat",
          "echo asked >> '" + (dir / "asked").string() + "'; echo 'no system default destination'");

@@ -51,6 +51,14 @@ TEST_F(SdlScreenshot, F12SavesThePageAt4To3UnderANewName) {
   EXPECT_TRUE(fs::exists(dir / "skarnfeld-0004.png"));
 }
 
+TEST_F(SdlScreenshot, F12SaysTheWholePathOfTheShot) {
+  pc::setScreenMode(9);
+  testing::internal::CaptureStdout();
+  sendKey(SDLK_F12);
+  EXPECT_EQ(testing::internal::GetCapturedStdout(),
+            "Screenshot " + (fs::current_path() / "skarnfeld-0001.png").string() + "\n");
+}
+
 TEST_F(SdlScreenshot, ShowsTheVisiblePageInItsDisplayedColours) {
   pc::setScreenMode(7);
   pc::setPages(1, 0);

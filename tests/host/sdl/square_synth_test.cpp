@@ -105,4 +105,47 @@ TEST(SquareSynth, TonesFromHalfTheOutputRateUpAreSilent) {
   }
 }
 
+// The volume scales every sample; muted, the samples are silent while the wave and its
+// clock go on, so the tone sounds again at its own place when the sound comes back.
+TEST(SquareSynth, TheGainScalesTheSamplesAndMutingKeepsTheWaveGoing) {
+  const int count = sampleRate / 5;
+  SquareSynth reference(sampleRate, 6000);
+  reference.queueTone(0, 440, 0.15);
+  std::vector<int16_t> full(count);
+  reference.render(full.data(), count);
+  int fullPeak = 0;
+  for (int16_t s : full) fullPeak = std::max(fullPeak, std::abs(static_cast<int>(s)));
+
+  for (double gain : {0.7, 0.3, 0.0}) {
+    SquareSynth synth(sampleRate, 6000);
+    synth.setGain(gain);
+    synth.queueTone(0, 440, 0.15);
+    std::vector<int16_t> scaled(count);
+    synth.render(scaled.data(), count);
+    int worst = 0, peak = 0;
+    for (int n = 0; n < count; ++n) {
+      worst = std::max(worst, std::abs(scaled[n] - static_cast<int>(std::lround(full[n] * gain))));
+      peak = std::max(peak, std::abs(static_cast<int>(scaled[n])));
+    }
+    EXPECT_LE(worst, 1) << "gain " << gain;
+    EXPECT_NEAR(peak, fullPeak * gain, 1) << "gain " << gain;
+    EXPECT_EQ(synth.position(), reference.position()) << "the clock goes on alike";
+  }
+
+  // Muted for the middle third of the tone, then the same samples as without.
+  SquareSynth muted(sampleRate, 6000);
+  muted.queueTone(0, 440, 0.15);
+  std::vector<int16_t> parts(count);
+  const int third = count / 3;
+  muted.render(parts.data(), third);
+  muted.setGain(0);
+  muted.render(parts.data() + third, third);
+  muted.setGain(1);
+  muted.render(parts.data() + 2 * third, count - 2 * third);
+  for (int n = 0; n < count; ++n) {
+    int16_t expected = n >= third && n < 2 * third ? 0 : full[n];
+    ASSERT_EQ(parts[n], expected) << "sample " << n;
+  }
+}
+
 }  // namespace

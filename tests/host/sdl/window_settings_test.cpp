@@ -115,6 +115,80 @@ TEST_F(SdlHostTest, TheWindowOpensWhereItWasLeftAndSavesItsPlace) {
   EXPECT_EQ(saved.height, 525);
 }
 
+TEST_F(SettingsFileTest, TheVolumeMuteAndHelpAreWrittenAndReadBack) {
+  const WindowSettings cases[] = {
+      {{10, 20, 640, 480, false}, 70, true, false},
+      {{}, 0, false, true},
+      {{}, 100, false, true},
+  };
+  for (const WindowSettings& written : cases) {
+    saveSettings(file, written);
+    std::string problem;
+    WindowSettings back = loadSettings(file, problem);
+    EXPECT_EQ(problem, "");
+    EXPECT_EQ(back.volume, written.volume);
+    EXPECT_EQ(back.muted, written.muted);
+    EXPECT_EQ(back.help, written.help);
+    EXPECT_EQ(back.placement.width, written.placement.width);
+    EXPECT_EQ(startingSettings(file, true, problem).volume, written.volume);
+  }
+  // A file written by hand: "name=value" as well as "name value".
+  const std::pair<const char*, WindowSettings> read[] = {
+      {"help=off\n", {{}, 100, false, false}},
+      {"help on\nvolume=40\nmute 1\n", {{}, 40, true, true}},
+      {"# no settings\n", {{}, 100, false, true}},
+  };
+  for (const auto& [text, expected] : read) {
+    write(text);
+    std::string problem;
+    WindowSettings back = loadSettings(file, problem);
+    EXPECT_EQ(problem, "") << text;
+    EXPECT_EQ(back.volume, expected.volume) << text;
+    EXPECT_EQ(back.muted, expected.muted) << text;
+    EXPECT_EQ(back.help, expected.help) << text;
+  }
+  for (const char* bad :
+       {"help maybe\n", "volume 101\n", "volume -1\n", "mute 2\n", "help off now\n"}) {
+    write(bad);
+    std::string problem;
+    WindowSettings back = loadSettings(file, problem);
+    EXPECT_NE(problem, "") << bad;
+    EXPECT_TRUE(back.help && back.volume == 100 && !back.muted) << bad;
+  }
+}
+
+TEST_F(SdlHostTest, TheSoundKeysSetTheVolumeNeverReachTheGameAndAreSaved) {
+  closeHost();
+  SdlHost::Config config;
+  config.settingsFile = dir / "window.conf";
+  config.volume = 50;
+  config.helpSetting = false;
+  host = std::make_unique<SdlHost>(config);
+  pc::installHost(host.get());
+  const std::pair<SDL_Keycode, const char*> presses[] = {
+      {SDLK_MINUS, "Volume 40%\n"},  {SDLK_KP_MINUS, "Volume 30%\n"},
+      {SDLK_EQUALS, "Volume 40%\n"}, {SDLK_KP_PLUS, "Volume 50%\n"},
+      {SDLK_m, "Sound muted\n"},     {SDLK_m, "Volume 50%\n"},
+      {SDLK_m, "Sound muted\n"},
+  };
+  for (const auto& [key, said] : presses) {
+    testing::internal::CaptureStdout();
+    sendKey(key, KMOD_LCTRL);
+    EXPECT_EQ(testing::internal::GetCapturedStdout(), said);
+  }
+  for (int k = 0; k < 12; ++k) sendKey(SDLK_PLUS, KMOD_RCTRL);
+  for (int k = 0; k < 3; ++k) sendKey(SDLK_MINUS, KMOD_RCTRL);  // 100 at most, then down
+  sendKey(SDLK_m, KMOD_LCTRL);
+  EXPECT_TRUE(pc::keyboardState().buffer.empty());
+  closeHost();
+  std::string problem;
+  WindowSettings saved = loadSettings(dir / "window.conf", problem);
+  EXPECT_EQ(problem, "");
+  EXPECT_EQ(saved.volume, 70);
+  EXPECT_TRUE(saved.muted);
+  EXPECT_FALSE(saved.help) << "the file's help is kept";
+}
+
 TEST(FitOnDesktop, PutsTheWindowWhollyOnTheDisplayItOverlapsMost) {
   // Two displays side by side, the left one with a panel of 40 pixels at its top.
   const std::vector<DesktopRect> desktop = {{0, 40, 1920, 1040}, {1920, 0, 1280, 1024}};
