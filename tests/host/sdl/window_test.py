@@ -146,8 +146,10 @@ class Desktop:
         env = dict(self.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
                    SDL_VIDEODRIVER="x11",
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        # The screens are compared with the goldens, so the window's help line, which a
+        # slow step could bring up over the picture, is left out (help_test covers it).
         with open(os.path.join(self.work, "game.err"), "w") as errors:
-            self.game = subprocess.Popen([game], cwd=folder, env=env,
+            self.game = subprocess.Popen([game, "--plain"], cwd=folder, env=env,
                                          stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(self.game)
         deadline = time.monotonic() + 15
