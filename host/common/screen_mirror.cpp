@@ -1,7 +1,5 @@
 #include "host/common/screen_mirror.h"
 
-#include <sstream>
-
 #include "host/common/screen_text.h"
 #include "pc/screen.h"
 #include "pc/state.h"
@@ -29,15 +27,21 @@ void ScreenMirror::printed(int row, int column, const std::string& text) {
 std::vector<std::string> ScreenMirror::lines() const {
   if (pc::currentScreenMode() != mode || mode == 0) return {};
   // A cell that a picture drew over reads as no character: blank.
-  std::istringstream text(visibleScreenText(
+  const std::string text = visibleScreenText(
       [this](int row, int column) {
         return row < rows && column < columns && used[static_cast<size_t>(row * columns + column)];
       },
-      ' '));
+      ' ');
+  // Split by hand rather than with a string stream, which would bring the C++ locales
+  // into the browser's download.
   std::vector<std::string> result;
-  for (std::string line; std::getline(text, line);) {
-    size_t first = line.find_first_not_of(' ');
-    if (first != std::string::npos) result.push_back(line.substr(first));
+  for (size_t start = 0; start < text.size();) {
+    size_t end = text.find('\n', start);
+    if (end == std::string::npos) end = text.size();
+    size_t first = text.find_first_not_of(' ', start);
+    if (first != std::string::npos && first < end)
+      result.push_back(text.substr(first, end - first));
+    start = end + 1;
   }
   return result;
 }

@@ -1,14 +1,14 @@
 #include "host/web/web_host.h"
 
+#include <dirent.h>
 #include <emscripten.h>
+#include <sys/stat.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cmath>
+#include <cstdio>
 #include <cstring>
-#include <filesystem>
-#include <fstream>
-#include <iterator>
 
 #include "host/common/console_image.h"
 #include "host/common/cp437.h"
@@ -22,9 +22,42 @@ constexpr double framePeriod = 1.0 / 60;
 // The longest the page goes without its turn while the program computes or polls.
 constexpr double longestBusy = 1.0 / 60;
 
-std::string fileContents(const std::filesystem::path& path) {
-  std::ifstream in(path, std::ios::binary);
-  return {std::istreambuf_iterator<char>(in), std::istreambuf_iterator<char>()};
+// The host's own file work uses the C library: C++ streams and std::filesystem would
+// bring the C++ locales and much else into the download.
+std::string fileContents(const std::string& path) {
+  std::string contents;
+  if (FILE* in = std::fopen(path.c_str(), "rb")) {
+    char buffer[4096];
+    for (size_t got; (got = std::fread(buffer, 1, sizeof buffer, in)) > 0;)
+      contents.append(buffer, got);
+    std::fclose(in);
+  }
+  return contents;
+}
+
+bool fileExists(const std::string& path) {
+  struct stat info;
+  return stat(path.c_str(), &info) == 0;
+}
+
+void writeFile(const std::string& path, const std::string& contents) {
+  if (FILE* out = std::fopen(path.c_str(), "wb")) {
+    std::fwrite(contents.data(), 1, contents.size(), out);
+    std::fclose(out);
+  }
+}
+
+// The names of the files in a folder, without "." and "..".
+std::vector<std::string> folderEntries(const std::string& folder) {
+  std::vector<std::string> names;
+  if (DIR* dir = opendir(folder.c_str())) {
+    while (dirent* entry = readdir(dir)) {
+      if (std::strcmp(entry->d_name, ".") != 0 && std::strcmp(entry->d_name, "..") != 0)
+        names.emplace_back(entry->d_name);
+    }
+    closedir(dir);
+  }
+  return names;
 }
 
 // RGBA bytes of 0xRRGGBB as one little-endian word.
@@ -214,15 +247,15 @@ void WebHost::prepareGameFolder(const std::string& dataFolder, const std::string
   // atomic replace is stored as it happens; fileWritten covers files written otherwise.
   storage = web_storage_open(gameFolder.c_str()) != 0;
   if (!storage) {
-    std::filesystem::create_directories(gameFolder);
+    mkdir(gameFolder.c_str(), 0777);  // already there unless the page could not make it
     web_notice("The browser refuses to store data: the Top 10 is kept for this session only.");
   }
   // The game's data is copied in only where it differs, so the stored folder stays unchanged.
-  for (const auto& entry : std::filesystem::directory_iterator(dataFolder)) {
-    std::filesystem::path target = std::filesystem::path(gameFolder) / entry.path().filename();
-    std::string contents = fileContents(entry.path());
-    if (std::filesystem::exists(target) && fileContents(target) == contents) continue;
-    std::ofstream(target, std::ios::binary | std::ios::trunc) << contents;
+  for (const std::string& name : folderEntries(dataFolder)) {
+    std::string target = gameFolder + "/" + name;
+    std::string contents = fileContents(dataFolder + "/" + name);
+    if (fileExists(target) && fileContents(target) == contents) continue;
+    writeFile(target, contents);
   }
   if (storage && !web_storage_sync()) storage = false;
   chdir(gameFolder.c_str());

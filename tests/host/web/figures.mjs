@@ -1,6 +1,8 @@
 // Prints the web edition's figures, each beside its baseline from the same run:
 //   download  everything the page downloads, gzip-compressed (at most 400 KB)
 //   welcome   from the start of the page load to the welcome picture (under 1 s)
+//   3G        the same on an emulated 3G line (1.6 Mbit/s down, 750 kbit/s up, 150 ms),
+//             with the precompressed copies (under 1.5 s), beside the site sent uncompressed
 //   idle      CPU of all the browser's processes at the main menu (under 1% of a core),
 //             beside the same browser showing an empty page
 //   frames    the longest gap between two frames during a strike's countdown and flight
@@ -9,7 +11,8 @@
 import { readFileSync, readdirSync } from 'node:fs';
 import { gzipSync } from 'node:zlib';
 
-import { launchBrowser, openGame, playScript, startServer } from './harness.mjs';
+import { launchBrowser, openGame, playScript, siteDir, startServer } from './harness.mjs';
+import { serveFolder } from '../../../tools/build/web/static_server.mjs';
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
 
@@ -70,6 +73,43 @@ async function startFrameRecorder(page) {
   });
 }
 
+// Time from the start of the page load to the welcome picture, in a fresh profile on an
+// emulated 3G line, and the bytes that went over it; served compressed or not.
+const line3g = { offline: false, latency: 150, downloadThroughput: 1.6e6 / 8, uploadThroughput: 750e3 / 8 };
+async function welcomeOn3g(browser, compressed) {
+  const server = await serveFolder(siteDir, { port: 0, compressed });
+  const context = await browser.createBrowserContext();
+  try {
+    const page = await context.newPage();
+    const cdp = await page.createCDPSession();
+    await cdp.send('Network.enable');
+    await cdp.send('Network.setCacheDisabled', { cacheDisabled: true });
+    await cdp.send('Network.emulateNetworkConditions', line3g);
+    let bytes = 0;
+    const encodings = new Set();
+    cdp.on('Network.responseReceived', ({ response }) => {
+      const encoding = Object.entries(response.headers).find(([name]) => name.toLowerCase() === 'content-encoding');
+      encodings.add(encoding ? encoding[1] : 'identity');
+    });
+    cdp.on('Network.loadingFinished', ({ encodedDataLength }) => { bytes += encodedDataLength; });
+    await page.evaluateOnNewDocument(() => {
+      const look = () => {
+        if (window.skarnfeld?.screenText().includes('Version')) window.welcomeShown = performance.now();
+        else setTimeout(look, 2);
+      };
+      look();
+    });
+    await page.goto(`http://127.0.0.1:${server.address().port}/?seed=1`);
+    await page.waitForFunction(() => window.welcomeShown, { timeout: 60000 });
+    const welcome = await page.evaluate(() => window.welcomeShown);
+    await pause(300);
+    return { welcome, bytes, encodings: [...encodings].sort().join(' ') };
+  } finally {
+    await context.close();
+    await new Promise((done) => server.close(done));
+  }
+}
+
 const server = await startServer();
 const browser = await launchBrowser();
 const page = await browser.newPage();
@@ -102,6 +142,18 @@ try {
   welcomeTimes.sort((a, b) => a - b);
   figures.push(['load to welcome, median of 5', `${welcomeTimes[2].toFixed(0)} ms`,
     `fastest ${welcomeTimes[0].toFixed(0)} ms, slowest ${welcomeTimes[4].toFixed(0)} ms; limit 1000 ms`]);
+
+  // On 3G, precompressed beside uncompressed, taken in turns: the median of 3 of each.
+  const on3g = { true: [], false: [] };
+  for (let run = 0; run < 3; ++run) {
+    for (const compressed of [false, true]) on3g[compressed].push(await welcomeOn3g(browser, compressed));
+  }
+  const median = (runs) => runs.slice().sort((a, b) => a.welcome - b.welcome)[1];
+  const [plain, packed] = [median(on3g.false), median(on3g.true)];
+  const kb = (bytes) => `${(bytes / 1024).toFixed(1)} KB`;
+  figures.push(['3G load to welcome, precompressed', `${packed.welcome.toFixed(0)} ms`,
+    `${kb(packed.bytes)} sent (${packed.encodings}); uncompressed ${plain.welcome.toFixed(0)} ms, ` +
+    `${kb(plain.bytes)} sent; median of 3; limit 1500 ms`]);
 
   // Idle at the main menu, a while after the last key, when the page's audio has gone quiet.
   await page.close();

@@ -8,7 +8,7 @@ skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-fi
   libgtest-dev libgmock-dev debootstrap python3 xvfb xdotool imagemagick"
 # The web edition (tools/build/web/build) and its tests in a real browser (tests/host/web).
 # npm comes with some builds of nodejs; Debian's nodejs needs the package npm beside it.
-skarnfeld_web_packages="emscripten node-acorn nodejs chromium"
+skarnfeld_web_packages="emscripten node-acorn nodejs chromium gzip brotli terser"
 skarnfeld_install_web() {
   skarnfeld_install $skarnfeld_web_packages
   command -v npm >/dev/null || skarnfeld_install npm
