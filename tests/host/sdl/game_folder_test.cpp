@@ -88,16 +88,24 @@ TEST_F(GameFolderTest, AGivenFolderThatCannotBeEnteredIsRefused) {
 
 TEST_F(GameFolderTest, AGivenFolderWithoutTheGamesFilesIsRefusedNamingThem) {
   std::ofstream(root / "here" / "TOP10.DAT") << "x";  // the player's own file counts for nothing
+  auto entries = [&] {
+    return std::distance(fs::directory_iterator(root / "here"), fs::directory_iterator());
+  };
+  // Each case adds to the folder of the one before; a folder of a file's name is no file.
   const struct {
-    std::vector<std::string> present;
+    std::vector<std::string> files;
+    std::string folder;
     std::string missing;
   } cases[] = {
-      {{}, "NATO.CTY, WTO.CTY, CITY.CTY, WELCOME.SGF, WORLD.SGF, CITYPIC.SGF"},
-      {{"NATO.CTY", "WTO.CTY", "WELCOME.SGF", "CITYPIC.SGF"}, "CITY.CTY, WORLD.SGF"},
+      {{}, "", "NATO.CTY, WTO.CTY, CITY.CTY, WELCOME.SGF, WORLD.SGF, CITYPIC.SGF"},
+      {{"NATO.CTY", "WTO.CTY", "WELCOME.SGF", "CITYPIC.SGF"}, "", "CITY.CTY, WORLD.SGF"},
+      {{"CITY.CTY"}, "WORLD.SGF", "WORLD.SGF"},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(c.missing);
-    for (const std::string& name : c.present) std::ofstream(root / "here" / name) << name;
+    for (const std::string& name : c.files) std::ofstream(root / "here" / name) << name;
+    if (!c.folder.empty()) fs::create_directory(root / "here" / c.folder);
+    const auto before = entries();
     try {
       chooseGameFolder(root / "here", {root / "data"});
       ADD_FAILURE() << "accepted";
@@ -106,9 +114,7 @@ TEST_F(GameFolderTest, AGivenFolderWithoutTheGamesFilesIsRefusedNamingThem) {
       EXPECT_EQ(std::string(error.what()),
                 "the game folder " + (root / "here").string() + " lacks " + c.missing);
     }
-    EXPECT_EQ(std::distance(fs::directory_iterator(root / "here"), fs::directory_iterator()),
-              static_cast<long>(c.present.size()) + 1)
-        << "nothing is created";
+    EXPECT_EQ(entries(), before) << "nothing is created";
     EXPECT_TRUE(fs::is_empty(root / "userdata"));
   }
 }
