@@ -74,3 +74,5 @@ EM_JS(void, web_announce, (int kind, const char* utf8),
       { Module.web.announce(kind, UTF8ToString(utf8)); });
 
 EM_JS(void, web_mirror, (const char* utf8), { Module.web.mirror(UTF8ToString(utf8)); });
+
+EM_JS(void, web_input_awaited, (int kind), { Module.web.inputAwaited(kind); });

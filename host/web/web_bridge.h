@@ -48,6 +48,9 @@ int web_speech_on();
 void web_announce(int kind, const char* utf8);
 // The visible page's text, one line a row, for the text mirror.
 void web_mirror(const char* utf8);
+// What the game now waits for, as pc::InputWait counts: 0 none, 1 a key, 2 a typed line,
+// 3 a pick; the page's help around the screen follows it.
+void web_input_awaited(int kind);
 }
 
 inline bool nextWebInput(WebInput& input) {

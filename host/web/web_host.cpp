@@ -230,6 +230,11 @@ void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBe
   web_tone(started + start, frequency, seconds);
 }
 
+void WebHost::inputAwaited(pc::InputWait kind) {
+  // The page offers its help line and takes a click for a key by what the game waits for.
+  web_input_awaited(static_cast<int>(kind));
+}
+
 void WebHost::printLine(const std::string& text) {
   web_print_line(utf8FromCp437(text).c_str());
 }

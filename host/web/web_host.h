@@ -33,6 +33,7 @@ class WebHost : public pc::Host {
     speech.printed(row, column, text, endLine);
   }
   void lineEdited(char character, bool erased) override { speech.edited(character, erased); }
+  void inputAwaited(pc::InputWait kind) override;
 
   // Mounts the browser's storage as the game folder, fills it with the game's data and
   // makes it the current directory. Without storage the folder lives for the session.

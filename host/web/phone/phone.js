@@ -1,6 +1,7 @@
 // Touch and the phone's own keyboard for the game's canvas. A tap is the mouse: the
 // pointer moves to the tapped pixel, or to the listed name nearest it, and the left
-// button is pressed and released there.
+// button is pressed and released there. With the page's help on, a tap while the game
+// waits for any key goes on as Enter instead.
 // Typing goes through a text field kept off screen, so that the phone shows its keyboard,
 // and a row of buttons offers the keys a phone keyboard lacks or hides.
 'use strict';
@@ -164,7 +165,7 @@
       else showKeyboard();
     }
 
-    let touch = null;  // the finger on the canvas: { id, forKeyboard }
+    let touch = null;  // the finger on the canvas: { id, forKeyboard, goesOn }
     canvas.addEventListener(
       'touchstart',
       (event) => {
@@ -172,6 +173,11 @@
         if (touch || !running()) return;  // further fingers are not a second mouse
         game.unlockAudio();
         const first = event.changedTouches[0];
+        if (game.clickGoesOn) {
+          touch = { id: first.identifier, goesOn: true };
+          game.key('Enter');
+          return;
+        }
         // While the game waits for a typed line a tap brings up the keyboard and is no
         // click, which the next screen that reads the mouse would otherwise take.
         touch = { id: first.identifier, forKeyboard: game.keyWait !== 0 };
@@ -187,9 +193,9 @@
     function lift(event, tapped) {
       event.preventDefault();
       if (!touch || !Array.from(event.changedTouches).some((t) => t.identifier === touch.id)) return;
-      const forKeyboard = touch.forKeyboard;
+      const { forKeyboard, goesOn } = touch;
       touch = null;
-      if (!forKeyboard) game.mouseButton(0, false);
+      if (!forKeyboard && !goesOn) game.mouseButton(0, false);
       if (!tapped) return;
       if (forKeyboard) showKeyboard();
       else field.blur();

@@ -1,6 +1,6 @@
-// The page around the game: the canvas, keyboard, mouse, speaker, printer and the
-// controls below the screen. The game (engine.js, engine.wasm) calls Module.web; the
-// page's own scripts and tests use window.skarnfeld.
+// The page around the game: the canvas, keyboard, mouse, speaker, printer, the help
+// line and the controls below the screen. The game (engine.js, engine.wasm) calls
+// Module.web; the page's own scripts and tests use window.skarnfeld.
 'use strict';
 (() => {
   const params = new URLSearchParams(location.search);
@@ -22,8 +22,61 @@
   function queue(event) {
     input.push(event);
     ++queuedCount;
+    quiet();
     if (wakeWaiter) wakeWaiter();
   }
+
+  // Settings of the page kept in the browser's storage; without it they last for the page.
+  function remembered(name) {
+    try {
+      return localStorage.getItem(name);
+    } catch (error) {
+      return null;
+    }
+  }
+  function remember(name, value) {
+    try {
+      localStorage.setItem(name, value);
+    } catch (error) {
+      // storage refused
+    }
+  }
+
+  // --- Help around the screen ---------------------------------------------------
+
+  // What the game waits for, as the host tells it (web_input_awaited), and what the line
+  // under the picture says after three quiet seconds of a wait for a key or a line. With
+  // the help on, a click or tap at a wait for any key goes on as Enter. ?plain=1 turns
+  // the help off for the visit; the check box turns it on or off and is remembered.
+  const waitKinds = ['none', 'key', 'line', 'pick'];
+  const helpTexts = { key: 'Press a key, or tap, to go on', line: 'Type your answer and press Enter' };
+  const helpDelay = 3000;
+  const helpLine = document.getElementById('help-line');
+  const helpOption = document.getElementById('help-on');
+  let awaited = 'none';
+  let helpTimer = null;
+  helpOption.checked = params.get('plain') !== '1' && remembered('skarnfeld.help') !== '0';
+  helpOption.addEventListener('change', () => {
+    remember('skarnfeld.help', helpOption.checked ? '1' : '0');
+    quiet();
+    canvas.focus();
+  });
+
+  // The line goes, and waits its time again from now: the start of a wait or an input.
+  function quiet() {
+    clearTimeout(helpTimer);
+    if (helpLine.textContent) helpLine.textContent = '';
+    const text = helpOption.checked && state === 'running' ? helpTexts[awaited] : null;
+    if (text) helpTimer = setTimeout(() => { helpLine.textContent = text; }, helpDelay);
+  }
+
+  function inputAwaited(kind) {
+    awaited = waitKinds[kind] ?? 'none';
+    quiet();
+  }
+
+  // Whether a click or tap on the canvas now goes on as Enter instead of reaching the mouse.
+  const clickGoesOn = () => helpOption.checked && state === 'running' && awaited === 'key';
 
   const scanCodes = {
     F1: 59, F2: 60, F3: 61, F4: 62, F5: 63, F6: 64, F7: 65, F8: 66, F9: 67, F10: 68,
@@ -82,6 +135,7 @@
             clamp((event.clientY - box.top) * canvas.height / box.height, canvas.height)];
   }
   const buttonIndex = { 0: 0, 2: 1, 1: 2 };
+  let swallowRelease = false;  // the left button's release after a click taken as Enter
 
   canvas.addEventListener('mousemove', (event) => {
     queue({ kind: Kind.mouseMove, values: modePoint(event) });
@@ -91,6 +145,16 @@
       if (!(event.button in buttonIndex)) return;
       if (type === 'mousedown') unlockAudio();
       queue({ kind: Kind.mouseMove, values: modePoint(event) });
+      // Neither the press nor the release of a click taken as Enter reaches the mouse
+      // driver, so no later pick sees it.
+      if (event.button === 0) {
+        if (type === 'mousedown') swallowRelease = clickGoesOn();
+        if (swallowRelease) {
+          if (type === 'mousedown') sendKey('Enter');
+          else swallowRelease = false;
+          return;
+        }
+      }
       queue({ kind: Kind.mouseButton, values: [buttonIndex[event.button], type === 'mousedown' ? 1 : 0] });
     });
   }
@@ -101,7 +165,7 @@
   // One square-wave oscillator: tones set its frequency and gate its gain at exact
   // times, so a tone that follows another continues the waveform without a jump.
   let audio = null;
-  let oscillator, gain;
+  let oscillator, gain, volumeGain;
   let audioOffset = null;  // AudioContext time minus page time, seconds
   const audioLatency = 0.05;
 
@@ -115,7 +179,11 @@
       oscillator.type = 'square';
       gain = audio.createGain();
       gain.gain.value = 0;
-      oscillator.connect(gain).connect(audio.destination);
+      // The volume scales what the gate lets through; muted it is 0 and the tones keep
+      // their times exactly.
+      volumeGain = audio.createGain();
+      oscillator.connect(gain).connect(volumeGain).connect(audio.destination);
+      showVolume();
       oscillator.start();
       audio.addEventListener('statechange', () => {
         if (audio.state !== 'running' || audioAllowed) return;
@@ -160,6 +228,33 @@
     gain.gain.setValueAtTime(0, at + seconds);
     suspendWhenQuiet(at + seconds);
   }
+
+  // The volume (0 to 100 in tenths) and mute, kept in the browser's storage.
+  const muteButton = document.getElementById('mute');
+  const volumeSlider = document.getElementById('volume');
+  const storedVolume = Number(remembered('skarnfeld.volume') ?? 100);
+  let volume = Number.isFinite(storedVolume) ? Math.min(100, Math.max(0, Math.round(storedVolume / 10) * 10)) : 100;
+  let muted = remembered('skarnfeld.muted') === '1';
+
+  function showVolume() {
+    volumeSlider.value = String(volume);
+    muteButton.setAttribute('aria-pressed', String(muted));
+    if (volumeGain) volumeGain.gain.value = muted ? 0 : volume / 100;
+  }
+  function setVolume(newVolume, newMuted) {
+    volume = newVolume;
+    muted = newMuted;
+    showVolume();
+    remember('skarnfeld.volume', String(volume));
+    remember('skarnfeld.muted', muted ? '1' : '0');
+  }
+  showVolume();
+  muteButton.addEventListener('click', () => {
+    setVolume(volume, !muted);
+    canvas.focus();
+  });
+  // Moving the slider sounds again, as the window's volume keys do.
+  volumeSlider.addEventListener('input', () => setVolume(Number(volumeSlider.value), false));
 
   // --- The printer --------------------------------------------------------------
 
@@ -225,6 +320,8 @@
 
   function ended(exitCode) {
     state = 'ended';
+    awaited = 'none';
+    quiet();
     context.fillStyle = '#000';
     context.fillRect(0, 0, canvas.width, canvas.height);
     document.getElementById('ended').hidden = false;
@@ -285,6 +382,7 @@
       printLine,
       ended,
       notice,
+      inputAwaited,
       seed: () => (seedParameter !== null && seedParameter.trim() !== '' &&
                    Number.isFinite(Number(seedParameter)) ? Number(seedParameter) : NaN),
       mousePresent: () => params.get('mouse') !== '0',
@@ -323,6 +421,11 @@
     // The number (from 1) of the game's current wait without end for a key or a typed
     // line, such as the menu's prompt; 0 while it waits for none.
     get keyWait() { return keyWait; },
+    // What the game waits for: 'none', 'key', 'line' or 'pick'.
+    get awaited() { return awaited; },
+    // Whether a click or tap on the canvas is now taken as Enter (the help is on and the
+    // game waits for any key).
+    get clickGoesOn() { return clickGoesOn(); },
     restart,
     unlockAudio,
     // The last printout's lines, or null before the first.

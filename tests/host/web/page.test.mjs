@@ -171,7 +171,7 @@ test('a desktop shows no phone keys, and every button says what it does', async 
   const page = await openGame(browser, server.url, { seed: 1 });
   assert.equal(await page.evaluate(() => navigator.maxTouchPoints), 0);
   const buttons = await pageButtons(page);
-  assert.deepEqual(buttons.filter((b) => b.shown).map((b) => b.text), ['Full screen']);
+  assert.deepEqual(buttons.filter((b) => b.shown).map((b) => b.text), ['Full screen', 'Mute']);
   assert.ok(buttons.some((b) => b.text === '\u2328'), 'the keyboard button is on the page');
   assert.equal((await turnHint(page)).shown, false);
   for (const button of buttons) {
