@@ -81,6 +81,7 @@ std::string usageText() {
       "\nKeys of the window:\n"
       "  Alt+Enter, F11  switch between the window and the full screen\n"
       "  F12             save a screenshot in the game folder\n"
+      "  Tab             held, hurry the game four times as fast\n"
       "  Ctrl+R          with --speech, say the screen again\n"
       "  Ctrl+M          mute or unmute the sound\n"
       "  Ctrl+Minus      turn the sound down\n"

@@ -87,18 +87,27 @@ void SdlHost::savePlacement() {
   }
 }
 
-double SdlHost::monotonicSeconds() {
+double SdlHost::realSeconds() const {
   return std::chrono::duration<double>(std::chrono::steady_clock::now() - started).count();
+}
+
+double SdlHost::monotonicSeconds() {
+  return gameClock.gameAt(realSeconds());
 }
 
 double SdlHost::secondsSinceMidnight() {
   // A read of the clock takes at least clockReadInterval, as in the headless host: a loop
   // that spins on the clock makes as many passes as there, and leaves the core free.
+  // The interval is in game time, so that a loop that counts reads counts as many hurried.
   double since = monotonicSeconds() - lastClockRead;
   if (since < clockReadInterval) {
-    std::this_thread::sleep_for(std::chrono::duration<double>(clockReadInterval - since));
+    std::this_thread::sleep_for(
+        std::chrono::duration<double>((clockReadInterval - since) / gameClock.rate()));
   }
   lastClockRead = monotonicSeconds();
+  // The time of day runs with the game's clock: ahead of the desktop's by what hurries gained.
+  double real = realSeconds();
+  double gained = gameClock.gameAt(real) - real;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec != offsetSecond) {
@@ -110,16 +119,18 @@ double SdlHost::secondsSinceMidnight() {
   }
   long long day = (static_cast<long long>(now.tv_sec) + localOffset) % 86400;
   if (day < 0) day += 86400;
-  return static_cast<double>(day) + now.tv_nsec / 1e9;
+  double seconds = std::fmod(static_cast<double>(day) + now.tv_nsec / 1e9 + gained, 86400.0);
+  return seconds < 0 ? seconds + 86400.0 : seconds;
 }
 
 void SdlHost::tick() {
-  double now = monotonicSeconds();
-  if (now >= nextFrame) frameWork(now);
+  double real = realSeconds();
+  if (real >= nextFrame) frameWork(real);
 }
 
-bool SdlHost::frameWork(double now) {
+bool SdlHost::frameWork(double real) {
   bool arrived = drainEvents();
+  double now = monotonicSeconds();
   gameWindow.showHelp(helpDue(now));
   printer.closeIdleJob(now);
   const pc::DisplayState& display = pc::displayState();
@@ -133,29 +144,39 @@ bool SdlHost::frameWork(double now) {
   gameWindow.showPointer(pc::mouseState().pointerShown);
   gameWindow.present();
   nextFrame += framePeriod;
-  if (nextFrame <= now) nextFrame = now + framePeriod;
+  if (nextFrame <= real) nextFrame = real + framePeriod;
   return arrived;
 }
 
 void SdlHost::service(double until, bool waitingForInput) {
+  waitFor(until, false, waitingForInput);
+}
+
+void SdlHost::waitFor(double until, bool realEnd, bool waitingForInput) {
   if (speech) speech->settle(waitingForInput);
   bool arrived = false;
   for (;;) {
-    // One reading of the clock decides both whether a frame is due and whether the wait
-    // is over: a wait to the next frame can never end without that frame.
+    // One reading of the clock decides both whether a frame is due and whether a wait
+    // in real time is over: a wait to the next frame can never end without that frame.
+    double real = realSeconds();
+    arrived |= real >= nextFrame ? frameWork(real) : drainEvents();
+    // A wait in game time is measured anew on every pass: Tab may have changed the rate.
+    double reached = realEnd ? real : monotonicSeconds();
+    if (reached >= until || (waitingForInput && arrived)) return;
     double now = monotonicSeconds();
-    arrived |= now >= nextFrame ? frameWork(now) : drainEvents();
-    if (now >= until || (waitingForInput && arrived)) return;
-    now = monotonicSeconds();
     gameWindow.showHelp(helpDue(now));
     // Sleep until an event, the end of the wait, the printer's idle close, the help line
-    // or, when something new was drawn, the next frame.
-    double wake = std::min(until, printer.jobDeadline());
+    // or, when something new was drawn, the next frame; game seconds pass faster hurried.
+    double wake = printer.jobDeadline();
+    if (!realEnd) wake = std::min(wake, until);
     if (gameWindow.help().empty()) wake = std::min(wake, std::max(now, helpTime()));
-    if (gameWindow.needsFrame()) wake = std::min(wake, nextFrame);
+    double wait = (wake - now) / gameClock.rate();
+    real = realSeconds();
+    if (realEnd) wait = std::min(wait, until - real);
+    if (gameWindow.needsFrame()) wait = std::min(wait, nextFrame - real);
     // In whole milliseconds, held to a bound before the conversion: an endless wait
     // is simply woken now and then.
-    int timeout = static_cast<int>(std::ceil(std::clamp((wake - now) * 1000.0, 0.0, 1e6)));
+    int timeout = static_cast<int>(std::ceil(std::clamp(wait * 1000.0, 0.0, 1e6)));
     if (timeout <= shortWaitMs) {
       // A program polling for keys waits a moment between polls; sleeping through it
       // costs less than waiting on the event queue.
@@ -169,21 +190,23 @@ void SdlHost::service(double until, bool waitingForInput) {
 
 void SdlHost::waitRetrace() {
   if (speech) speech->settle(false);
-  double now = monotonicSeconds();
-  if (nextFrame <= now) {
-    frameWork(now);
+  double real = realSeconds();
+  if (nextFrame <= real) {
+    frameWork(real);
     return;
   }
   // The wait ends with the frame that falls due at its end.
-  service(nextFrame, false);
+  waitFor(nextFrame, true, false);
 }
 
 void SdlHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
-  audioOutput.queueTone(start, frequency, seconds);
+  RealTone tone = toneTimeline.place(gameClock, start, seconds);
+  audioOutput.queueTone(tone.start, frequency, tone.seconds);
 }
 
 double SdlHost::toneLead() {
-  return audioOutput.lead();
+  // The device's lead is real time; the program counts it on the game's clock.
+  return audioOutput.lead() * gameClock.rate();
 }
 
 void SdlHost::consoleText(const std::string& text) {
@@ -206,10 +229,10 @@ bool SdlHost::mousePresent() {
 bool SdlHost::drainEvents() {
   // Asking the desktop for events costs a few system calls; a program that polls
   // the keyboard in a tight loop asks at most once a millisecond.
-  double now = monotonicSeconds();
-  if (now - lastPump >= pumpInterval) {
+  double real = realSeconds();
+  if (real - lastPump >= pumpInterval) {
     SDL_PumpEvents();
-    lastPump = now;
+    lastPump = real;
   }
   bool arrived = false;
   SDL_Event event;
@@ -235,6 +258,8 @@ bool SdlHost::dispatchEvent(const SDL_Event& event) {
       endAtOnce();
     case SDL_WINDOWEVENT:
       if (event.window.event == SDL_WINDOWEVENT_CLOSE) endAtOnce();
+      // A window that loses the keyboard sees no release of Tab.
+      if (event.window.event == SDL_WINDOWEVENT_FOCUS_LOST) gameClock.hurry(false, realSeconds());
       gameWindow.invalidate();
       return false;
     case SDL_RENDER_TARGETS_RESET:
@@ -243,6 +268,9 @@ bool SdlHost::dispatchEvent(const SDL_Event& event) {
       return false;
     case SDL_KEYDOWN:
       return handleKeyDown(event.key);
+    case SDL_KEYUP:
+      if (event.key.keysym.sym == SDLK_TAB) gameClock.hurry(false, realSeconds());
+      return false;
     case SDL_TEXTINPUT: {
       std::string bytes = cp437FromUtf8(event.text.text);
       for (char c : bytes) pc::deliverKey(std::string(1, c));
@@ -279,6 +307,11 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
   }
   if (code == SDLK_F12) {
     if (!key.repeat) takeScreenshot();
+    return false;
+  }
+  // Held, Tab hurries the game's clock; no screen of the game reads Tab.
+  if (code == SDLK_TAB) {
+    gameClock.hurry(true, realSeconds());
     return false;
   }
   if (code == SDLK_r && (key.keysym.mod & KMOD_CTRL)) {

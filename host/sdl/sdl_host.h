@@ -11,6 +11,7 @@
 
 #include "host/sdl/audio_output.h"
 #include "host/sdl/desktop_speech.h"
+#include "host/sdl/game_clock.h"
 #include "host/sdl/game_window.h"
 #include "host/sdl/printer_spool.h"
 #include "host/sdl/window_settings.h"
@@ -51,6 +52,10 @@ class SdlHost : public pc::Host {
 
   // After this long waiting with no input, the window says how to go on.
   static constexpr double helpDelay = 3.0;
+  // How many times faster the game's clock runs while Tab is held.
+  static constexpr double hurryRate = 4.0;
+
+  bool hurried() const { return gameClock.hurried(); }
 
   GameWindow& window() { return gameWindow; }
   AudioOutput& audio() { return audioOutput; }
@@ -61,8 +66,13 @@ class SdlHost : public pc::Host {
   bool dispatchEvent(const SDL_Event& event);
   bool handleKeyDown(const SDL_KeyboardEvent& key);
   bool drainEvents();
-  // Events, the printer's idle job and, when due, a frame; returns whether input arrived.
-  bool frameWork(double now);
+  // Seconds since the host started on the steady clock, whatever the game's clock does.
+  double realSeconds() const;
+  // Waits until `until`, in real seconds with `realEnd`, else in game seconds.
+  void waitFor(double until, bool realEnd, bool waitingForInput);
+  // Events, the printer's idle job and, at real time `real`, a frame; returns whether
+  // input arrived.
+  bool frameWork(double real);
   void movePointer(int windowX, int windowY);
   // A left click at a wait for any key is Enter; returns whether it was taken so.
   bool clickAnswers(const SDL_MouseButtonEvent& button);
@@ -81,9 +91,11 @@ class SdlHost : public pc::Host {
   PrinterSpool printer;
   std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
+  GameClock gameClock{hurryRate};
+  ToneTimeline toneTimeline;
   double framePeriod;
-  double nextFrame = 0;
-  double lastPump = -1;                   // when the desktop's events were last fetched
+  double nextFrame = 0;                   // in real seconds: frames keep the display's pace
+  double lastPump = -1;                   // real time the desktop's events were last fetched
   double lastClockRead = -1;              // when the program last read the time of day
   int pointerX = -1, pointerY = -1;       // last pointer position in the window
   pc::InputWait awaited = pc::InputWait::none;

@@ -138,6 +138,41 @@ TEST_F(SdlSound, TheBellIsAQuarterSecondNear800Hertz) {
   EXPECT_NEAR(hertz, 800, 40);
 }
 
+TEST_F(SdlSound, HurriedTonesSoundAQuarterAsLongBackToBackAtTheirPitch) {
+  ASSERT_TRUE(host->audio().isOpen());
+  sendKey(SDLK_TAB);
+  ASSERT_TRUE(host->hurried());
+  // Half a second each on the game's clock, 2000 Hz and then 3000 Hz.
+  const double ticks = 9.1, gameSeconds = 200 / 22.0 / pc::ticksPerSecond;
+  pc::playTone(2000, ticks);
+  pc::playTone(3000, ticks);
+  while (!host->audio().drained()) host->service(host->monotonicSeconds() + 0.01, false);
+  host->service(host->monotonicSeconds() + 0.05, false);
+  closeHost();
+
+  std::vector<SampleRun> runs = runsOf(samplesOf(audioFile()));
+  while (!runs.empty() && runs.back().level == 0) runs.pop_back();
+  size_t start = !runs.empty() && runs.front().level == 0 ? 1 : 0;
+  ASSERT_GT(runs.size(), start + 2);
+  // Half cycles of 12 samples are the first tone's, of 8 the second's.
+  size_t second = start;
+  while (second < runs.size() && runs[second].length > 10) ++second;
+  for (size_t r = start; r < runs.size(); ++r) {
+    ASSERT_NE(runs[r].level, 0) << "a silence at sample " << runs[r].begin;
+    // The pitch, in whole half cycles away from the ends and from the change of tone.
+    bool inside = r > start && r + 1 < runs.size() && r + 1 != second && r != second;
+    if (inside) {
+      EXPECT_NEAR(runs[r].length, r < second ? 12 : 8, 1) << "at sample " << runs[r].begin;
+    }
+  }
+  ASSERT_LT(second, runs.size()) << "the second tone sounds";
+  double first = static_cast<double>(runs[second].begin - runs[start].begin) / sampleRate;
+  double rest =
+      static_cast<double>(runs.back().begin + runs.back().length - runs[second].begin) / sampleRate;
+  EXPECT_NEAR(first, gameSeconds / SdlHost::hurryRate, 0.002);
+  EXPECT_NEAR(rest, gameSeconds / SdlHost::hurryRate, 0.002);
+}
+
 TEST(SdlSoundWithoutDevice, TonesKeepTheirTimingInSilence) {
   setenv("SDL_VIDEODRIVER", "dummy", 1);
   setenv("SDL_AUDIODRIVER", "no-such-driver", 1);
