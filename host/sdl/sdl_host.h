@@ -11,7 +11,7 @@
 
 #include "host/sdl/audio_output.h"
 #include "host/sdl/desktop_speech.h"
-#include "host/sdl/game_clock.h"
+#include "host/common/game_clock.h"
 #include "host/sdl/game_window.h"
 #include "host/sdl/printer_spool.h"
 #include "host/sdl/window_settings.h"

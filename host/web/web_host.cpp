@@ -72,14 +72,20 @@ WebHost::WebHost() : started(emscripten_get_now() / 1000.0), mouse(web_mouse_pre
   if (!std::isnan(urlSeed)) seed = urlSeed;
 }
 
-double WebHost::monotonicSeconds() {
+double WebHost::realSeconds() const {
   return emscripten_get_now() / 1000.0 - started;
 }
 
+double WebHost::monotonicSeconds() {
+  return gameClock.gameAt(realSeconds());
+}
+
 double WebHost::secondsSinceMidnight() {
-  // A seeded run starts its day at noon, as the headless runner's does.
+  // A seeded run starts its day at noon, as the headless runner's does. The time of day
+  // runs with the game's clock: ahead of the browser's by what hurries gained.
   if (seed) return std::fmod(12 * 3600.0 + monotonicSeconds(), 86400.0);
-  return web_local_seconds();
+  double real = realSeconds();
+  return std::fmod(web_local_seconds() + gameClock.gameAt(real) - real, 86400.0);
 }
 
 bool WebHost::takeInput() {
@@ -181,12 +187,12 @@ void WebHost::frameWork(double now) {
   }
   if (now - lastYield >= longestBusy) {
     web_wait(0, 0);
-    lastYield = monotonicSeconds();
+    lastYield = realSeconds();
   }
 }
 
 void WebHost::tick() {
-  frameWork(monotonicSeconds());
+  frameWork(realSeconds());
 }
 
 void WebHost::service(double until, bool waitingForInput) {
@@ -194,40 +200,44 @@ void WebHost::service(double until, bool waitingForInput) {
   bool arrived = false;
   for (;;) {
     arrived |= takeInput();
-    double now = monotonicSeconds();
+    // Frames and the page's turns go by real time, the wait by the game's: a hurry
+    // begun or ended during the wait wakes it, and it is measured anew.
+    double now = realSeconds();
     if (now >= nextFrame) {
       present();
       nextFrame = now + framePeriod;
     }
-    if (now >= until || (waitingForInput && arrived)) {
+    if (gameClock.gameAt(now) >= until || (waitingForInput && arrived)) {
       if (now - lastYield >= longestBusy) {
         web_wait(0, 0);
-        lastYield = monotonicSeconds();
+        lastYield = realSeconds();
       }
       return;
     }
     // Sleep until the end of the wait or input; a page changed since the last frame
     // is shown at the next frame's time.
-    double wake = until;
+    double wake = gameClock.realAt(until);
     if (pc::displayState().version != shownVersion) wake = std::min(wake, nextFrame);
     double milliseconds = std::isinf(wake) ? -1.0 : std::max(0.0, (wake - now) * 1000.0);
     web_wait(milliseconds, waitingForInput);
-    lastYield = monotonicSeconds();
+    lastYield = realSeconds();
   }
 }
 
 void WebHost::waitRetrace() {
   speech.settle(false);
-  double now = monotonicSeconds();
+  double now = realSeconds();
   if (nextFrame <= now) {
     frameWork(now);
     return;
   }
-  service(nextFrame, false);
+  // The retrace comes at the next frame, in real time.
+  service(gameClock.gameAt(nextFrame), false);
 }
 
 void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
-  web_tone(started + start, frequency, seconds);
+  RealTone tone = toneTimeline.place(gameClock, start, seconds);
+  web_tone(started + tone.start, frequency, tone.seconds);
 }
 
 void WebHost::inputAwaited(pc::InputWait kind) {

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/game_clock.h"
 #include "host/common/text_console.h"
 #include "host/web/web_speech.h"
 #include "pc/host.h"
@@ -22,7 +23,8 @@ class WebHost : public pc::Host {
   void tick() override;
   void waitRetrace() override;
   void soundTone(double start, int frequency, double seconds, bool isBeep) override;
-  double toneLead() override { return 0.05; }
+  // The page's lead is real time; the program counts it on the game's clock.
+  double toneLead() override { return 0.05 * gameClock.rate(); }
   void printLine(const std::string& text) override;
   // On the browser's console, and on the canvas until a screen mode is set.
   void consoleText(const std::string& text) override;
@@ -40,8 +42,14 @@ class WebHost : public pc::Host {
   void prepareGameFolder(const std::string& dataFolder, const std::string& gameFolder);
   // Waits without end until the page asks for a restart (after the game has ended).
   void waitForRestart();
+  // Starts or ends a hurry of the game's clock (the page's Tab held or its Hurry button).
+  void hurry(bool on) { gameClock.hurry(on, realSeconds()); }
+  // Game seconds a real second, now.
+  double clockRate() const { return gameClock.rate(); }
 
  private:
+  // Real seconds since the start, as the page's clock counts them.
+  double realSeconds() const;
   // Takes the page's queued input; returns whether any reached the program.
   bool takeInput();
   // Shows the visible page if it changed since the last frame.
@@ -49,7 +57,10 @@ class WebHost : public pc::Host {
   // Presents when a frame is due and lets the page run when it has waited too long.
   void frameWork(double now);
 
+  static constexpr double hurryRate = 4;
   double started;
+  GameClock gameClock{hurryRate};
+  ToneTimeline toneTimeline;
   double nextFrame = 0;
   double lastYield = 0;
   std::optional<double> seed;

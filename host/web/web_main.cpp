@@ -1,4 +1,6 @@
 // The game in a web page: runs until the player quits, then waits for a restart.
+#include <emscripten.h>
+
 #include <cstdio>
 
 #include "host/web/web_bridge.h"
@@ -8,8 +10,18 @@
 #include "pc/state.h"
 #include "shell/program.h"
 
+namespace {
+WebHost* runningHost = nullptr;
+}  // namespace
+
+// The page starts (1) or ends (0) a hurry of the game's clock.
+extern "C" EMSCRIPTEN_KEEPALIVE void web_hurry(int on) {
+  if (runningHost) runningHost->hurry(on != 0);
+}
+
 int main() {
   static WebHost webHost;
+  runningHost = &webHost;
   pc::installHost(&webHost);
   webHost.prepareGameFolder("/data", "/game");
   for (;;) {

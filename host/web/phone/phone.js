@@ -48,6 +48,31 @@
     return button;
   }
 
+  // A button that acts while it is held, by finger or mouse, without taking the focus.
+  function makeHoldButton(label, spoken, hold) {
+    const button = document.createElement('button');
+    button.type = 'button';
+    button.className = 'phone-key';
+    button.textContent = label;
+    button.setAttribute('aria-label', spoken);
+    const press = (event) => {
+      event.preventDefault();
+      hold(true);
+    };
+    const lift = (event) => {
+      event.preventDefault();
+      hold(false);
+    };
+    button.addEventListener('touchstart', press, { passive: false });
+    button.addEventListener('touchend', lift, { passive: false });
+    button.addEventListener('touchcancel', lift, { passive: false });
+    button.addEventListener('mousedown', press);
+    button.addEventListener('mouseup', lift);
+    button.addEventListener('mouseleave', () => hold(false));
+    button.addEventListener('contextmenu', (event) => event.preventDefault());
+    return button;
+  }
+
   // The text field that brings up the phone keyboard. What is typed there goes to the
   // game at once; the field holds at most the word a phone keyboard is still composing,
   // which the game shows as it is typed.
@@ -214,6 +239,10 @@
         if (running()) key.length === 1 ? game.type(key) : game.key(key);
       }));
     }
+    row.appendChild(makeHoldButton('Hurry', 'Hold to hurry the strike', (on) => {
+      if (on) game.unlockAudio();
+      game.hurry(on);
+    }));
     // In portrait the picture can be only as wide as the phone; turned, it is larger.
     const hint = document.createElement('p');
     hint.id = 'turn-hint';

@@ -9,6 +9,8 @@
   const events = new EventTarget();
   const input = [];  // events for the game, taken by web_next_input
   let wakeWaiter = null;  // ends the game's current wait on input
+  let wakeAnyWait = null;  // ends the game's current wait, whatever it waits for
+  let hurried = false;     // whether the game's clock runs hurried (Tab or Hurry held)
   let keyWaits = 0, keyWait = 0;  // waits for a key without end: count, and the current one
   let queuedCount = 0;    // input events queued so far
   let settledCount = 0;   // of those, how many the game had taken when it last waited for input
@@ -106,7 +108,27 @@
     for (let i = 0; i < text.length; i += 16) queue({ kind: Kind.text, text: text.slice(i, i + 16) });
   }
 
+  // Holding Tab on the canvas, or the phone's Hurry button, runs the game's clock four
+  // times as fast; the wait under way is woken to be measured at the new rate.
+  function hurry(on) {
+    on = on && state === 'running';
+    if (on === hurried) return;
+    hurried = on;
+    Module._web_hurry(on ? 1 : 0);
+    if (wakeAnyWait) wakeAnyWait();
+  }
+  window.addEventListener('keyup', (event) => { if (event.key === 'Tab') hurry(false); });
+  canvas.addEventListener('blur', () => hurry(false));
+  window.addEventListener('blur', () => hurry(false));
+
   window.addEventListener('keydown', (event) => {
+    // Tab hurries only on the canvas; Shift+Tab and Tab elsewhere move the focus.
+    if (event.key === 'Tab') {
+      if (event.target !== canvas || state !== 'running' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
+      event.preventDefault();
+      if (!event.repeat) hurry(true);
+      return;
+    }
     if (state !== 'running' || event.target.closest?.('button, a, input, textarea')) return;
     unlockAudio();
     if (event.key === 'Enter' && event.altKey) {
@@ -319,6 +341,7 @@
   document.getElementById('fullscreen').addEventListener('click', toggleFullscreen);
 
   function ended(exitCode) {
+    hurry(false);
     state = 'ended';
     awaited = 'none';
     quiet();
@@ -348,6 +371,7 @@
       finished = true;
       keyWait = 0;
       if (wakeWaiter === done) wakeWaiter = null;
+      if (wakeAnyWait === done) wakeAnyWait = null;
       clearTimeout(timer);
       wakeUp();
     };
@@ -360,6 +384,7 @@
       wakeWaiter = done;
       if (milliseconds < 0) keyWait = ++keyWaits;
     }
+    wakeAnyWait = done;
     if (milliseconds === 0) {
       yieldQueue.push(done);
       yieldChannel.port2.postMessage(null);
@@ -428,6 +453,10 @@
     get clickGoesOn() { return clickGoesOn(); },
     restart,
     unlockAudio,
+    // Starts or ends a hurry of the game's clock, as holding Tab on the canvas does.
+    hurry,
+    // Whether the game's clock runs hurried.
+    get hurried() { return hurried; },
     // The last printout's lines, or null before the first.
     get printout() { return printout && printout.slice(); },
     // Events: 'ready', 'frame', 'printout' (detail.lines), 'ended' (detail.exitCode).

@@ -1,4 +1,4 @@
-#include "host/sdl/game_clock.h"
+#include "host/common/game_clock.h"
 
 #include <cmath>
 

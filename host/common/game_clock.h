@@ -1,5 +1,5 @@
 #pragma once
-// The game's clock in the window: real seconds run `hurryRate` times faster while the
+// The game's clock of a host: real seconds run `hurryRate` times faster while the
 // player hurries the game (Tab held), and at their own pace otherwise. The game time goes
 // on from where it stands at every change, so it never jumps. Pure, with no SDL.
 class GameClock {

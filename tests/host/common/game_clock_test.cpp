@@ -1,6 +1,6 @@
-// The game's clock of the window: hurried while Tab is held, continuous at every press
+// The game's clock of a host: hurried while Tab is held, continuous at every press
 // and release, and waits and tones mapped back to real time.
-#include "host/sdl/game_clock.h"
+#include "host/common/game_clock.h"
 
 #include <gtest/gtest.h>
 
