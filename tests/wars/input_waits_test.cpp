@@ -55,6 +55,8 @@ TEST(InputWaits, AWholeWarTellsTheHostEachWaitAtItsScreen) {
   }
   ASSERT_EQ(logged.size(), host.notices.size());
   for (size_t k = 0; k < logged.size(); ++k) EXPECT_EQ(logged[k], host.notices[k].kind) << k;
+  // A notice is a change: never the same kind twice in a row.
+  for (size_t k = 1; k < logged.size(); ++k) EXPECT_NE(logged[k], logged[k - 1]) << k;
 
   // In order: the first wait after the last checkpoint's whose screen shows the text.
   const std::pair<const char*, const char*> checkpoints[] = {

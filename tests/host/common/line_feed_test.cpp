@@ -169,6 +169,13 @@ const FeedCase feedCases[] = {
        pc::inputLine("", {pc::InputForm::wholeLine, false, false});
      },
      "a b\b\b\r", "typed a\ntyped space\ntyped b\nerased b\nerased space\nline a\n"},
+    {"an answer erased to its first character leaves nothing of it",
+     [] {
+       pc::setScreenMode(8);
+       pc::locate(5, 1);
+       pc::inputLine("", {pc::InputForm::wholeLine, false, false});
+     },
+     "ab\b\b\r", "typed a\ntyped b\nerased b\nerased a\n"},
 };
 
 TEST(LineFeed, AnnouncesWhatIsPrintedAndTyped) {
