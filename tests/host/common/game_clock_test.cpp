@@ -100,8 +100,8 @@ TEST(ToneTimeline, TonesLastTheirGameSecondsOverTheRate) {
       {2, true, 2, 0.4, 2, 0.1},           // pressed: a quarter as long
       {-1, true, 2.4, 0.4, 2.1, 0.1},      // back to back, hurried
       {-1, true, 4.4, 0.2, 2.6, 0.05},     // after a pause of 2 game seconds, half a real one
-      {2.65, false, 4.6, 0.4, 2.65, 0.4},  // released: it follows where the last one ended
-      {-1, false, 6.0, 0.1, 4.05, 0.1},    // a pause after the release keeps its length
+      {2.62, false, 4.6, 0.4, 2.65, 0.4},  // released while the last sounds: it follows it
+      {-1, false, 6.0, 0.1, 4.14, 0.1},    // a pause after the release keeps its length
   };
   GameClock clock(rate);
   ToneTimeline timeline;
