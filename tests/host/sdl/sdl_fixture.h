@@ -43,6 +43,16 @@ class SdlHostTest : public ::testing::Test {
     pc::installHost(nullptr);
   }
 
+  // A fresh PC shown by a new host through the presenter named ("surface", "renderer").
+  void openHostWith(const char* presenter) {
+    closeHost();
+    pc::resetPcState();
+    setenv("SKARNFELD_PRESENTER", presenter, 1);
+    host = std::make_unique<SdlHost>();
+    pc::installHost(host.get());
+    unsetenv("SKARNFELD_PRESENTER");
+  }
+
   // Queues an event as the desktop would and lets the host take it.
   void send(SDL_Event event) {
     event.common.timestamp = SDL_GetTicks();

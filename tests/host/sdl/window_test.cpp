@@ -115,12 +115,7 @@ void showThroughEveryKindOfChange(SdlHost& host);
 TEST_F(SdlWindow, ShowsTheVisiblePageThroughEveryKindOfChange) {
   for (const char* presenter : {"surface", "renderer"}) {
     SCOPED_TRACE(presenter);
-    closeHost();
-    pc::resetPcState();
-    setenv("SKARNFELD_PRESENTER", presenter, 1);
-    host = std::make_unique<SdlHost>();
-    pc::installHost(host.get());
-    unsetenv("SKARNFELD_PRESENTER");
+    openHostWith(presenter);
     EXPECT_EQ(host->window().presenterName().rfind(presenter, 0), 0u);
     showThroughEveryKindOfChange(*host);
   }
@@ -174,12 +169,7 @@ void expectWindowShowsConsole(SdlHost& host, const std::vector<std::string>& lin
 TEST_F(SdlWindow, AnErrorBeforeAnyModeShowsOnTheTextConsoleInTheWindowAndTheTerminal) {
   for (const char* presenter : {"surface", "renderer"}) {
     SCOPED_TRACE(presenter);
-    closeHost();
-    pc::resetPcState();
-    setenv("SKARNFELD_PRESENTER", presenter, 1);
-    host = std::make_unique<SdlHost>();
-    pc::installHost(host.get());
-    unsetenv("SKARNFELD_PRESENTER");
+    openHostWith(presenter);
     SDL_SetWindowSize(host->window().sdlWindow(), 1280, 960);
     pc::deliverKey("x");  // typed before the error: the box closes at once
     // The audio opens on a thread of its own with standard error quieted: wait for it.
