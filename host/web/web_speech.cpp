@@ -27,6 +27,7 @@ void WebSpeech::edited(char character, bool erased) {
 
 void WebSpeech::settle(bool waitingForInput) {
   feed.settle(waitingForInput);
+  if (waitingForInput && web_speech_on()) web_announce_wait();
 }
 
 void WebSpeech::finish() {

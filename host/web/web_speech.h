@@ -1,7 +1,7 @@
 #pragma once
 // The game's text for screen readers in the page: the line feed's announcements go to
-// the page's live region and the visible page's text to its text mirror, while the
-// page's speech option is on.
+// the page's live region, gathered until the program waits for input, and the visible
+// page's text to its text mirror, while the page's speech option is on.
 #include <cstdint>
 #include <string>
 

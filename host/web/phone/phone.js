@@ -179,6 +179,9 @@
     const canvas = game.canvas;
     const running = () => game.state === 'running';
     const field = makeField({ key: (key) => running() && (key.length === 1 ? game.type(key) : game.key(key)) });
+    // Without a touch screen nothing brings up a phone keyboard: the field is left out of
+    // the page, so that neither the focus nor a screen reader lands on it.
+    field.hidden = !isTouchDevice();
     document.body.appendChild(field);
 
     function showKeyboard() {

@@ -61,7 +61,7 @@
   helpOption.addEventListener('change', () => {
     remember('skarnfeld.help', helpOption.checked ? '1' : '0');
     quiet();
-    canvas.focus();
+    controlUsed();
   });
 
   // The line goes, and waits its time again from now: the start of a wait or an input.
@@ -121,9 +121,29 @@
   canvas.addEventListener('blur', () => hurry(false));
   window.addEventListener('blur', () => hurry(false));
 
+  // A control used with the mouse gives the keys back to the game; used from the keyboard
+  // (or a screen reader) it keeps the focus, so that its new state is heard.
+  let pointerUsed = false;
+  window.addEventListener('pointerdown', () => { pointerUsed = true; }, true);
+  window.addEventListener('keydown', () => { pointerUsed = false; }, true);
+  function controlUsed() {
+    if (pointerUsed) canvas.focus();
+  }
+
+  // Shift+Tab on the canvas goes to the first of the page's controls below it.
+  function focusControls() {
+    const controls = document.querySelectorAll('#controls :is(a[href], button, input)');
+    [...controls].find((control) => control.getClientRects().length > 0)?.focus();
+  }
+
   window.addEventListener('keydown', (event) => {
     // Tab hurries only on the canvas; Shift+Tab and Tab elsewhere move the focus.
     if (event.key === 'Tab') {
+      if (event.target === canvas && event.shiftKey && !(event.ctrlKey || event.altKey || event.metaKey)) {
+        event.preventDefault();
+        focusControls();
+        return;
+      }
       if (event.target !== canvas || state !== 'running' || event.shiftKey || event.ctrlKey || event.altKey || event.metaKey) return;
       event.preventDefault();
       if (!event.repeat) hurry(true);
@@ -273,7 +293,7 @@
   showVolume();
   muteButton.addEventListener('click', () => {
     setVolume(volume, !muted);
-    canvas.focus();
+    controlUsed();
   });
   // Moving the slider sounds again, as the window's volume keys do.
   volumeSlider.addEventListener('input', () => setVolume(Number(volumeSlider.value), false));
@@ -416,7 +436,8 @@
     printErr: (text) => console.error(text),
     onRuntimeInitialized: () => {
       state = 'running';
-      canvas.focus();
+      // The game takes the focus once it runs, unless the player has put it elsewhere.
+      if (document.activeElement === document.body) canvas.focus();
       events.dispatchEvent(new Event('ready'));
     },
   };
@@ -464,6 +485,8 @@
     removeEventListener: events.removeEventListener.bind(events),
     canvas,
     notice,
+    // A control of the page was used: after a click the keys go back to the game.
+    controlUsed,
   };
 
   startAudio();

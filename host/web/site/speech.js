@@ -1,13 +1,25 @@
-// The game's text for screen readers: an off-screen live region that receives the
-// game's lines as they come, a text mirror of the visible page to read at leisure, and
-// the option under the canvas that turns both on (remembered; ?speech=1 turns it on).
+// The game's text for screen readers: an off-screen live region that receives what the
+// game prints, a text mirror of the visible page to read at leisure, the game's
+// description that says how to play by ear, and the option under the canvas that turns
+// the announcements on (remembered; ?speech=1 turns it on).
 'use strict';
 (() => {
   const option = document.getElementById('speech-on');
   const live = document.getElementById('speech-live');
   const mirror = document.getElementById('speech-mirror');
+  const howToPlay = document.getElementById('play-by-ear');
   const remembered = 'skarnfeld.speech';
-  const kept = 60;  // announcements kept in the live region
+  const kept = 20;  // updates kept in the live region
+  // What the game prints without a pause this long (milliseconds) goes in one update.
+  const gatherTime = 250;
+
+  const playing = 'Type your answers and press Enter; hold Tab to hurry the game. ' +
+    'Shift+Tab goes to the page\'s controls.';
+  const howTo = {
+    on: `The game's text is read out as it comes. ${playing}`,
+    off: 'The game\'s text is not read out: check "Announce the game\'s text to screen ' +
+      `readers" among the page's controls. ${playing}`,
+  };
 
   const fromUrl = new URLSearchParams(location.search).get('speech');
   let stored = null;
@@ -17,36 +29,58 @@
     // storage refused: the option lasts for the page
   }
   option.checked = fromUrl === '1' || (fromUrl !== '0' && stored === '1');
+  howToPlay.textContent = howTo[option.checked ? 'on' : 'off'];
+  // The box keeps the focus when used from the keyboard, so that its new state is heard.
   option.addEventListener('change', () => {
     try {
       localStorage.setItem(remembered, option.checked ? '1' : '0');
     } catch (error) {
       // storage refused
     }
+    howToPlay.textContent = howTo[option.checked ? 'on' : 'off'];
     if (!option.checked) {
+      pending = [];
       live.replaceChildren();
       mirror.replaceChildren();
     }
-    document.getElementById('screen').focus();
+    window.skarnfeld.controlUsed();
   });
 
   // Announcement kinds, as the game's line feed numbers them.
   const Kind = { line: 0, prompt: 1, list: 2, typed: 3, erased: 4 };
+  const kindName = (kind) => Object.keys(Kind).find((name) => Kind[name] === kind) ?? 'line';
+
+  let pending = [];  // the announcements of the next update: [kind, text]
+  let gatherTimer = null;
 
   function announce(kind, text) {
-    let element;
-    if (kind === Kind.list) {
-      element = document.createElement('ul');
-      for (const entry of text.split('\n')) {
-        const item = document.createElement('li');
-        item.textContent = entry;
-        element.append(item);
-      }
-    } else {
-      element = document.createElement('p');
-      element.textContent = text;
+    // Typed keys are echoed by the screen reader itself, as its player has set it.
+    if (kind === Kind.typed || kind === Kind.erased) return;
+    pending.push([kind, text]);
+    clearTimeout(gatherTimer);
+    gatherTimer = setTimeout(update, gatherTime);
+  }
+
+  // A line as spoken: ended by a stop unless it ends in punctuation, so that the voice
+  // pauses between lines.
+  const spoken = (line) => (/[.,:;!?]$/.test(line) ? line : `${line}.`);
+
+  // What was announced since the last update goes to the region as one paragraph, in the
+  // order printed: a screen reader speaks a single addition whole, where it would speak
+  // many elements added at once in any order and drop some of a long burst. Each
+  // announcement is a span of it, a list's entries one after the other.
+  function update() {
+    clearTimeout(gatherTimer);
+    if (!pending.length) return;
+    const element = document.createElement('p');
+    for (const [kind, text] of pending) {
+      const part = document.createElement('span');
+      part.textContent = text.split('\n').map(spoken).join(' ');
+      part.dataset.kind = kindName(kind);
+      if (element.childNodes.length) element.append(' ');
+      element.append(part);
     }
-    element.dataset.kind = Object.keys(Kind).find((name) => Kind[name] === kind) ?? 'line';
+    pending = [];
     live.append(element);
     while (live.childElementCount > kept) live.firstElementChild.remove();
   }
@@ -63,6 +97,8 @@
   Object.assign(window.Module.web, {
     speechOn: () => option.checked,
     announce,
+    // The game waits for input: what it announced goes out now, its question last.
+    announceWait: update,
     mirror: showMirror,
   });
 })();

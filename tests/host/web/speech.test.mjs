@@ -1,6 +1,8 @@
 // The page's speech option in headless Chromium: with ?speech=1 the live region receives
-// the menu, a refusal, the hit reports and the totals in order, the accessibility tree
-// holds the text mirror of the screen, and the option is remembered when set in the page.
+// the menu, a refusal, the hit reports and the totals in order, what the game prints
+// before a wait in one update with the question last and no typed keys, the accessibility
+// tree holds the text mirror of the screen and the game as an application, the focus
+// starts on the game and the page's controls keep it, and the option is remembered.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -24,14 +26,20 @@ after(async () => {
 });
 
 // Every announcement the live region receives, in order, kept beside the page's own
-// trimming of old ones: [kind, text].
+// trimming of old ones: heard holds [kind, text], updates the announcements of each
+// element added to the region.
 function listenToLiveRegion(page) {
   return page.evaluateOnNewDocument(() => {
     window.heard = [];
+    window.updates = [];
     document.addEventListener('DOMContentLoaded', () => {
       new MutationObserver((changes) => {
         for (const change of changes) {
-          for (const node of change.addedNodes) window.heard.push([node.dataset.kind, node.textContent]);
+          for (const node of change.addedNodes) {
+            const parts = [...node.children].map((part) => [part.dataset.kind, part.textContent]);
+            window.updates.push(parts);
+            window.heard.push(...parts);
+          }
         }
       }).observe(document.getElementById('speech-live'), { childList: true });
     });
@@ -110,6 +118,16 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
   const lists = (await heard(page)).filter(([kind]) => kind === 'list');
   assert.ok(lists.some(([, text]) => text.includes('Amsterdam') && text.includes('Washington')),
     'the launch cities are announced as one list');
+  // The screen reader echoes typed keys itself; the region says what the game printed,
+  // a stop after each line, each wait's lines in one update with its question last.
+  assert.deepEqual((await heard(page)).filter(([kind]) => kind === 'typed' || kind === 'erased'), []);
+  const updates = await page.evaluate(() => window.updates);
+  const menu = updates.find((parts) => parts.some(([, text]) => text === 'Main Menu.'));
+  assert.deepEqual(menu?.slice(-3), [['line', '5. See Top 10.'], ['line', '6. Quit.'],
+    ['prompt', 'Enter number of option.']], `the menu is one update: ${JSON.stringify(menu)}`);
+  const launch = updates.find((parts) => parts.some(([kind]) => kind === 'list'));
+  assert.deepEqual(launch?.map(([kind]) => kind), ['line', 'line', 'list', 'line'],
+    `the launch screen is one update, its question last: ${JSON.stringify(launch)}`);
 
   // The mirror follows the screen at the next frame.
   await page.waitForFunction(() => document.getElementById('speech-mirror').textContent
@@ -120,12 +138,53 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
   const mirrored = names(mirror);
   assert.ok(mirrored.some((name) => name.includes('Total NATO Deaths are')),
     `the mirror shows the totals on the screen: ${JSON.stringify(mirrored)}`);
-  assert.ok(findNode(tree, (node) => ['img', 'image'].includes(node.role) &&
-    node.name === "The game's screen"), 'the canvas is an image with its label');
+  // The game and its controls are one application that says how to play by ear; in it
+  // the canvas is an application of its own, so that a screen reader leaves its keys alone.
+  const whole = await page.accessibility.snapshot({ interestingOnly: false });
+  const application = findNode(whole, (node) => node.role === 'application' && node.name === 'How to play by ear');
+  assert.match(application?.description ?? '', /read out as it comes.*Type your answers and press Enter/);
+  assert.ok(findNode(application, (node) => node.role === 'application' && node.name === 'The game'),
+    'the canvas is an application with its label');
+  assert.ok(findNode(application, (node) => node.name === "Announce the game's text to screen readers"),
+    'the controls are in the application');
   assert.ok(findNode(tree, (node) => node.live === 'polite' &&
     names(node).some((name) => name.includes('Total Neatral Deaths are'))),
     'the announcements are in a polite live region');
 });
+
+test('the game has the focus, Shift+Tab reaches the controls, and a check box used from the keyboard keeps it',
+  { timeout: 30000 }, async () => {
+    const page = await openGame(browser, server.url, { seed: 1, speech: 1 });
+    const focused = () => page.evaluate(() => document.activeElement.id);
+    const howTo = () => page.$eval('#play-by-ear', (text) => text.textContent);
+    assert.equal(await focused(), 'screen', 'the game has the focus');
+    assert.equal(await page.$eval('.phone-field', (field) => field.getClientRects().length), 0,
+      'a desktop has no phone keyboard field to land on');
+    await page.keyboard.down('Shift');
+    await page.keyboard.press('Tab');
+    await page.keyboard.up('Shift');
+    assert.equal(await focused(), 'speech-on', 'Shift+Tab goes to the first control');
+    await page.keyboard.press('Space');
+    assert.equal(await focused(), 'speech-on', 'the check box keeps the focus');
+    assert.equal(await page.$eval('#speech-on', (box) => box.checked), false);
+    assert.match(await howTo(), /not read out: check "Announce the game's text to screen readers"/);
+    await page.keyboard.press('Space');
+    assert.match(await howTo(), /^The game's text is read out as it comes/);
+    await page.keyboard.press('Tab');
+    assert.equal(await focused(), 'help-on');
+    await page.keyboard.press('Space');
+    assert.equal(await focused(), 'help-on', 'the help box keeps the focus');
+    // Clicked, a control gives the keys back to the game.
+    await page.click('#help-on');
+    assert.equal(await focused(), 'screen');
+    await page.click('#mute');
+    assert.equal(await focused(), 'screen');
+    await page.focus('#mute');
+    await page.keyboard.press('Enter');
+    assert.equal(await focused(), 'mute', 'the mute button keeps the focus when pressed from the keyboard');
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  });
 
 test('the option is off without ?speech=1 and remembered once set', { timeout: 30000 }, async () => {
   const page = await openGame(browser, server.url, { seed: 1 }, { beforeLoad: listenToLiveRegion });

@@ -1,0 +1,175 @@
+// A private desktop for a real screen reader: Xvfb, a D-Bus session with the AT-SPI bus,
+// openbox, speech-dispatcher logging every message it is given (log level 5) with the
+// espeak-ng module and no sound card, Orca, and Chromium with its accessibility on. Each
+// program runs in a process group of its own and is stopped by its id.
+import { spawn, spawnSync } from 'node:child_process';
+import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+async function waitFor(predicate, what, seconds) {
+  const deadline = Date.now() + seconds * 1000;
+  for (;;) {
+    const value = predicate();
+    if (value) return value;
+    if (Date.now() > deadline) throw new Error(`timed out after ${seconds} s waiting for ${what}`);
+    await pause(50);
+  }
+}
+
+// The texts speech-dispatcher queued, in order, from its log: Orca's SSML without its
+// tags and entities, and without the blank it ends a key's name with.
+export function queuedMessages(logFile) {
+  if (!existsSync(logFile)) return [];
+  const log = readFileSync(logFile, 'utf8');
+  const entities = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
+  return [...log.matchAll(/Queueing message \|(.*?)\| with priority/gs)].map(([, ssml]) =>
+    ssml.replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|apos);/g, (_, name) => entities[name]).trim());
+}
+
+export class Desktop {
+  constructor(work) {
+    this.work = work;
+    this.home = join(work, 'home');
+    this.groups = [];  // process ids of the groups started, the last first to stop
+    mkdirSync(this.home, { recursive: true });
+    mkdirSync(join(work, 'run'), { recursive: true, mode: 0o700 });
+    this.env = {
+      PATH: process.env.PATH, HOME: this.home, XDG_RUNTIME_DIR: join(work, 'run'),
+      LANG: 'C.UTF-8',
+    };
+    this.speechLog = join(work, 'speechd-log', 'speech-dispatcher.log');
+  }
+
+  // Starts `command` in a process group of its own, its output into NAME.log.
+  start(name, command, args, { stdout = 'log' } = {}) {
+    const log = join(this.work, `${name}.log`);
+    writeFileSync(log, '');
+    const out = stdout === 'pipe' ? 'pipe' : 'ignore';
+    const child = spawn(command, args, { env: this.env, detached: true, stdio: ['ignore', out, 'pipe'] });
+    child.stderr.on('data', (data) => writeFileSync(log, data, { flag: 'a' }));
+    child.on('error', (error) => writeFileSync(log, `${error}\n`, { flag: 'a' }));
+    this.groups.push(child.pid);
+    return child;
+  }
+
+  async startXvfb() {
+    const xvfb = spawn('Xvfb', ['-displayfd', '3', '-screen', '0', '1280x1024x24', '-nolisten', 'tcp', '-noreset'],
+      { env: this.env, detached: true, stdio: ['ignore', 'ignore', 'ignore', 'pipe'] });
+    this.groups.push(xvfb.pid);
+    let number = '';
+    xvfb.stdio[3].on('data', (data) => { number += data; });
+    await waitFor(() => number.endsWith('\n'), 'Xvfb', 10);
+    this.env.DISPLAY = `:${number.trim()}`;
+  }
+
+  async startSessionBus() {
+    const bus = this.start('dbus', 'dbus-daemon', ['--session', '--nofork', '--print-address=1'], { stdout: 'pipe' });
+    let address = '';
+    bus.stdout.on('data', (data) => { address += data; });
+    await waitFor(() => address.includes('\n'), 'the D-Bus session', 10);
+    this.env.DBUS_SESSION_BUS_ADDRESS = address.trim();
+    // The accessibility bus, which Orca and Chromium's accessibility meet on.
+    this.start('at-spi', '/usr/libexec/at-spi-bus-launcher', ['--launch-immediately']);
+  }
+
+  async startSpeechDispatcher() {
+    const config = join(this.work, 'speechd');
+    mkdirSync(join(config, 'modules'), { recursive: true });
+    mkdirSync(join(this.work, 'speechd-log'), { recursive: true });
+    writeFileSync(join(config, 'speechd.conf'),
+      'AddModule "espeak-ng" "sd_espeak-ng" "espeak-ng.conf"\nDefaultModule espeak-ng\nAudioOutputMethod "libao"\n');
+    writeFileSync(join(config, 'modules', 'espeak-ng.conf'), readFileSync('/etc/speech-dispatcher/modules/espeak-ng.conf'));
+    // No sound card: libao's null driver takes the sound.
+    writeFileSync(join(this.home, '.libao'), 'default_driver=null\n');
+    const socket = join(this.work, 'speechd.sock');
+    this.start('speech-dispatcher', 'speech-dispatcher',
+      ['-s', '-t', '0', '-l', '5', '-C', config, '-L', join(this.work, 'speechd-log'), '-c', 'unix_socket', '-S', socket]);
+    await waitFor(() => existsSync(socket), 'speech-dispatcher', 10);
+    this.env.SPEECHD_ADDRESS = `unix_socket:${socket}`;
+  }
+
+  // Everything but the screen reader and the browser, which each run starts afresh.
+  async startDesktop() {
+    await this.startXvfb();
+    await this.startSessionBus();
+    this.start('openbox', 'openbox', ['--sm-disable']);
+    await this.startSpeechDispatcher();
+  }
+
+  messages() {
+    return queuedMessages(this.speechLog);
+  }
+
+  // Waits until a message queued after the first `from` matches `predicate`; its index.
+  async waitToHear(predicate, what, from = 0, seconds = 30) {
+    const found = await waitFor(() => {
+      const index = this.messages().findIndex((text, i) => i >= from && predicate(text));
+      return index >= 0 ? index + 1 : 0;
+    }, `Orca to say ${what}`, seconds);
+    return found - 1;
+  }
+
+  // Orca with a fresh configuration, its debug log in orca-debug.txt; resolves once it spoke.
+  async startOrca() {
+    const from = this.messages().length;
+    this.orca = this.start('orca', 'orca', ['--replace', `--debug-file=${join(this.work, 'orca-debug.txt')}`]);
+    await this.waitToHear((text) => text === 'Screen reader on.', '"Screen reader on."', from, 30);
+  }
+
+  // Chromium on `url` with a fresh profile, its accessibility on and nothing fetched
+  // from the network; --no-sandbox only as root, where its sandbox cannot run.
+  startChromium(url, profile) {
+    const flags = ['--force-renderer-accessibility', '--disable-background-networking',
+      '--disable-component-update', '--disable-sync', '--no-first-run', '--no-default-browser-check',
+      '--disable-gpu', '--password-store=basic', '--window-position=0,0', '--window-size=1200,900',
+      `--user-data-dir=${profile}`];
+    if (process.geteuid?.() === 0) flags.push('--no-sandbox');
+    this.chromium = this.start('chromium', process.env.CHROMIUM ?? 'chromium', [...flags, url]);
+  }
+
+  // Keys through the X server, as a keyboard types them, to the window that has the focus.
+  key(...names) {
+    spawnSync('xdotool', ['key', '--delay', '80', ...names], { env: this.env });
+  }
+
+  type(text) {
+    spawnSync('xdotool', ['type', '--delay', '80', text], { env: this.env });
+  }
+
+  // Ends this run's Chromium and Orca.
+  async stopBrowserAndOrca() {
+    for (const child of [this.chromium, this.orca]) {
+      if (!child) continue;
+      this.groups.splice(this.groups.indexOf(child.pid), 1);
+      await stopGroup(child.pid);
+    }
+    this.chromium = this.orca = null;
+  }
+
+  async stop() {
+    for (const pid of this.groups.reverse()) await stopGroup(pid);
+    this.groups = [];
+  }
+}
+
+// Ends the process group `pid` leads: TERM, then KILL for what is left after 3 s.
+async function stopGroup(pid) {
+  const alive = () => {
+    try {
+      process.kill(-pid, 0);
+      return true;
+    } catch {
+      return false;
+    }
+  };
+  try {
+    process.kill(-pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const deadline = Date.now() + 3000;
+  while (alive() && Date.now() < deadline) await pause(50);
+  if (alive()) process.kill(-pid, 'SIGKILL');
+}
