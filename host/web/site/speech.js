@@ -1,25 +1,15 @@
 // The game's text for screen readers: an off-screen live region that receives what the
-// game prints, a text mirror of the visible page to read at leisure, the game's
-// description that says how to play by ear, and the option under the canvas that turns
-// the announcements on (remembered; ?speech=1 turns it on).
+// game prints, a text mirror of the visible page to read at leisure, and the option under
+// the canvas that turns both on (remembered; ?speech=1 turns it on).
 'use strict';
 (() => {
   const option = document.getElementById('speech-on');
   const live = document.getElementById('speech-live');
   const mirror = document.getElementById('speech-mirror');
-  const howToPlay = document.getElementById('play-by-ear');
   const remembered = 'skarnfeld.speech';
   const kept = 20;  // updates kept in the live region
   // What the game prints without a pause this long (milliseconds) goes in one update.
   const gatherTime = 250;
-
-  const playing = 'Type your answers and press Enter; hold Tab to hurry the game. ' +
-    'Shift+Tab goes to the page\'s controls.';
-  const howTo = {
-    on: `The game's text is read out as it comes. ${playing}`,
-    off: 'The game\'s text is not read out: check "Announce the game\'s text to screen ' +
-      `readers" among the page's controls. ${playing}`,
-  };
 
   const fromUrl = new URLSearchParams(location.search).get('speech');
   let stored = null;
@@ -29,7 +19,6 @@
     // storage refused: the option lasts for the page
   }
   option.checked = fromUrl === '1' || (fromUrl !== '0' && stored === '1');
-  howToPlay.textContent = howTo[option.checked ? 'on' : 'off'];
   // The box keeps the focus when used from the keyboard, so that its new state is heard.
   option.addEventListener('change', () => {
     try {
@@ -37,7 +26,6 @@
     } catch (error) {
       // storage refused
     }
-    howToPlay.textContent = howTo[option.checked ? 'on' : 'off'];
     if (!option.checked) {
       pending = [];
       live.replaceChildren();

@@ -142,7 +142,7 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
   // the canvas is an application of its own, so that a screen reader leaves its keys alone.
   const whole = await page.accessibility.snapshot({ interestingOnly: false });
   const application = findNode(whole, (node) => node.role === 'application' && node.name === 'How to play by ear');
-  assert.match(application?.description ?? '', /read out as it comes.*Type your answers and press Enter/);
+  assert.match(application?.description ?? '', /^Type your answers and press Enter.*Shift\+Tab goes to it/);
   assert.ok(findNode(application, (node) => node.role === 'application' && node.name === 'The game'),
     'the canvas is an application with its label');
   assert.ok(findNode(application, (node) => node.name === "Announce the game's text to screen readers"),
@@ -156,7 +156,6 @@ test('the game has the focus, Shift+Tab reaches the controls, and a check box us
   { timeout: 30000 }, async () => {
     const page = await openGame(browser, server.url, { seed: 1, speech: 1 });
     const focused = () => page.evaluate(() => document.activeElement.id);
-    const howTo = () => page.$eval('#play-by-ear', (text) => text.textContent);
     assert.equal(await focused(), 'screen', 'the game has the focus');
     assert.equal(await page.$eval('.phone-field', (field) => field.getClientRects().length), 0,
       'a desktop has no phone keyboard field to land on');
@@ -167,9 +166,7 @@ test('the game has the focus, Shift+Tab reaches the controls, and a check box us
     await page.keyboard.press('Space');
     assert.equal(await focused(), 'speech-on', 'the check box keeps the focus');
     assert.equal(await page.$eval('#speech-on', (box) => box.checked), false);
-    assert.match(await howTo(), /not read out: check "Announce the game's text to screen readers"/);
     await page.keyboard.press('Space');
-    assert.match(await howTo(), /^The game's text is read out as it comes/);
     await page.keyboard.press('Tab');
     assert.equal(await focused(), 'help-on');
     await page.keyboard.press('Space');

@@ -13,6 +13,9 @@ skarnfeld_install_web() {
   skarnfeld_install $skarnfeld_web_packages
   command -v npm >/dev/null || skarnfeld_install npm
 }
+# The page played by ear with Orca in Chromium on a private X desktop (tests/host/web/orca).
+skarnfeld_orca_packages="xvfb dbus-x11 at-spi2-core orca speech-dispatcher speech-dispatcher-espeak-ng
+  chromium xdotool openbox"
 # Continuous integration also fuzzes (clang's libFuzzer) and prints to a private CUPS queue.
 skarnfeld_ci_packages="clang libclang-rt-14-dev cups printer-driver-cups-pdf poppler-utils"
 

@@ -127,7 +127,7 @@ async function playByEar(desktop, run) {
   for (const line of expected.welcome) {
     assert.equal(heard(start).filter((text) => text.includes(line)).length, 1, `"${line}" is said once`);
   }
-  assert.ok(!heard(start).some((text) => text.includes("Announce the game's text")),
+  assert.ok(!heard(start).some((text) => /check box|push button|Text on the screen/.test(text)),
     'the page is not read through at load');
 
   // Enter at the title: the menu, its question last.

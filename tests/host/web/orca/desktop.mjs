@@ -19,13 +19,16 @@ async function waitFor(predicate, what, seconds) {
 }
 
 // The texts speech-dispatcher queued, in order, from its log: Orca's SSML without its
-// tags and entities, and without the blank it ends a key's name with.
-export function queuedMessages(logFile) {
+// tags and entities, and without the blank it ends a key's name with. With `priorities`,
+// [text, priority] (Orca speaks at 2, "message"; the window's --speech at 3, "text").
+export function queuedMessages(logFile, { priorities = false } = {}) {
   if (!existsSync(logFile)) return [];
   const log = readFileSync(logFile, 'utf8');
   const entities = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
-  return [...log.matchAll(/Queueing message \|(.*?)\| with priority/gs)].map(([, ssml]) =>
-    ssml.replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|apos);/g, (_, name) => entities[name]).trim());
+  return [...log.matchAll(/Queueing message \|(.*?)\| with priority (\d)/gs)].map(([, ssml, priority]) => {
+    const text = ssml.replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|apos);/g, (_, name) => entities[name]).trim();
+    return priorities ? [text, Number(priority)] : text;
+  });
 }
 
 export class Desktop {
@@ -43,11 +46,11 @@ export class Desktop {
   }
 
   // Starts `command` in a process group of its own, its output into NAME.log.
-  start(name, command, args, { stdout = 'log' } = {}) {
+  start(name, command, args, { stdout = 'log', env = {} } = {}) {
     const log = join(this.work, `${name}.log`);
     writeFileSync(log, '');
     const out = stdout === 'pipe' ? 'pipe' : 'ignore';
-    const child = spawn(command, args, { env: this.env, detached: true, stdio: ['ignore', out, 'pipe'] });
+    const child = spawn(command, args, { env: { ...this.env, ...env }, detached: true, stdio: ['ignore', out, 'pipe'] });
     child.stderr.on('data', (data) => writeFileSync(log, data, { flag: 'a' }));
     child.on('error', (error) => writeFileSync(log, `${error}\n`, { flag: 'a' }));
     this.groups.push(child.pid);
@@ -98,8 +101,8 @@ export class Desktop {
     await this.startSpeechDispatcher();
   }
 
-  messages() {
-    return queuedMessages(this.speechLog);
+  messages(options) {
+    return queuedMessages(this.speechLog, options);
   }
 
   // Waits until a message queued after the first `from` matches `predicate`; its index.

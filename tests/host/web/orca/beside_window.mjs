@@ -1,0 +1,82 @@
+// The window's --speech with Orca running beside it, on the same private desktop and
+// speech-dispatcher (desktop.mjs): the window has no accessibility objects and passes
+// Orca no keys, so Orca says nothing while it has the focus and the game's own voice is
+// the only one, each line and each typed key once. Needs the window's game, from
+// $SKARNFELD_GAME or build/test/skarnfeld (./test builds it); without it the test is skipped.
+import assert from 'node:assert/strict';
+import { cpSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { join } from 'node:path';
+import { spawnSync } from 'node:child_process';
+import { test } from 'node:test';
+
+import { sourceDir } from '../harness.mjs';
+import { Desktop } from './desktop.mjs';
+
+const game = process.env.SKARNFELD_GAME ?? join(sourceDir, 'build', 'test', 'skarnfeld');
+const results = join(sourceDir, 'build', 'orca');
+const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// What the game says, in order, at the "text" priority of its --speech.
+const spoken = ['Vorhaxa:', 'Skarnfeld', 'Main Menu', '6. Quit', 'Enter number of option', '5',
+  'Enter number of option 5', 'The Top 10', 'Enter number of option', '6', 'Enter number of option 6',
+  'Do you really want to quit (Y/N) ?', 'y'];
+
+test('the window\'s --speech with Orca beside it: one voice for each thing', { skip: !existsSync(game) && `no ${game}`, timeout: 90000 }, async () => {
+  const work = join(results, 'window');
+  rmSync(work, { recursive: true, force: true });
+  mkdirSync(work, { recursive: true });
+  cpSync(join(sourceDir, 'data'), join(work, 'game'), { recursive: true, filter: (path) => !/TOP10\.DAT$/.test(path) });
+  const desktop = new Desktop(join(work, 'desktop'));
+  let start = 0;
+  try {
+    await desktop.startDesktop();
+    await desktop.startOrca();
+    start = desktop.messages().length;
+    const window = desktop.start('game', game, ['--speech', '--no-mouse', '--folder', join(work, 'game')],
+      { env: { SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'dummy' } });
+    const said = () => desktop.messages({ priorities: true }).slice(start);
+    const byGame = () => said().filter(([, priority]) => priority === 3).map(([text]) => text);
+    const waitForGame = async (text) => {
+      const deadline = Date.now() + 20000;
+      while (!byGame().some((line) => line.includes(text))) {
+        assert.ok(Date.now() < deadline && window.exitCode === null, `the game says "${text}": ${JSON.stringify(byGame())}`);
+        await pause(50);
+      }
+    };
+    await waitForGame('Skarnfeld team');
+    const found = spawnSync('xdotool', ['search', '--name', 'Vorhaxa: Skarnfeld'], { env: desktop.env });
+    spawnSync('xdotool', ['windowactivate', '--sync', found.stdout.toString().split('\n')[0]], { env: desktop.env });
+    await pause(500);
+    desktop.key('Return');
+    await waitForGame('Enter number of option');
+    desktop.type('5');
+    desktop.key('Return');
+    await waitForGame('The Top 10');
+    desktop.key('Return');
+    await waitForGame('Enter number of option 5');
+    await pause(1000);
+    desktop.type('6');
+    desktop.key('Return');
+    await waitForGame('Do you really want to quit');
+    desktop.type('y');
+    desktop.key('Return');
+    await waitForGame('Do you really want to quit (Y/N) ? y');
+
+    let at = 0;
+    const lines = byGame();
+    for (const text of spoken) {
+      while (at < lines.length && !lines[at].includes(text)) ++at;
+      assert.ok(at < lines.length, `the game says "${text}" in its place: ${JSON.stringify(lines)}`);
+      ++at;
+    }
+    for (const key of ['5', '6', 'y']) assert.equal(lines.filter((text) => text === key).length, 1, `"${key}" is said once`);
+    const byOrca = said().filter(([, priority]) => priority !== 3).map(([text]) => text);
+    assert.ok(!byOrca.some((text) => spoken.some((line) => text.includes(line))),
+      `Orca says none of the game's text or keys: ${JSON.stringify(byOrca)}`);
+  } finally {
+    const transcript = desktop.messages({ priorities: true }).slice(start);
+    writeFileSync(join(results, 'window.txt'),
+      transcript.map(([text, priority]) => `${priority === 3 ? 'game' : 'orca'}: ${text}\n`).join(''));
+    await desktop.stop();
+  }
+});
