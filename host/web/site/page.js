@@ -410,6 +410,13 @@
       yieldChannel.port2.postMessage(null);
     } else if (milliseconds > 0) timer = setTimeout(done, milliseconds);
   }
+  // Runs `then` in a task of its own after the page's load event.
+  function afterLoad(then) {
+    const later = () => setTimeout(then);
+    if (document.readyState === 'complete') later();
+    else window.addEventListener('load', later, { once: true });
+  }
+
   // A zero wait returns after the page's pending work, without the clamping of setTimeout.
   const yieldChannel = new MessageChannel();
   const yieldQueue = [];
@@ -434,12 +441,14 @@
     },
     print: (text) => console.log(text),
     printErr: (text) => console.error(text),
-    onRuntimeInitialized: () => {
+    // The game runs once the page has loaded too. It takes the focus then, unless the
+    // player has put it elsewhere: a screen reader, told of the load first, presents the
+    // page's application and then the game with its description, each once.
+    onRuntimeInitialized: () => afterLoad(() => {
       state = 'running';
-      // The game takes the focus once it runs, unless the player has put it elsewhere.
       if (document.activeElement === document.body) canvas.focus();
       events.dispatchEvent(new Event('ready'));
-    },
+    }),
   };
 
   // For the page's scripts and for tests.

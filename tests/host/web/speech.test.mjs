@@ -138,13 +138,13 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
   const mirrored = names(mirror);
   assert.ok(mirrored.some((name) => name.includes('Total NATO Deaths are')),
     `the mirror shows the totals on the screen: ${JSON.stringify(mirrored)}`);
-  // The game and its controls are one application that says how to play by ear; in it
-  // the canvas is an application of its own, so that a screen reader leaves its keys alone.
+  // The game and its controls are one application; in it the canvas is an application of
+  // its own, so that a screen reader leaves its keys alone, which says how to play by ear.
   const whole = await page.accessibility.snapshot({ interestingOnly: false });
-  const application = findNode(whole, (node) => node.role === 'application' && node.name === 'How to play by ear');
-  assert.match(application?.description ?? '', /^Type your answers and press Enter.*Shift\+Tab goes to it/);
-  assert.ok(findNode(application, (node) => node.role === 'application' && node.name === 'The game'),
-    'the canvas is an application with its label');
+  const application = findNode(whole, (node) => node.role === 'application' && node.name === 'The game and its controls');
+  const game = findNode(application ?? {}, (node) => node.role === 'application' && node.name === 'The game');
+  assert.ok(game, 'the canvas is an application with its label, in the application of the page');
+  assert.match(game.description ?? '', /^Type your answers and press Enter.*Shift\+Tab goes to it/);
   assert.ok(findNode(application, (node) => node.name === "Announce the game's text to screen readers"),
     'the controls are in the application');
   assert.ok(findNode(tree, (node) => node.live === 'polite' &&

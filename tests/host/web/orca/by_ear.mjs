@@ -121,7 +121,7 @@ async function playByEar(desktop, run) {
   const start = desktop.messages().length;
   desktop.startChromium(`${server.url}?speech=1&seed=1`, join(desktop.work, `profile-${run}`));
   // At load: how to play by ear once, then the title with its version and credits, once.
-  let at = await screen('welcome', start);
+  await screen('welcome', start);
   assert.equal(heard(start).filter((text) => text.includes('Type your answers and press Enter')).length, 1,
     'the page says once how to play by ear');
   for (const line of expected.welcome) {
@@ -139,9 +139,9 @@ async function playByEar(desktop, run) {
   from = desktop.messages().length;
   desktop.type('5');
   desktop.key('Return');
-  at = await screen('topTen', from);
+  const topTen = await screen('topTen', from);
   echoedOnce(from, '5');
-  await desktop.waitToHear((text) => text === 'Press a key, or tap, to go on', 'the help at a wait for a key', at);
+  await desktop.waitToHear((text) => text === 'Press a key, or tap, to go on', 'the help at a wait for a key', topTen);
   assert.ok(!heard(from).some((text) => /heading/i.test(text)), 'no key was taken as a heading command');
 
   from = desktop.messages().length;
@@ -157,7 +157,7 @@ async function playByEar(desktop, run) {
   from = desktop.messages().length;
   desktop.type('Paris');
   desktop.key('Return');
-  at = await screen('picked', from);
+  await screen('picked', from);
   echoedOnce(from, 'Paris');
   assert.equal(heard(from).filter((text) => text.includes('Paris')).length, 1, 'the typed city is said once');
 
