@@ -7,6 +7,10 @@ set(SKARNFELD_MINGW_TRIPLET x86_64-w64-mingw32)
 set(CMAKE_C_COMPILER ${SKARNFELD_MINGW_TRIPLET}-gcc-posix)
 set(CMAKE_CXX_COMPILER ${SKARNFELD_MINGW_TRIPLET}-g++-posix)
 set(CMAKE_RC_COMPILER ${SKARNFELD_MINGW_TRIPLET}-windres)
+# The POSIX parts of mingw-w64's C library (localtime_r, M_PI), which glibc offers
+# without asking.
+set(CMAKE_C_FLAGS_INIT "-D_POSIX_C_SOURCE=200809L")
+set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_C_SOURCE=200809L")
 
 # Libraries and headers come from the cross prefix and from SKARNFELD_WINDOWS_DEPS (SDL2
 # and GoogleTest as tools/windows/build makes them); the build machine's own are never
