@@ -7,7 +7,14 @@ set(SKARNFELD_WINDOWS_NAME skarnfeld-${PROJECT_VERSION}-windows-x64)
 set(SKARNFELD_WINDOWS_ZIP ${SKARNFELD_PACKAGE_DIR}/${SKARNFELD_WINDOWS_NAME}.zip)
 set(SKARNFELD_WINDOWS_SETUP ${SKARNFELD_PACKAGE_DIR}/${SKARNFELD_WINDOWS_NAME}-setup.exe)
 
+# SDL2.dll lies beside the programs of the build too, so that they and the tests start.
 find_package(SDL2 REQUIRED)
+add_custom_command(OUTPUT ${PROJECT_BINARY_DIR}/SDL2.dll
+  COMMAND ${CMAKE_COMMAND} -E copy $<TARGET_FILE:SDL2::SDL2> ${PROJECT_BINARY_DIR}/SDL2.dll
+  DEPENDS $<TARGET_FILE:SDL2::SDL2>
+  VERBATIM)
+add_custom_target(windows_sdl2_dll DEPENDS ${PROJECT_BINARY_DIR}/SDL2.dll)
+add_dependencies(skarnfeld_sdl windows_sdl2_dll)
 install(TARGETS skarnfeld RUNTIME DESTINATION .)
 install(FILES $<TARGET_FILE:SDL2::SDL2> DESTINATION .)
 install(FILES data/NATO.CTY data/WTO.CTY data/CITY.CTY data/WELCOME.SGF data/WORLD.SGF
@@ -63,4 +70,14 @@ if(MAKENSIS)
     COMMENT "Making ${SKARNFELD_WINDOWS_SETUP}"
     VERBATIM)
   add_dependencies(windows_installer windows_stage)
+endif()
+
+# The installer installs and uninstalls silently under Wine (tools/windows/build --test
+# makes it first).
+if(SKARNFELD_TESTS AND MAKENSIS)
+  find_package(Python3 REQUIRED COMPONENTS Interpreter)
+  add_test(NAME windows_installer
+    COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/windows_installer_test.py
+      --setup ${SKARNFELD_WINDOWS_SETUP} --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
+  set_tests_properties(windows_installer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
 endif()

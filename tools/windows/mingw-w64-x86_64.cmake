@@ -11,6 +11,9 @@ set(CMAKE_RC_COMPILER ${SKARNFELD_MINGW_TRIPLET}-windres)
 # without asking.
 set(CMAKE_C_FLAGS_INIT "-D_POSIX_C_SOURCE=200809L")
 set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_C_SOURCE=200809L")
+# Release at -O2, as the Linux edition is built (GCC 12 warns falsely at -O3).
+set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
+set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 
 # Libraries and headers come from the cross prefix and from SKARNFELD_WINDOWS_DEPS (SDL2
 # and GoogleTest as tools/windows/build makes them); the build machine's own are never

@@ -25,8 +25,10 @@ from beeps import find_bursts  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 SKIP = 77
+WINESERVER = "/usr/lib/wine/wineserver"
 WINDOW_TITLE = "Vorhaxa: Skarnfeld"
 BEEP_HZ, BEEP_SECONDS = 800, 0.25
+GAME_FILES = ["NATO.CTY", "WTO.CTY", "CITY.CTY", "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"]
 EXPECTED_BEEPS = ["the welcome beep"] + ["countdown beep %d" % k for k in range(1, 13)]
 
 # NATO picks its plan with the mouse (every desktop has one); the WTO types its own.
@@ -144,15 +146,15 @@ class Desktop:
         return subprocess.run(list(args), env=self.env, check=True, capture_output=True,
                               timeout=20).stdout
 
-    def start_game(self, game, folder, audio_file, windows_folders=None):
-        """GAME is the game's command: its program, after what runs it. WINDOWS_FOLDERS
-        are the variables of the Windows folders, for a game under Wine."""
+    def start_game(self, game, folder, audio_file, windows_env=None):
+        """GAME is the game's command: its program, after what runs it. WINDOWS_ENV is
+        what a game under Wine needs besides: its video driver and its folders."""
         # In a sanitizer build the X11, Mesa and D-Bus libraries leave allocations at exit
         # that are not the game's; the in-process tests check the game's own for leaks.
         env = dict(self.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
                    SDL_VIDEODRIVER="x11",
-                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
-                   **(windows_folders or {}))
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        env.update(windows_env or {})
         # The screens are compared with the goldens, so the window's help line, which a
         # slow step could bring up over the picture, is left out (help_test covers it).
         with open(os.path.join(self.work, "game.err"), "w") as errors:
@@ -305,20 +307,38 @@ def check_beeps(audio_file):
 
 
 def unpack_windows_zip(zip_file, work):
-    """The zip's one folder unpacked in WORK, its game, and the Windows folders of the
-    player (APPDATA, LOCALAPPDATA) made fresh in WORK. Wine shows / as the drive Z:."""
+    """The zip's one folder unpacked in WORK, its game, and the game's environment: SDL's
+    Windows video driver and the player's Windows folders (APPDATA, LOCALAPPDATA) made
+    fresh in WORK. Wine shows / as the drive Z:."""
     with zipfile.ZipFile(zip_file) as archive:
         tops = {name.split("/")[0] for name in archive.namelist()}
         if len(tops) != 1:
             raise Failure("the zip holds %s instead of one folder" % sorted(tops))
         archive.extractall(os.path.join(work, "zip"))
     folder = os.path.join(work, "zip", tops.pop())
-    windows_folders = {}
+    env = {"SDL_VIDEODRIVER": "windows"}
     for variable in ("APPDATA", "LOCALAPPDATA"):
         made = os.path.join(work, variable.lower())
         os.makedirs(made)
-        windows_folders[variable] = "Z:" + made.replace("/", "\\")
-    return folder, os.path.join(folder, "skarnfeld.exe"), windows_folders
+        env[variable] = "Z:" + made.replace("/", "\\")
+    return folder, os.path.join(folder, "skarnfeld.exe"), env
+
+
+def check_player_folder(folder, unpacked, work):
+    """The zip's game plays in the player's folder, %APPDATA%\\skarnfeld, which holds
+    its data, and leaves the zip's folder as it was unpacked."""
+    player = os.path.join(work, "appdata", "skarnfeld")
+    missing = [name for name in GAME_FILES if not os.path.isfile(os.path.join(player, name))]
+    if missing:
+        raise Failure("the player's folder %s lacks %s" % (player, ", ".join(missing)))
+    if files_under(folder) != unpacked:
+        raise Failure("the game changed the zip's folder: %s"
+                      % sorted(set(files_under(folder)) ^ set(unpacked)))
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
 
 
 def main():
@@ -336,6 +356,9 @@ def main():
         if getattr(args, name):
             setattr(args, name, os.path.abspath(getattr(args, name)))
     runner = [args.wine] if args.wine else []
+    if args.wine and not os.path.exists(WINESERVER):
+        print("SKIPPED: the window test of the Windows edition needs Wine (Debian wine64)")
+        return SKIP
     missing = [t for t in ("Xvfb", "xdotool", "import") if shutil.which(t) is None]
     if missing:
         print("SKIPPED: the window test needs %s (Debian xvfb, xdotool, imagemagick)"
@@ -346,6 +369,11 @@ def main():
     failures = os.path.join(work, "failures")
     os.makedirs(failures)
     desktop = None
+    if args.wine:
+        # A Wine prefix of its own: Wine's desktop belongs to the display of the first
+        # program that opens one there, and this test's display is its own.
+        wine_prefix = os.path.join(work, "wine")
+        os.environ["SKARNFELD_WINEPREFIX"] = wine_prefix
     try:
         headless = runner + [args.headless]
         probe = run_headless(headless, args.data, work, "probe", steps(None, None))
@@ -358,20 +386,27 @@ def main():
         audio_file = os.path.join(work, "audio.raw")
         desktop = Desktop(work)
         if args.zip:
-            folder, game, windows_folders = unpack_windows_zip(args.zip, work)
-            desktop.start_game(runner + [game], folder, audio_file, windows_folders)
+            folder, game, windows_env = unpack_windows_zip(args.zip, work)
+            unpacked = files_under(folder)
+            desktop.start_game(runner + [game], folder, audio_file, windows_env)
         else:
             folder = os.path.join(work, "game")
             shutil.copytree(args.data, folder)
             desktop.start_game([args.game], folder, audio_file)
         play_session(desktop, session, reference, args.golden, failures)
         check_countdown(desktop, args.golden, failures, audio_file)
-        # SDL turns SIGTERM into a quit event, as if the window were closed.
-        desktop.game.send_signal(signal.SIGTERM)
+        if args.zip:
+            # Alt+F4 closes a window on Windows; SDL takes it as the window closed.
+            desktop.tool("xdotool", "key", "--window", desktop.window, "alt+F4")
+        else:
+            # SDL turns SIGTERM into a quit event, as if the window were closed.
+            desktop.game.send_signal(signal.SIGTERM)
         code = desktop.game.wait(timeout=10)
         if code != 0:
             raise Failure("the game ended with code %d after its window closed" % code)
         check_beeps(audio_file)
+        if args.zip:
+            check_player_folder(folder, unpacked, work)
     except (Failure, OSError, ValueError, subprocess.SubprocessError) as error:
         print("FAILED:", error)
         print("the run's files are kept in", work)
@@ -379,6 +414,10 @@ def main():
     finally:
         if desktop:
             desktop.close()
+        if args.wine:
+            subprocess.run([WINESERVER, "--kill"], env=dict(os.environ, WINEPREFIX=wine_prefix),
+                           check=False)
+            shutil.rmtree(wine_prefix, ignore_errors=True)
     shutil.rmtree(work)
     print("passed")
     return 0
