@@ -3,6 +3,8 @@
 plan is picked with the mouse and whose second is typed, the window's screenshots compared pixel by pixel (scaled back to the mode's pixels)
 with the golden screens and with the headless runner's screens of the same input, and the
 beeps found in SDL's disk audio output. A failed run keeps its folder for a look.
+With --zip and --wine it plays the Windows edition under Wine: the skarnfeld.exe of the
+zip, started in the zip's folder, with the Windows runner as the reference.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
 
@@ -15,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import compare_pixels, read_png, read_ppm, sample_mode, write_ppm  # noqa: E402
@@ -97,14 +100,15 @@ def headless_script(session):
 
 
 def run_headless(headless, data, work, name, session):
+    """HEADLESS is the runner's command: its program, after what runs it."""
     folder = os.path.join(work, name)
     shutil.copytree(data, os.path.join(folder, "data"))
     script = os.path.join(folder, "input.script")
     with open(script, "w") as f:
         f.write(headless_script(session))
     out = os.path.join(folder, "out")
-    subprocess.run([headless, "--dir", os.path.join(folder, "data"), "--script", script,
-                    "--out", out, "--mouse", "--seed", "1", "--limit", "600"],
+    subprocess.run(headless + ["--dir", os.path.join(folder, "data"), "--script", script,
+                               "--out", out, "--mouse", "--seed", "1", "--limit", "600"],
                    check=False, timeout=60, stdout=subprocess.DEVNULL)
     return out
 
@@ -140,16 +144,19 @@ class Desktop:
         return subprocess.run(list(args), env=self.env, check=True, capture_output=True,
                               timeout=20).stdout
 
-    def start_game(self, game, folder, audio_file):
+    def start_game(self, game, folder, audio_file, windows_folders=None):
+        """GAME is the game's command: its program, after what runs it. WINDOWS_FOLDERS
+        are the variables of the Windows folders, for a game under Wine."""
         # In a sanitizer build the X11, Mesa and D-Bus libraries leave allocations at exit
         # that are not the game's; the in-process tests check the game's own for leaks.
         env = dict(self.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
                    SDL_VIDEODRIVER="x11",
-                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+                   ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0",
+                   **(windows_folders or {}))
         # The screens are compared with the goldens, so the window's help line, which a
         # slow step could bring up over the picture, is left out (help_test covers it).
         with open(os.path.join(self.work, "game.err"), "w") as errors:
-            self.game = subprocess.Popen([game, "--plain"], cwd=folder, env=env,
+            self.game = subprocess.Popen(game + ["--plain"], cwd=folder, env=env,
                                          stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(self.game)
         deadline = time.monotonic() + 15
@@ -297,15 +304,38 @@ def check_beeps(audio_file):
              (countdown[-1][0] - countdown[0][0]) / 11))
 
 
+def unpack_windows_zip(zip_file, work):
+    """The zip's one folder unpacked in WORK, its game, and the Windows folders of the
+    player (APPDATA, LOCALAPPDATA) made fresh in WORK. Wine shows / as the drive Z:."""
+    with zipfile.ZipFile(zip_file) as archive:
+        tops = {name.split("/")[0] for name in archive.namelist()}
+        if len(tops) != 1:
+            raise Failure("the zip holds %s instead of one folder" % sorted(tops))
+        archive.extractall(os.path.join(work, "zip"))
+    folder = os.path.join(work, "zip", tops.pop())
+    windows_folders = {}
+    for variable in ("APPDATA", "LOCALAPPDATA"):
+        made = os.path.join(work, variable.lower())
+        os.makedirs(made)
+        windows_folders[variable] = "Z:" + made.replace("/", "\\")
+    return folder, os.path.join(folder, "skarnfeld.exe"), windows_folders
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
+    parser.add_argument("--game")
+    parser.add_argument("--zip", help="the Windows edition's zip, whose game is played")
+    parser.add_argument("--wine", help="the program that runs the Windows programs")
     parser.add_argument("--headless", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--golden", required=True)
     args = parser.parse_args()
-    for name in ("game", "headless", "data", "golden"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    if not args.game and not args.zip:
+        parser.error("--game or --zip is needed")
+    for name in ("game", "zip", "wine", "headless", "data", "golden"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+    runner = [args.wine] if args.wine else []
     missing = [t for t in ("Xvfb", "xdotool", "import") if shutil.which(t) is None]
     if missing:
         print("SKIPPED: the window test needs %s (Debian xvfb, xdotool, imagemagick)"
@@ -317,18 +347,23 @@ def main():
     os.makedirs(failures)
     desktop = None
     try:
-        probe = run_headless(args.headless, args.data, work, "probe", steps(None, None))
+        headless = runner + [args.headless]
+        probe = run_headless(headless, args.data, work, "probe", steps(None, None))
         launch_places = name_places(os.path.join(probe, "launch_00.txt"), LAUNCH)
-        probe = run_headless(args.headless, args.data, work, "probe2", steps(launch_places, None))
+        probe = run_headless(headless, args.data, work, "probe2", steps(launch_places, None))
         target_places = name_places(os.path.join(probe, "targets_00.txt"), TARGETS)
         session = steps(launch_places, target_places)
-        reference = run_headless(args.headless, args.data, work, "reference", session)
+        reference = run_headless(headless, args.data, work, "reference", session)
 
-        folder = os.path.join(work, "game")
-        shutil.copytree(args.data, folder)
         audio_file = os.path.join(work, "audio.raw")
         desktop = Desktop(work)
-        desktop.start_game(args.game, folder, audio_file)
+        if args.zip:
+            folder, game, windows_folders = unpack_windows_zip(args.zip, work)
+            desktop.start_game(runner + [game], folder, audio_file, windows_folders)
+        else:
+            folder = os.path.join(work, "game")
+            shutil.copytree(args.data, folder)
+            desktop.start_game([args.game], folder, audio_file)
         play_session(desktop, session, reference, args.golden, failures)
         check_countdown(desktop, args.golden, failures, audio_file)
         # SDL turns SIGTERM into a quit event, as if the window were closed.
