@@ -53,7 +53,22 @@ int errorNumberOf(DWORD error) {
   raiseError(errorNumberOf(error));
 }
 
+// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 name devices in every folder, with
+// any extension.
+bool isDeviceName(const std::string& name) {
+  std::string base = name.substr(0, name.find('.'));
+  while (!base.empty() && base.back() == ' ') base.pop_back();
+  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
+  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
+      base == "CONOUT$")
+    return true;
+  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
+         base[3] >= '0' && base[3] <= '9';
+}
+
+// Every name reaches Windows through here, so that none opens a device.
 std::wstring wideName(const std::string& name) {
+  if (isDeviceName(name)) raiseError(errBadFileName);
   int length =
       MultiByteToWideChar(dosCodePage, 0, name.data(), static_cast<int>(name.size()), nullptr, 0);
   if (length <= 0) raiseError(errBadFileName);
@@ -91,19 +106,6 @@ OVERLAPPED at(int64_t offset) {
 
 DWORD chunk(size_t size) {
   return size > 0x40000000 ? 0x40000000 : static_cast<DWORD>(size);
-}
-
-// CON, PRN, AUX, NUL, COM1 to COM9 and LPT1 to LPT9 name devices in every folder, with
-// any extension.
-bool isDeviceName(const std::string& name) {
-  std::string base = name.substr(0, name.find('.'));
-  while (!base.empty() && base.back() == ' ') base.pop_back();
-  for (char& c : base) c = static_cast<char>(std::toupper(static_cast<unsigned char>(c)));
-  if (base == "CON" || base == "PRN" || base == "AUX" || base == "NUL" || base == "CONIN$" ||
-      base == "CONOUT$")
-    return true;
-  return base.size() == 4 && (base.starts_with("COM") || base.starts_with("LPT")) &&
-         base[3] >= '0' && base[3] <= '9';
 }
 
 char upper(char c) {
