@@ -2,10 +2,9 @@
 // and its version, which the file's properties show.
 #include <windows.h>
 // After windows.h, which they need.
+#include <gtest/gtest.h>
 #include <shellapi.h>
 #include <winver.h>
-
-#include <gtest/gtest.h>
 
 #include <filesystem>
 #include <string>
