@@ -146,15 +146,15 @@ class Desktop:
         return subprocess.run(list(args), env=self.env, check=True, capture_output=True,
                               timeout=20).stdout
 
-    def start_game(self, game, folder, audio_file, windows_env=None):
-        """GAME is the game's command: its program, after what runs it. WINDOWS_ENV is
-        what a game under Wine needs besides: its video driver and its folders."""
+    def start_game(self, game, folder, audio_file, more_env=None):
+        """GAME is the game's command: its program, after what runs it. MORE_ENV is what a
+        game under Wine needs besides (its video driver)."""
         # In a sanitizer build the X11, Mesa and D-Bus libraries leave allocations at exit
         # that are not the game's; the in-process tests check the game's own for leaks.
         env = dict(self.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
                    SDL_VIDEODRIVER="x11",
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
-        env.update(windows_env or {})
+        env.update(more_env or {})
         # The screens are compared with the goldens, so the window's help line, which a
         # slow step could bring up over the picture, is left out (help_test covers it).
         with open(os.path.join(self.work, "game.err"), "w") as errors:
@@ -307,27 +307,23 @@ def check_beeps(audio_file):
 
 
 def unpack_windows_zip(zip_file, work):
-    """The zip's one folder unpacked in WORK, its game, and the game's environment: SDL's
-    Windows video driver and the player's Windows folders (APPDATA, LOCALAPPDATA) made
-    fresh in WORK. Wine shows / as the drive Z:."""
+    """The zip's one folder unpacked in WORK and its game."""
     with zipfile.ZipFile(zip_file) as archive:
         tops = {name.split("/")[0] for name in archive.namelist()}
         if len(tops) != 1:
             raise Failure("the zip holds %s instead of one folder" % sorted(tops))
         archive.extractall(os.path.join(work, "zip"))
     folder = os.path.join(work, "zip", tops.pop())
-    env = {"SDL_VIDEODRIVER": "windows"}
-    for variable in ("APPDATA", "LOCALAPPDATA"):
-        made = os.path.join(work, variable.lower())
-        os.makedirs(made)
-        env[variable] = "Z:" + made.replace("/", "\\")
-    return folder, os.path.join(folder, "skarnfeld.exe"), env
+    return folder, os.path.join(folder, "skarnfeld.exe")
 
 
-def check_player_folder(folder, unpacked, work):
-    """The zip's game plays in the player's folder, %APPDATA%\\skarnfeld, which holds
-    its data, and leaves the zip's folder as it was unpacked."""
-    player = os.path.join(work, "appdata", "skarnfeld")
+def check_player_folder(folder, unpacked, wine):
+    """The zip's game plays in the player's folder, %APPDATA%\\skarnfeld of the test's
+    Wine prefix, which holds its data, and leaves the zip's folder as it was unpacked."""
+    appdata = subprocess.run([wine, "cmd", "/c", "echo %APPDATA%"], capture_output=True,
+                             timeout=60).stdout.decode().strip()
+    player = os.path.join(subprocess.run([wine, "winepath", "-u", appdata], capture_output=True,
+                                         timeout=60).stdout.decode().strip(), "skarnfeld")
     missing = [name for name in GAME_FILES if not os.path.isfile(os.path.join(player, name))]
     if missing:
         raise Failure("the player's folder %s lacks %s" % (player, ", ".join(missing)))
@@ -386,9 +382,9 @@ def main():
         audio_file = os.path.join(work, "audio.raw")
         desktop = Desktop(work)
         if args.zip:
-            folder, game, windows_env = unpack_windows_zip(args.zip, work)
+            folder, game = unpack_windows_zip(args.zip, work)
             unpacked = files_under(folder)
-            desktop.start_game(runner + [game], folder, audio_file, windows_env)
+            desktop.start_game(runner + [game], folder, audio_file, {"SDL_VIDEODRIVER": "windows"})
         else:
             folder = os.path.join(work, "game")
             shutil.copytree(args.data, folder)
@@ -406,7 +402,7 @@ def main():
             raise Failure("the game ended with code %d after its window closed" % code)
         check_beeps(audio_file)
         if args.zip:
-            check_player_folder(folder, unpacked, work)
+            check_player_folder(folder, unpacked, args.wine)
     except (Failure, OSError, ValueError, subprocess.SubprocessError) as error:
         print("FAILED:", error)
         print("the run's files are kept in", work)
