@@ -79,5 +79,5 @@ if(SKARNFELD_TESTS AND MAKENSIS)
   add_test(NAME windows_installer
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/windows_installer_test.py
       --setup ${SKARNFELD_WINDOWS_SETUP} --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
-  set_tests_properties(windows_installer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240)
+  set_tests_properties(windows_installer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 COST 50)
 endif()
