@@ -21,7 +21,7 @@ install(FILES data/NATO.CTY data/WTO.CTY data/CITY.CTY data/WELCOME.SGF data/WOR
               data/CITYPIC.SGF
         DESTINATION data)
 
-# name in the package, then the file it is made from.
+# Each text by its name in the package, then the file it is made from.
 set(windowsTexts
   README.txt ${CMAKE_CURRENT_LIST_DIR}/README.txt
   LICENSE.txt ${PROJECT_SOURCE_DIR}/LICENSE
