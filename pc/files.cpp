@@ -1,18 +1,12 @@
 #include "pc/files.h"
 
-#include <dirent.h>
-#include <fcntl.h>
-#include <fnmatch.h>
-#include <sys/stat.h>
-#include <unistd.h>
-
-#include <cerrno>
 #include <cstring>
 #include <map>
 #include <vector>
 
 #include "pc/errors.h"
 #include "pc/host.h"
+#include "pc/internal/file_system.h"
 #include "pc/internal/host_pump.h"
 #include "pc/internal/service_reset.h"
 
@@ -20,8 +14,10 @@ namespace pc {
 
 namespace {
 
+using internal::FileHandle;
+
 struct OpenFile {
-  int fd = -1;
+  FileHandle handle = -1;
   FileKind kind = FileKind::record;
   int recordLength = 1;
   int64_t nextRecord = 1;
@@ -36,20 +32,6 @@ struct OpenFile {
 std::map<int, OpenFile> openFiles;
 constexpr int maxOpenFiles = 15;
 
-[[noreturn]] void raiseErrno(int error) {
-  switch (error) {
-    case ENOENT: raiseError(errFileNotFound);
-    case ENOTDIR: raiseError(errPathNotFound);
-    case ENOSPC: case EFBIG: case EDQUOT: raiseError(errDiskFull);
-    case EACCES: case EPERM: case EROFS: raiseError(errPermissionDenied);
-    case EMFILE: case ENFILE: raiseError(errTooManyFiles);
-    case ENAMETOOLONG: raiseError(errBadFileName);
-    case EISDIR: raiseError(errPathFileAccessError);
-    case ENXIO: case ENODEV: raiseError(errDiskNotReady);
-    default: raiseError(errDeviceIoError);
-  }
-}
-
 void injectedFault(const char* operation, const std::string& name) {
   noteBusy();
   if (int number = host().fileFault(operation, name)) raiseError(number);
@@ -57,9 +39,7 @@ void injectedFault(const char* operation, const std::string& name) {
 
 // File names are plain names in the current directory.
 void checkName(const std::string& name) {
-  if (name.empty() || name.find('/') != std::string::npos || name.find('\0') != std::string::npos ||
-      name == "." || name == "..")
-    raiseError(errBadFileName);
+  if (!internal::isPlainFileName(name)) raiseError(errBadFileName);
 }
 
 // Long runs of reads (a picture being drawn) let the host show what is drawn so far.
@@ -78,7 +58,7 @@ OpenFile& openedFile(int number) {
 
 // A reset forgets the open files without telling the host: it may be gone already.
 void resetFiles() {
-  for (auto& [number, file] : openFiles) ::close(file.fd);
+  for (auto& [number, file] : openFiles) internal::closeQuietly(file.handle);
   openFiles.clear();
 }
 
@@ -96,23 +76,8 @@ void openFile(const std::string& name, int number, FileKind kind, int recordLeng
     file.recordLength = recordLength;
     file.name = name;
     // The "openWrite" fault stands for a file or directory whose write access is refused.
-    if (host().fileFault("openWrite", name) == 0) {
-      file.fd = ::open(name.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
-    } else {
-      errno = EACCES;
-    }
-    if (file.fd < 0 && (errno == EACCES || errno == EROFS || errno == EPERM)) {
-      int refused = errno;
-      file.fd = ::open(name.c_str(), O_RDONLY | O_CLOEXEC);
-      if (file.fd < 0) raiseErrno(errno == ENOENT ? refused : errno);
-      file.readOnly = true;
-    }
-    if (file.fd < 0) raiseErrno(errno);
-    struct stat info;
-    if (fstat(file.fd, &info) != 0 || !S_ISREG(info.st_mode)) {
-      ::close(file.fd);
-      raiseError(errPathFileAccessError);
-    }
+    bool writable = host().fileFault("openWrite", name) == 0;
+    file.handle = internal::openGameFile(name, writable, file.readOnly);
     openFiles[number] = file;
   });
 }
@@ -128,19 +93,16 @@ void readRecord(int number, int32_t recordNo, std::span<uint8_t> buffer) {
     if (recordNo < 1 || buffer.size() < static_cast<size_t>(file.recordLength))
       raiseError(errIllegalFunctionCall);
     injectedFault("read", file.name);
-    off_t offset = static_cast<off_t>(recordNo - 1) * file.recordLength;
+    int64_t offset = static_cast<int64_t>(recordNo - 1) * file.recordLength;
     if (file.kind == FileKind::byte) {
       if (offset < file.blockStart ||
-          offset >= file.blockStart + static_cast<off_t>(file.block.size())) {
+          offset >= file.blockStart + static_cast<int64_t>(file.block.size())) {
         file.block.resize(65536);
-        ssize_t n;
-        do n = ::pread(file.fd, file.block.data(), file.block.size(), offset);
-        while (n < 0 && errno == EINTR);
-        if (n < 0) raiseErrno(errno);
+        size_t n = internal::readAt(file.handle, offset, file.block.data(), file.block.size());
         file.block.resize(n);
         file.blockStart = offset;
       }
-      bool inside = offset < file.blockStart + static_cast<off_t>(file.block.size());
+      bool inside = offset < file.blockStart + static_cast<int64_t>(file.block.size());
       buffer[0] = inside ? file.block[offset - file.blockStart] : 0;
       file.nextRecord = static_cast<int64_t>(recordNo) + 1;
       letHostPresent();
@@ -148,11 +110,8 @@ void readRecord(int number, int32_t recordNo, std::span<uint8_t> buffer) {
     }
     size_t got = 0;
     while (got < static_cast<size_t>(file.recordLength)) {
-      ssize_t n = ::pread(file.fd, buffer.data() + got, file.recordLength - got, offset + got);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        raiseErrno(errno);
-      }
+      size_t n = internal::readAt(file.handle, offset + static_cast<int64_t>(got),
+                                  buffer.data() + got, file.recordLength - got);
       if (n == 0) break;
       got += n;
     }
@@ -176,14 +135,11 @@ void writeRecord(int number, int32_t recordNo, std::span<const uint8_t> buffer) 
       raiseError(errIllegalFunctionCall);
     if (file.readOnly) raiseError(errPermissionDenied);
     injectedFault("write", file.name);
-    off_t offset = static_cast<off_t>(recordNo - 1) * file.recordLength;
+    int64_t offset = static_cast<int64_t>(recordNo - 1) * file.recordLength;
     size_t put = 0;
     while (put < static_cast<size_t>(file.recordLength)) {
-      ssize_t n = ::pwrite(file.fd, buffer.data() + put, file.recordLength - put, offset + put);
-      if (n < 0) {
-        if (errno == EINTR) continue;
-        raiseErrno(errno);
-      }
+      size_t n = internal::writeAt(file.handle, offset + static_cast<int64_t>(put),
+                                   buffer.data() + put, file.recordLength - put);
       if (n == 0) raiseError(errDiskFull);
       put += n;
     }
@@ -194,9 +150,8 @@ void writeRecord(int number, int32_t recordNo, std::span<const uint8_t> buffer) 
 
 int32_t fileLength(int number) {
   return retriedOperation([&] {
-    struct stat info;
-    if (fstat(openedFile(number).fd, &info) != 0) raiseErrno(errno);
-    return info.st_size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(info.st_size);
+    int64_t size = internal::sizeOf(openedFile(number).handle);
+    return size > INT32_MAX ? INT32_MAX : static_cast<int32_t>(size);
   });
 }
 
@@ -205,7 +160,7 @@ void closeFiles(int number) {
   if (found == openFiles.end()) return;
   OpenFile file = found->second;
   openFiles.erase(found);
-  ::close(file.fd);
+  internal::closeQuietly(file.handle);
   if (file.written) host().fileWritten(file.name);
 }
 
@@ -217,18 +172,9 @@ void deleteFile(const std::string& name) {
   retriedOperation([&] {
     checkName(name);
     injectedFault("delete", name);
-    DIR* dir = opendir(".");
-    if (!dir) raiseErrno(errno);
-    std::vector<std::string> matches;
-    while (dirent* entry = readdir(dir)) {
-      std::string candidate = entry->d_name;
-      if (candidate == "." || candidate == "..") continue;
-      if (fnmatch(name.c_str(), candidate.c_str(), FNM_PERIOD) == 0) matches.push_back(candidate);
-    }
-    closedir(dir);
+    std::vector<std::string> matches = internal::namesMatching(name);
     if (matches.empty()) raiseError(errFileNotFound);
-    for (const std::string& match : matches)
-      if (::unlink(match.c_str()) != 0) raiseErrno(errno);
+    for (const std::string& match : matches) internal::removeFile(match);
   });
 }
 

@@ -95,10 +95,11 @@ struct HeadlessHost::Impl {
         printerCounter(options.failPrinter) {
     if (options.outDir.empty()) return;
     std::filesystem::create_directories(options.outDir);
-    soundLog.open(outPath("sound.log"), std::ios::trunc);
+    // Binary, so that the runner writes the same bytes on every system.
+    soundLog.open(outPath("sound.log"), std::ios::trunc | std::ios::binary);
     printerLog.open(outPath("printer.txt"), std::ios::trunc | std::ios::binary);
     speechLog.open(outPath("speech.txt"), std::ios::trunc | std::ios::binary);
-    waitsLog.open(outPath("waits.log"), std::ios::trunc);
+    waitsLog.open(outPath("waits.log"), std::ios::trunc | std::ios::binary);
     if (!soundLog || !printerLog || !speechLog || !waitsLog)
       throw std::runtime_error("cannot write to " + options.outDir);
   }

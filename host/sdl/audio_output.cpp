@@ -1,11 +1,11 @@
 #include "host/sdl/audio_output.h"
 
 #include <SDL2/SDL.h>
-#include <fcntl.h>
-#include <unistd.h>
 
 #include <cstdio>
 #include <string>
+
+#include "host/sdl/quiet_standard_error.h"
 
 namespace {
 constexpr int sampleRate = 48000;
@@ -13,32 +13,6 @@ constexpr int sampleRate = 48000;
 // of the display) before the one it follows ends.
 constexpr int bufferSamples = 240;
 constexpr int16_t amplitude = 6000;
-// Standard error goes to /dev/null while it lives: the sound libraries below SDL print
-// their own errors when a machine has no sound card, and the game reports it in one line.
-class QuietStandardError {
- public:
-  QuietStandardError() {
-    std::fflush(stderr);
-    saved = dup(STDERR_FILENO);
-    int null = open("/dev/null", O_WRONLY | O_CLOEXEC);
-    if (null >= 0) {
-      dup2(null, STDERR_FILENO);
-      close(null);
-    }
-  }
-  ~QuietStandardError() {
-    std::fflush(stderr);
-    if (saved >= 0) {
-      dup2(saved, STDERR_FILENO);
-      close(saved);
-    }
-  }
-  QuietStandardError(const QuietStandardError&) = delete;
-  QuietStandardError& operator=(const QuietStandardError&) = delete;
-
- private:
-  int saved = -1;
-};
 
 // Starts SDL's audio and opens the default device quietly; 0 and the reason on failure.
 SDL_AudioDeviceID openQuietly(const SDL_AudioSpec& wanted, SDL_AudioSpec& obtained,

@@ -2,6 +2,8 @@
 
 #include <functional>
 
+#include "host/sdl/utf8_path.h"
+
 namespace {
 
 struct Option {
@@ -26,7 +28,7 @@ const std::vector<Option>& options() {
       {{"--plain", "", "no help under the picture, and clicks never stand for a key"},
        [](LaunchOptions& o, const std::string&) { o.plain = true; }},
       {{"--folder", "DIR", "play in the game folder DIR"},
-       [](LaunchOptions& o, const std::string& value) { o.folder = value; }},
+       [](LaunchOptions& o, const std::string& value) { o.folder = pathFromUtf8(value); }},
   };
   return table;
 }

@@ -1,34 +1,14 @@
 #include "host/sdl/desktop_speech.h"
 
-#include <speech-dispatcher/libspeechd.h>
-
-#include <cstdio>
-#include <cstdlib>
-
 #include "host/common/cp437.h"
 
-struct DesktopSpeech::Link {
-  explicit Link(SPDConnection* c) : connection(c) {}
-  Link(const Link&) = delete;
-  Link& operator=(const Link&) = delete;
-  ~Link() { spd_close(connection); }
-  SPDConnection* connection;
-};
-
 std::unique_ptr<DesktopSpeech> DesktopSpeech::open() {
-  char* error = nullptr;
-  SPDConnection* connection =
-      spd_open2("skarnfeld", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
-  if (!connection) {
-    std::fprintf(stderr, "skarnfeld: --speech: no speech-dispatcher to speak through (%s)\n",
-                 error ? error : "not running");
-    std::free(error);
-    return nullptr;
-  }
-  return std::unique_ptr<DesktopSpeech>(new DesktopSpeech(std::make_unique<Link>(connection)));
+  std::unique_ptr<SpeechLink> link = SpeechLink::open();
+  if (!link) return nullptr;
+  return std::unique_ptr<DesktopSpeech>(new DesktopSpeech(std::move(link)));
 }
 
-DesktopSpeech::DesktopSpeech(std::unique_ptr<Link> l)
+DesktopSpeech::DesktopSpeech(std::unique_ptr<SpeechLink> l)
     : link(std::move(l)), feed([this](const Announcement& a) { say(a); }) {}
 
 DesktopSpeech::~DesktopSpeech() = default;
@@ -51,22 +31,22 @@ void DesktopSpeech::finish() {
 }
 
 void DesktopSpeech::playerTyped() {
-  spd_cancel(link->connection);
+  link->cancel();
 }
 
 void DesktopSpeech::repeatScreen() {
   feed.settle(false);
   std::string text;
   for (const std::string& line : mirror.lines()) text += line + "\n";
-  spd_cancel(link->connection);
-  if (!text.empty()) spd_say(link->connection, SPD_TEXT, utf8FromCp437(text).c_str());
+  link->cancel();
+  if (!text.empty()) link->say(utf8FromCp437(text));
 }
 
-// Speech-dispatcher takes UTF-8. Text priority: each message waits for the one before it, none interrupts another.
+// Each message waits for the one before it; none interrupts another.
 void DesktopSpeech::say(const Announcement& announcement) {
   std::string text = utf8FromCp437(spokenText(announcement));
   if (announcement.kind == Announcement::Kind::typed && text.size() == 1)
-    spd_char(link->connection, SPD_TEXT, text.c_str());
+    link->sayCharacter(text);
   else
-    spd_say(link->connection, SPD_TEXT, text.c_str());
+    link->say(text);
 }

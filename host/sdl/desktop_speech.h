@@ -1,16 +1,17 @@
 #pragma once
-// The game's text spoken on the desktop through speech-dispatcher, the speech service
-// that screen readers use: the line feed's announcements politely queued, cut short
-// when the player types, and the current screen again on request.
+// The game's text spoken on the desktop through its speech service (speech_link.h): the
+// line feed's announcements politely queued, cut short when the player types, and the
+// current screen again on request.
 #include <memory>
 #include <string>
 
 #include "host/common/line_feed.h"
 #include "host/common/screen_mirror.h"
+#include "host/sdl/speech_link.h"
 
 class DesktopSpeech {
  public:
-  // Connects to speech-dispatcher; without it, writes one line saying so to standard
+  // Connects to the speech service; without it, writes one line saying so to standard
   // error and returns nothing, and the game plays on silently.
   static std::unique_ptr<DesktopSpeech> open();
   ~DesktopSpeech();
@@ -29,11 +30,10 @@ class DesktopSpeech {
   void repeatScreen();
 
  private:
-  struct Link;  // the connection to speech-dispatcher
-  explicit DesktopSpeech(std::unique_ptr<Link> link);
+  explicit DesktopSpeech(std::unique_ptr<SpeechLink> link);
   void say(const Announcement& announcement);
 
-  std::unique_ptr<Link> link;
+  std::unique_ptr<SpeechLink> link;
   LineFeed feed;
   ScreenMirror mirror;
 };

@@ -1,11 +1,12 @@
 #pragma once
-// The printer: with a default print queue each printout becomes one text job for
-// `lp`, closed after two seconds without a new line; without one every line is
+// The printer: with a default printer each printout becomes one text job for it
+// (print_job.h), closed after two seconds without a new line; without one every line is
 // appended to PRINTER.TXT in the current directory. Standard output says where each
 // printout goes, in one line as it starts.
-#include <sys/types.h>
-
+#include <memory>
 #include <string>
+
+#include "host/sdl/print_job.h"
 
 class PrinterSpool {
  public:
@@ -15,8 +16,8 @@ class PrinterSpool {
   PrinterSpool& operator=(const PrinterSpool&) = delete;
 
   // Prints one line (CR LF is added) at host time `now`. Throws RuntimeError "Device
-  // fault" when lp cannot take it or failed on the last job, "Device I/O error" when
-  // PRINTER.TXT cannot be written.
+  // fault" when the printer cannot take it or failed on the last job, "Device I/O error"
+  // when PRINTER.TXT cannot be written.
   void printLine(const std::string& text, double now);
   // Closes the open job once two seconds have passed since its last line.
   void closeIdleJob(double now);
@@ -27,15 +28,10 @@ class PrinterSpool {
 
  private:
   void announce() const;
-  void startJob();
   void closeJob();
-  pid_t lpProcess = -1;
-  int jobPipe = -1;
+  std::unique_ptr<PrintJob> job;
   std::string queue;  // where the current printout goes; empty: PRINTER.TXT
   bool printoutOpen = false;
   double lastLine = 0;
   bool lastJobFailed = false;
 };
-
-// The default print queue that `lpstat -d` names, or empty when there is none.
-std::string defaultPrintQueue();

@@ -12,6 +12,7 @@
 
 #include "host/sdl/pc_keys.h"
 #include "host/sdl/screenshot.h"
+#include "host/sdl/utf8_path.h"
 #include "pc/screen.h"
 #include "pc/state.h"
 
@@ -20,6 +21,18 @@ namespace {
 constexpr int shortWaitMs = 3;
 constexpr double clockReadInterval = 0.0005;
 constexpr double pumpInterval = 0.001;
+
+// Seconds east of UTC at `moment`: the local time's fields against UTC's, within a day of
+// each other (tm_gmtoff says the same, but not every C library has it).
+long localUtcOffset(time_t moment) {
+  tm local{}, utc{};
+  localtime_r(&moment, &local);
+  gmtime_r(&moment, &utc);
+  int days = local.tm_year != utc.tm_year ? (local.tm_year > utc.tm_year ? 1 : -1)
+                                          : local.tm_yday - utc.tm_yday;
+  return days * 86400L + (local.tm_hour - utc.tm_hour) * 3600L + (local.tm_min - utc.tm_min) * 60L +
+         (local.tm_sec - utc.tm_sec);
+}
 
 bool isShiftKey(SDL_Keycode key) {
   switch (key) {
@@ -112,9 +125,7 @@ double SdlHost::secondsSinceMidnight() {
   clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec != offsetSecond) {
     // The local offset is read once a second, so a change of summer time shows at once.
-    tm local{};
-    localtime_r(&now.tv_sec, &local);
-    localOffset = local.tm_gmtoff;
+    localOffset = localUtcOffset(now.tv_sec);
     offsetSecond = now.tv_sec;
   }
   long long day = (static_cast<long long>(now.tv_sec) + localOffset) % 86400;
@@ -394,7 +405,7 @@ bool SdlHost::soundKey(SDL_Keycode code) {
 void SdlHost::takeScreenshot() {
   try {
     std::string name = saveScreenshot(".");
-    std::printf("Screenshot %s\n", (std::filesystem::current_path() / name).c_str());
+    std::printf("Screenshot %s\n", utf8Of(std::filesystem::current_path() / name).c_str());
     std::fflush(stdout);
   } catch (const std::runtime_error& error) {
     std::fprintf(stderr, "Screenshot failed: %s\n", error.what());

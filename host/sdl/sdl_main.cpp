@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "host/sdl/command_line.h"
+#include "host/sdl/process_start.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/user_folder.h"
 #include "host/sdl/window_settings.h"
@@ -49,9 +50,10 @@ int play(const LaunchOptions& options) {
 }  // namespace
 
 int main(int argc, char** argv) {
+  useStartingConsole();
   LaunchOptions options;
   try {
-    options = parseCommandLine(std::vector<std::string>(argv + 1, argv + argc));
+    options = parseCommandLine(launchArguments(argc, argv));
   } catch (const UsageError& error) {
     std::fprintf(stderr, "skarnfeld: %s\n%s", error.what(), usageText().c_str());
     return 2;

@@ -1,8 +1,11 @@
 #pragma once
 // Which folder the game plays in. A game folder given on the command line is taken as
 // it is; otherwise the current directory when it holds the game's data, else the
-// player's own folder under $XDG_DATA_HOME, which links to the installed data (or, for
-// a binary in its build tree, to the source tree's data/) and keeps the player's Top 10.
+// player's own folder, which takes the game's data from the data folder found (the
+// installed one or, for a binary in its build tree, the source tree's data/) and keeps
+// the player's Top 10. On POSIX that folder lies under $XDG_DATA_HOME and links to the
+// data (user_folder_posix.cpp); on Windows it is %APPDATA%\skarnfeld and holds copies
+// (user_folder_windows.cpp).
 #include <filesystem>
 #include <optional>
 #include <stdexcept>
@@ -17,10 +20,17 @@ class FolderError : public std::runtime_error {
   int exitCode;
 };
 
-// The picture and city files the game reads that the folder lacks, in a fixed order.
+// The picture and city files the game reads, in a fixed order.
+const std::vector<std::string>& gameDataFiles();
+// Those of them that the folder lacks.
 std::vector<std::string> missingGameFiles(const std::filesystem::path& folder);
 // Whether the folder holds every picture and city file the game reads.
 bool holdsGameData(const std::filesystem::path& folder);
+
+// The running program's file; empty when the system does not say.
+std::filesystem::path executablePath();
+// Whether this program may enter the folder.
+bool canEnterFolder(const std::filesystem::path& folder);
 
 // The installed data folder when this executable is the installed one.
 std::optional<std::filesystem::path> installedDataFolder();

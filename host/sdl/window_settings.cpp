@@ -2,11 +2,12 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cstdlib>
 #include <cstring>
 #include <fstream>
 #include <sstream>
 #include <stdexcept>
+
+#include "host/sdl/utf8_path.h"
 
 namespace fs = std::filesystem;
 
@@ -49,15 +50,6 @@ DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRec
   return fitted;
 }
 
-fs::path settingsFile() {
-  // Only absolute values count, as the XDG base directory rules say.
-  if (const char* xdg = std::getenv("XDG_CONFIG_HOME"); xdg && xdg[0] == '/')
-    return fs::path(xdg) / "skarnfeld" / "window.conf";
-  const char* home = std::getenv("HOME");
-  if (!home || home[0] != '/') return {};
-  return fs::path(home) / ".config" / "skarnfeld" / "window.conf";
-}
-
 WindowPlacement loadPlacement(const fs::path& file, std::string& problem) {
   return loadSettings(file, problem).placement;
 }
@@ -68,7 +60,7 @@ WindowSettings loadSettings(const fs::path& file, std::string& problem) {
   if (!fs::exists(fs::symlink_status(file, error))) return {};
   std::ifstream in(file);
   if (!in) {
-    problem = "cannot read " + file.string() + ": " + std::strerror(errno) + "; it is ignored";
+    problem = "cannot read " + utf8Of(file) + ": " + std::strerror(errno) + "; it is ignored";
     return {};
   }
   WindowSettings settings;
@@ -104,13 +96,13 @@ WindowSettings loadSettings(const fs::path& file, std::string& problem) {
       placement.height = values[1];
     }
     if (!good) {
-      problem = file.string() + " line " + std::to_string(number) +
+      problem = utf8Of(file) + " line " + std::to_string(number) +
                 " is not understood; the file is ignored";
       return {};
     }
   }
   if (in.bad()) {
-    problem = "cannot read " + file.string() + "; it is ignored";
+    problem = "cannot read " + utf8Of(file) + "; it is ignored";
     return {};
   }
   return settings;
@@ -141,7 +133,8 @@ void saveSettings(const fs::path& file, const WindowSettings& settings) {
   fs::path temporary = file;
   temporary += ".new";
   {
-    std::ofstream out(temporary, std::ios::trunc);
+    // Binary, so that the file has the same bytes on every system.
+    std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
     out << "# The window of Vorhaxa: Skarnfeld, written when the game ends.\n";
     out << "fullscreen " << (placement.fullscreen ? 1 : 0) << "\n";
     if (placement.x && placement.y)
@@ -152,7 +145,7 @@ void saveSettings(const fs::path& file, const WindowSettings& settings) {
     out << "mute " << (settings.muted ? 1 : 0) << "\n";
     out << "help " << (settings.help ? "on" : "off") << "\n";
     out.flush();
-    if (!out) throw std::runtime_error("cannot write " + temporary.string());
+    if (!out) throw std::runtime_error("cannot write " + utf8Of(temporary));
   }
   fs::rename(temporary, file);
 }

@@ -1,6 +1,6 @@
 #pragma once
 // The window's size, position and fullscreen state, its volume and its help, remembered
-// between runs in a small text file under $XDG_CONFIG_HOME/skarnfeld/.
+// between runs in a small text file (settingsFile).
 #include <filesystem>
 #include <optional>
 #include <string>
@@ -33,7 +33,9 @@ struct DesktopRect {
 // areas the window is left as it is.
 DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRect>& usable);
 
-// $XDG_CONFIG_HOME/skarnfeld/window.conf (~/.config when unset); empty without a home.
+// Where the settings are kept: $XDG_CONFIG_HOME/skarnfeld/window.conf (~/.config when
+// unset) on POSIX, %LOCALAPPDATA%\skarnfeld\window.conf on Windows, where a window's place
+// belongs to the machine and does not roam with the player; empty without such a folder.
 std::filesystem::path settingsFile();
 
 // The settings in the file; a missing file gives the defaults. An unreadable or corrupt

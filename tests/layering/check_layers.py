@@ -21,6 +21,11 @@ The layers, bottom to top:
 Only host/ sees SDL or the browser (emscripten), pc/internal/ is private to
 pc/, and a quoted include naming no layer folder is refused.
 
+What differs between the systems lives in files of its own, chosen by the build:
+Windows's headers (<windows.h> and the rest) and the project's *_windows.h
+headers are included only by *_windows.cpp and *_windows.h files, so that no
+#ifdef for Windows runs through the game.
+
 Usage: python3 check_layers.py --root DIR
 Exit status: 0 clean, 1 violations found, 2 bad usage.
 """
@@ -43,6 +48,8 @@ LAYERS = ("pc", "routines", *ROOM_USES, "shell", "host")
 HOST_FACING = {"pc/host.h", "pc/state.h", "pc/font.h"}
 ENTRY_POINT = "shell/program.h"
 HOST_ONLY_HEADERS = ("SDL", "emscripten")
+WINDOWS_HEADERS = {"windows.h", "winspool.h", "sapi.h", "shellapi.h", "shlobj.h",
+                   "knownfolders.h", "objbase.h", "winver.h"}
 SOURCE_SUFFIXES = {".h", ".hpp", ".cpp"}
 SKIPPED_DIRS = {"tests", "bench", "tools"}  # and any build*
 
@@ -112,8 +119,16 @@ def resolve(root, src, name):
     return None
 
 
+def is_windows_file(path):
+    return posixpath.splitext(path)[0].endswith("_windows")
+
+
 def reason(root, src, kind, name):
     """Why the include of `name` in `src` breaks the layering, or None."""
+    windows_only = (kind == "<" and name.lower() in WINDOWS_HEADERS) or \
+        (kind == '"' and is_windows_file(name))
+    if windows_only and not is_windows_file(src):
+        return "only a *_windows source includes what is Windows's own"
     if name.startswith(HOST_ONLY_HEADERS):
         return None if src.startswith("host/") else "only host/ sees SDL or the browser"
     if kind == "<":

@@ -33,6 +33,9 @@ CLEAN_TREE = {
     "host/sdl/a.cpp": '#include "shell/program.h"\n#include "pc/host.h"\n#include "sdl_host.h"\n',
     "host/headless/h.h": '#include "pc/host.h"\n',
     "host/web/w.cpp": '#include <emscripten/html5.h>\n#include "shell/program.h"\n',
+    "host/sdl/wide_text_windows.h": "#pragma once\n",
+    "host/sdl/print_windows.cpp": '#include <windows.h>\n#include "host/sdl/wide_text_windows.h"\n',
+    "pc/internal/files_windows.cpp": "#include <windows.h>\n",
 }
 
 # Outside the scan: each would fail if the check looked at it.
@@ -65,6 +68,9 @@ PLANTED = [
     ("strike/flight.cpp", '#include "missing.h"\n', "cannot resolve"),
     ("shell/new.cpp", '/* old:\n#include "host/sdl/sdl_host.h"\n*/\n  #  include "host/sdl/sdl_host.h"\n',
      "never includes a host"),
+    ("pc/screen.cpp", "#include <windows.h>\n", "Windows"),
+    ("host/sdl/a.cpp", "#include <Windows.h>\n", "Windows"),
+    ("host/sdl/a.cpp", '#include "host/sdl/wide_text_windows.h"\n', "Windows"),
     ("cities/c.cpp", '// #include "planning/p.h"\n', None),
     ("cities/c.cpp", '/* #include "planning/p.h" */\nconst char* s = "/*";\n', None),
 ]

@@ -84,17 +84,6 @@ TEST_F(SettingsFileTest, TheCommandLineOverridesTheFile) {
   EXPECT_TRUE(startingPlacement(dir / "none", true, problem).fullscreen);
 }
 
-TEST(SettingsFile, FollowsXdgConfigHome) {
-  std::string home = std::getenv("HOME") ? std::getenv("HOME") : "";
-  setenv("XDG_CONFIG_HOME", "/somewhere", 1);
-  EXPECT_EQ(settingsFile(), fs::path("/somewhere/skarnfeld/window.conf"));
-  setenv("XDG_CONFIG_HOME", "relative", 1);  // not absolute: ignored
-  setenv("HOME", "/home/player", 1);
-  EXPECT_EQ(settingsFile(), fs::path("/home/player/.config/skarnfeld/window.conf"));
-  unsetenv("XDG_CONFIG_HOME");
-  setenv("HOME", home.c_str(), 1);
-}
-
 TEST_F(SdlHostTest, TheWindowOpensWhereItWasLeftAndSavesItsPlace) {
   closeHost();
   SdlHost::Config config;

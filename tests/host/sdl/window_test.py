@@ -3,6 +3,8 @@
 plan is picked with the mouse and whose second is typed, the window's screenshots compared pixel by pixel (scaled back to the mode's pixels)
 with the golden screens and with the headless runner's screens of the same input, and the
 beeps found in SDL's disk audio output. A failed run keeps its folder for a look.
+With --zip and --wine it plays the Windows edition under Wine: the skarnfeld.exe of the
+zip, started in the zip's folder, with the Windows runner as the reference.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
 
@@ -15,6 +17,7 @@ import subprocess
 import sys
 import tempfile
 import time
+import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import compare_pixels, read_png, read_ppm, sample_mode, write_ppm  # noqa: E402
@@ -22,8 +25,10 @@ from beeps import find_bursts  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 SKIP = 77
+WINESERVER = "/usr/lib/wine/wineserver"
 WINDOW_TITLE = "Vorhaxa: Skarnfeld"
 BEEP_HZ, BEEP_SECONDS = 800, 0.25
+GAME_FILES = ["NATO.CTY", "WTO.CTY", "CITY.CTY", "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"]
 EXPECTED_BEEPS = ["the welcome beep"] + ["countdown beep %d" % k for k in range(1, 13)]
 
 # NATO picks its plan with the mouse (every desktop has one); the WTO types its own.
@@ -97,14 +102,15 @@ def headless_script(session):
 
 
 def run_headless(headless, data, work, name, session):
+    """HEADLESS is the runner's command: its program, after what runs it."""
     folder = os.path.join(work, name)
     shutil.copytree(data, os.path.join(folder, "data"))
     script = os.path.join(folder, "input.script")
     with open(script, "w") as f:
         f.write(headless_script(session))
     out = os.path.join(folder, "out")
-    subprocess.run([headless, "--dir", os.path.join(folder, "data"), "--script", script,
-                    "--out", out, "--mouse", "--seed", "1", "--limit", "600"],
+    subprocess.run(headless + ["--dir", os.path.join(folder, "data"), "--script", script,
+                               "--out", out, "--mouse", "--seed", "1", "--limit", "600"],
                    check=False, timeout=60, stdout=subprocess.DEVNULL)
     return out
 
@@ -140,16 +146,19 @@ class Desktop:
         return subprocess.run(list(args), env=self.env, check=True, capture_output=True,
                               timeout=20).stdout
 
-    def start_game(self, game, folder, audio_file):
+    def start_game(self, game, folder, audio_file, more_env=None):
+        """GAME is the game's command: its program, after what runs it. MORE_ENV is what a
+        game under Wine needs besides (its video driver)."""
         # In a sanitizer build the X11, Mesa and D-Bus libraries leave allocations at exit
         # that are not the game's; the in-process tests check the game's own for leaks.
         env = dict(self.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
                    SDL_VIDEODRIVER="x11",
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
+        env.update(more_env or {})
         # The screens are compared with the goldens, so the window's help line, which a
         # slow step could bring up over the picture, is left out (help_test covers it).
         with open(os.path.join(self.work, "game.err"), "w") as errors:
-            self.game = subprocess.Popen([game, "--plain"], cwd=folder, env=env,
+            self.game = subprocess.Popen(game + ["--plain"], cwd=folder, env=env,
                                          stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(self.game)
         deadline = time.monotonic() + 15
@@ -297,15 +306,55 @@ def check_beeps(audio_file):
              (countdown[-1][0] - countdown[0][0]) / 11))
 
 
+def unpack_windows_zip(zip_file, work):
+    """The zip's one folder unpacked in WORK and its game."""
+    with zipfile.ZipFile(zip_file) as archive:
+        tops = {name.split("/")[0] for name in archive.namelist()}
+        if len(tops) != 1:
+            raise Failure("the zip holds %s instead of one folder" % sorted(tops))
+        archive.extractall(os.path.join(work, "zip"))
+    folder = os.path.join(work, "zip", tops.pop())
+    return folder, os.path.join(folder, "skarnfeld.exe")
+
+
+def check_player_folder(folder, unpacked, wine):
+    """The zip's game plays in the player's folder, %APPDATA%\\skarnfeld of the test's
+    Wine prefix, which holds its data, and leaves the zip's folder as it was unpacked."""
+    appdata = subprocess.run([wine, "cmd", "/c", "echo %APPDATA%"], capture_output=True,
+                             timeout=60).stdout.decode().strip()
+    player = os.path.join(subprocess.run([wine, "winepath", "-u", appdata], capture_output=True,
+                                         timeout=60).stdout.decode().strip(), "skarnfeld")
+    missing = [name for name in GAME_FILES if not os.path.isfile(os.path.join(player, name))]
+    if missing:
+        raise Failure("the player's folder %s lacks %s" % (player, ", ".join(missing)))
+    if files_under(folder) != unpacked:
+        raise Failure("the game changed the zip's folder: %s"
+                      % sorted(set(files_under(folder)) ^ set(unpacked)))
+
+
+def files_under(folder):
+    return sorted(os.path.relpath(os.path.join(root, name), folder)
+                  for root, _, names in os.walk(folder) for name in names)
+
+
 def main():
     parser = argparse.ArgumentParser()
-    parser.add_argument("--game", required=True)
+    parser.add_argument("--game")
+    parser.add_argument("--zip", help="the Windows edition's zip, whose game is played")
+    parser.add_argument("--wine", help="the program that runs the Windows programs")
     parser.add_argument("--headless", required=True)
     parser.add_argument("--data", required=True)
     parser.add_argument("--golden", required=True)
     args = parser.parse_args()
-    for name in ("game", "headless", "data", "golden"):
-        setattr(args, name, os.path.abspath(getattr(args, name)))
+    if not args.game and not args.zip:
+        parser.error("--game or --zip is needed")
+    for name in ("game", "zip", "wine", "headless", "data", "golden"):
+        if getattr(args, name):
+            setattr(args, name, os.path.abspath(getattr(args, name)))
+    runner = [args.wine] if args.wine else []
+    if args.wine and not os.path.exists(WINESERVER):
+        print("SKIPPED: the window test of the Windows edition needs Wine (Debian wine64)")
+        return SKIP
     missing = [t for t in ("Xvfb", "xdotool", "import") if shutil.which(t) is None]
     if missing:
         print("SKIPPED: the window test needs %s (Debian xvfb, xdotool, imagemagick)"
@@ -316,27 +365,44 @@ def main():
     failures = os.path.join(work, "failures")
     os.makedirs(failures)
     desktop = None
+    if args.wine:
+        # A Wine prefix of its own: Wine's desktop belongs to the display of the first
+        # program that opens one there, and this test's display is its own.
+        wine_prefix = os.path.join(work, "wine")
+        os.environ["SKARNFELD_WINEPREFIX"] = wine_prefix
     try:
-        probe = run_headless(args.headless, args.data, work, "probe", steps(None, None))
+        headless = runner + [args.headless]
+        probe = run_headless(headless, args.data, work, "probe", steps(None, None))
         launch_places = name_places(os.path.join(probe, "launch_00.txt"), LAUNCH)
-        probe = run_headless(args.headless, args.data, work, "probe2", steps(launch_places, None))
+        probe = run_headless(headless, args.data, work, "probe2", steps(launch_places, None))
         target_places = name_places(os.path.join(probe, "targets_00.txt"), TARGETS)
         session = steps(launch_places, target_places)
-        reference = run_headless(args.headless, args.data, work, "reference", session)
+        reference = run_headless(headless, args.data, work, "reference", session)
 
-        folder = os.path.join(work, "game")
-        shutil.copytree(args.data, folder)
         audio_file = os.path.join(work, "audio.raw")
         desktop = Desktop(work)
-        desktop.start_game(args.game, folder, audio_file)
+        if args.zip:
+            folder, game = unpack_windows_zip(args.zip, work)
+            unpacked = files_under(folder)
+            desktop.start_game(runner + [game], folder, audio_file, {"SDL_VIDEODRIVER": "windows"})
+        else:
+            folder = os.path.join(work, "game")
+            shutil.copytree(args.data, folder)
+            desktop.start_game([args.game], folder, audio_file)
         play_session(desktop, session, reference, args.golden, failures)
         check_countdown(desktop, args.golden, failures, audio_file)
-        # SDL turns SIGTERM into a quit event, as if the window were closed.
-        desktop.game.send_signal(signal.SIGTERM)
+        if args.zip:
+            # Alt+F4 closes a window on Windows; SDL takes it as the window closed.
+            desktop.tool("xdotool", "key", "--window", desktop.window, "alt+F4")
+        else:
+            # SDL turns SIGTERM into a quit event, as if the window were closed.
+            desktop.game.send_signal(signal.SIGTERM)
         code = desktop.game.wait(timeout=10)
         if code != 0:
             raise Failure("the game ended with code %d after its window closed" % code)
         check_beeps(audio_file)
+        if args.zip:
+            check_player_folder(folder, unpacked, args.wine)
     except (Failure, OSError, ValueError, subprocess.SubprocessError) as error:
         print("FAILED:", error)
         print("the run's files are kept in", work)
@@ -344,6 +410,10 @@ def main():
     finally:
         if desktop:
             desktop.close()
+        if args.wine:
+            subprocess.run([WINESERVER, "--kill"], env=dict(os.environ, WINEPREFIX=wine_prefix),
+                           check=False)
+            shutil.rmtree(wine_prefix, ignore_errors=True)
     shutil.rmtree(work)
     print("passed")
     return 0

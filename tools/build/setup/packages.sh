@@ -16,6 +16,11 @@ skarnfeld_install_web() {
 # The page played by ear with Orca in Chromium on a private X desktop (tests/host/web/orca).
 skarnfeld_orca_packages="xvfb dbus-x11 at-spi2-core orca speech-dispatcher speech-dispatcher-espeak-ng
   chromium xdotool openbox"
+# The Windows edition (tools/windows/build): the cross compiler, SDL2 from Debian's source
+# package, GoogleTest's source, zlib for Windows, the installer, and Wine and Xvfb to run
+# the tests.
+skarnfeld_windows_packages="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest
+  nsis wine64 xvfb xdotool imagemagick python3"
 # Continuous integration also fuzzes (clang's libFuzzer) and prints to a private CUPS queue.
 skarnfeld_ci_packages="clang libclang-rt-14-dev cups printer-driver-cups-pdf poppler-utils"
 

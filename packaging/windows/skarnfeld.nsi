@@ -1,0 +1,71 @@
+; The installer of the Windows edition, made by the target windows_installer:
+;   makensis -DVERSION=1.1.0 -DSTAGE=folder -DOUTFILE=setup.exe [-DICON=file.ico] skarnfeld.nsi
+; It installs the staged folder for all users, with a Start menu entry and an entry in
+; the list of installed programs. The uninstaller removes what was installed and nothing
+; else: the player's folder (%APPDATA%\skarnfeld, the Top 10 and the settings) stays.
+; Silent: setup.exe /S [/D=folder], and uninstall.exe /S.
+; A 64-bit installer, for a 64-bit game.
+Target amd64-unicode
+!include "MUI2.nsh"
+
+!define PRODUCT "Vorhaxa: Skarnfeld"
+!define SHORTCUT "Vorhaxa Skarnfeld"
+!define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\skarnfeld"
+
+Name "${PRODUCT}"
+OutFile "${OUTFILE}"
+InstallDir "$PROGRAMFILES64\Skarnfeld"
+InstallDirRegKey HKLM "${UNINSTALL_KEY}" "InstallLocation"
+RequestExecutionLevel admin
+SetCompressor /SOLID lzma
+!ifdef ICON
+  !define MUI_ICON "${ICON}"
+  !define MUI_UNICON "${ICON}"
+!endif
+
+!insertmacro MUI_PAGE_WELCOME
+!insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!insertmacro MUI_PAGE_DIRECTORY
+!insertmacro MUI_PAGE_INSTFILES
+!define MUI_FINISHPAGE_RUN "$INSTDIR\skarnfeld.exe"
+!insertmacro MUI_PAGE_FINISH
+!insertmacro MUI_UNPAGE_CONFIRM
+!insertmacro MUI_UNPAGE_INSTFILES
+!insertmacro MUI_LANGUAGE "English"
+
+VIProductVersion "${VERSION}.0"
+VIAddVersionKey "ProductName" "${PRODUCT}"
+VIAddVersionKey "ProductVersion" "${VERSION}"
+VIAddVersionKey "FileVersion" "${VERSION}"
+VIAddVersionKey "FileDescription" "${PRODUCT} installer"
+VIAddVersionKey "LegalCopyright" "The Skarnfeld team, GPL-3.0-or-later"
+
+Section "Install"
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  File /r "${STAGE}\*"
+  WriteUninstaller "$INSTDIR\uninstall.exe"
+  ; The shortcut starts in the program's folder, which holds no game files itself, so
+  ; the game plays in the player's own folder.
+  CreateShortcut "$SMPROGRAMS\${SHORTCUT}.lnk" "$INSTDIR\skarnfeld.exe" "" \
+    "$INSTDIR\skarnfeld.exe" 0
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayName" "${PRODUCT}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayVersion" "${VERSION}"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "Publisher" "The Skarnfeld team"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "DisplayIcon" "$INSTDIR\skarnfeld.exe"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+SectionEnd
+
+; Only the installed files go, by name, so that nothing else in the folder is lost.
+Section "Uninstall"
+  SetShellVarContext all
+  Delete "$SMPROGRAMS\${SHORTCUT}.lnk"
+  !include "${STAGE}\..\uninstall-files.nsh"
+  Delete "$INSTDIR\uninstall.exe"
+  RMDir "$INSTDIR"
+  DeleteRegKey HKLM "${UNINSTALL_KEY}"
+SectionEnd

@@ -1,0 +1,23 @@
+# Writes the uninstaller's list of what the installer puts down: a Delete for each file of
+# the staged folder, then an RMDir for each of its folders, the deepest first.
+# cmake -DSTAGE=folder -DOUT=file.nsh -P uninstall_list.cmake
+file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
+set(text "")
+set(folders "")
+foreach(file IN LISTS files)
+  string(REPLACE "/" "\\" name "${file}")
+  string(APPEND text "  Delete \"$INSTDIR\\${name}\"\n")
+  get_filename_component(folder ${file} DIRECTORY)
+  while(folder)
+    list(APPEND folders ${folder})
+    get_filename_component(folder ${folder} DIRECTORY)
+  endwhile()
+endforeach()
+list(REMOVE_DUPLICATES folders)
+list(SORT folders)
+list(REVERSE folders)
+foreach(folder IN LISTS folders)
+  string(REPLACE "/" "\\" name "${folder}")
+  string(APPEND text "  RMDir \"$INSTDIR\\${name}\"\n")
+endforeach()
+file(WRITE ${OUT} "${text}")
