@@ -18,6 +18,13 @@ The layers, bottom to top:
              host/<name>/: the same, its own folder, and the one entry point
              shell/program.h. Never another host's folder.
 
+Beside them:
+
+  protocol/  The network war's messages: protocol/ only, nothing of the game.
+             The shell, the hosts and the server may include it.
+  server/    The network war's server: protocol/, the rooms in SERVER_ROOMS
+             and server/. Never pc/, the shell or a host; nothing includes it.
+
 Only host/ sees SDL or the browser (emscripten), pc/internal/ is private to
 pc/, and a quoted include naming no layer folder is refused.
 
@@ -39,7 +46,11 @@ ROOM_USES = {
     "scoring": {"cities"},
 }
 
-LAYERS = ("pc", "routines", *ROOM_USES, "shell", "host")
+# The rooms whose rules and outcome the server applies without a screen.
+SERVER_ROOMS = {"cities", "planning", "strike"}
+PROTOCOL_USERS = {"shell", "host", "server"}
+
+LAYERS = ("pc", "routines", *ROOM_USES, "shell", "host", "protocol", "server")
 HOST_FACING = {"pc/host.h", "pc/state.h", "pc/font.h"}
 ENTRY_POINT = "shell/program.h"
 HOST_ONLY_HEADERS = ("SDL", "emscripten")
@@ -74,6 +85,16 @@ def judge(src, dst):
         return "names no layer folder"
     if s == "pc":
         return None if d == "pc" else "the PC layer includes only pc/"
+    if s == "protocol":
+        return None if d == "protocol" else "the protocol includes only protocol/"
+    if d == "protocol":
+        return None if s in PROTOCOL_USERS else \
+            "only the shell, the hosts and the server use the protocol"
+    if d == "server" and s != "server":
+        return "nothing includes the server"
+    if s == "server":
+        return None if d == "server" or d in SERVER_ROOMS else \
+            "the server uses only the protocol, the cities, planning and strike rooms"
     if dst.startswith("pc/internal/"):
         return "pc/internal/ is private to pc/"
     if s == "host":

@@ -33,6 +33,11 @@ CLEAN_TREE = {
     "host/sdl/a.cpp": '#include "shell/program.h"\n#include "pc/host.h"\n#include "sdl_host.h"\n',
     "host/headless/h.h": '#include "pc/host.h"\n',
     "host/web/w.cpp": '#include <emscripten/html5.h>\n#include "shell/program.h"\n',
+    "protocol/codec.h": '#include "protocol/messages.h"\n#include <boost/json.hpp>\n',
+    "protocol/messages.h": "#pragma once\n",
+    "server/room.cpp": '#include "protocol/codec.h"\n#include "strike/strike.h"\n#include "cities/c.h"\n'
+                       '#include "planning/p.h"\n#include "server/store.h"\n',
+    "server/store.h": "#pragma once\n",
 }
 
 # Outside the scan: each would fail if the check looked at it.
@@ -65,6 +70,19 @@ PLANTED = [
     ("strike/flight.cpp", '#include "missing.h"\n', "cannot resolve"),
     ("shell/new.cpp", '/* old:\n#include "host/sdl/sdl_host.h"\n*/\n  #  include "host/sdl/sdl_host.h"\n',
      "never includes a host"),
+    ("protocol/codec.h", '#include "pc/screen.h"\n', "protocol includes only protocol/"),
+    ("protocol/codec.h", '#include "cities/c.h"\n', "protocol includes only protocol/"),
+    ("strike/flight.cpp", '#include "protocol/codec.h"\n', "only the shell, the hosts and the server"),
+    ("pc/screen.cpp", '#include "protocol/codec.h"\n', "PC layer"),
+    ("shell/war.cpp", '#include "protocol/codec.h"\n', None),
+    ("host/common/frame.h", '#include "protocol/codec.h"\n', None),
+    ("server/room.cpp", '#include "pc/screen.h"\n', "server uses only"),
+    ("server/room.cpp", '#include "shell/war.h"\n', "server uses only"),
+    ("server/room.cpp", '#include "scoring/s.cpp"\n', "server uses only"),
+    ("server/room.cpp", '#include "host/headless/h.h"\n', "server uses only"),
+    ("shell/war.cpp", '#include "server/store.h"\n', "nothing includes the server"),
+    ("host/sdl/a.cpp", '#include "server/store.h"\n', "nothing includes the server"),
+    ("server/room.cpp", "#include <SDL.h>\n", "SDL"),
     ("cities/c.cpp", '// #include "planning/p.h"\n', None),
     ("cities/c.cpp", '/* #include "planning/p.h" */\nconst char* s = "/*";\n', None),
 ]
