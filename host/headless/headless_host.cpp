@@ -50,6 +50,8 @@ const char* waitName(pc::InputWait kind) {
       return "line";
     case pc::InputWait::pick:
       return "pick";
+    case pc::InputWait::link:
+      return "link";
     case pc::InputWait::none:
       break;
   }
