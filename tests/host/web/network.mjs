@@ -16,32 +16,42 @@ export function serverPath() {
 }
 
 // Starts skarnfeld-server with a fresh store; with `web` it serves that folder's page too.
-// Resolves to { port, url (its WebSocket), page (its page's address), stop() }.
-export async function startGameServer({ web, grace } = {}) {
+// Resolves to { port, url (its WebSocket), page (its page's address), stop(), start() },
+// where start() starts it again, stopped, on the same port with the same store.
+export async function startGameServer({ web } = {}) {
   const work = mkdtempSync(join(tmpdir(), 'skarnfeld-server-'));
-  const args = ['--listen', '127.0.0.1:0', '--store', join(work, 'rooms.db'), '--data', join(sourceDir, 'data')];
+  const args = ['--store', join(work, 'rooms.db'), '--data', join(sourceDir, 'data')];
   if (web) args.push('--web', web);
-  if (grace !== undefined) args.push('--grace', String(grace));
-  const server = spawn(serverPath(), args, { stdio: ['ignore', 'pipe', 'inherit'] });
-  const port = await new Promise((done, fail) => {
-    let said = '';
-    server.stdout.on('data', (data) => {
-      said += data;
-      const listening = /listening on 127\.0\.0\.1:(\d+)/.exec(said);
-      if (listening) done(Number(listening[1]));
-    });
-    server.on('exit', (code) => fail(new Error(`skarnfeld-server ended (${code}) before it listened: ${said}`)));
+  let server = await listening([...args, '--listen', '127.0.0.1:0']);
+  const stop = () => new Promise((done) => {
+    if (server.process.exitCode !== null) return done();
+    server.process.once('exit', done);
+    process.kill(server.process.pid, 'SIGTERM');
   });
+  const { port } = server;
   return {
     port,
     url: `ws://127.0.0.1:${port}/ws`,
     page: `http://127.0.0.1:${port}/`,
-    stop: () => new Promise((done) => {
-      if (server.exitCode !== null) return done();
-      server.once('exit', done);
-      process.kill(server.pid, 'SIGTERM');
-    }),
+    stop,
+    start: async () => {
+      server = await listening([...args, '--listen', `127.0.0.1:${port}`]);
+    },
   };
+}
+
+// The server started with `args`, once it says where it listens: { process, port }.
+function listening(args) {
+  const server = spawn(serverPath(), args, { stdio: ['ignore', 'pipe', 'inherit'] });
+  return new Promise((done, fail) => {
+    let said = '';
+    server.stdout.on('data', (data) => {
+      said += data;
+      const found = /listening on 127\.0\.0\.1:(\d+)/.exec(said);
+      if (found) done({ process: server, port: Number(found[1]) });
+    });
+    server.on('exit', (code) => fail(new Error(`skarnfeld-server ended (${code}) before it listened: ${said}`)));
+  });
 }
 
 // Runs `script` in the headless runner on a fresh copy of the game's data as a client of

@@ -79,7 +79,8 @@ async function makeRoom(page) {
   await page.click('#friend button');
   await page.waitForSelector('#friend-link');
   const link = await page.$eval('#friend-link', (field) => field.value);
-  assert.equal(new URL(link).searchParams.get('room'), new URL(page.url()).searchParams.get('room'),
+  const address = await page.evaluate(() => location.href);
+  assert.equal(new URL(link).searchParams.get('room'), new URL(address).searchParams.get('room'),
     "the page's own address holds the room");
   const room = new URL(link).searchParams.get('room');
   assert.match(room, /^[2-9A-HJ-NP-Z]{4}-[2-9A-HJ-NP-Z]{4}$/);
@@ -112,7 +113,7 @@ test('a browser plays NATO against the headless runner playing the WTO, a whole 
   assert.deepEqual(page.consoleErrors, []);
 });
 
-test('two browsers through ?server=: the link takes the other seat, a page opened again takes its seat up again', async () => {
+test('two browsers through ?server=: the link takes the other seat, a page opened again or a server started again takes the war up where it was', async () => {
   const [nato, wto] = await Promise.all([launchBrowser(), launchBrowser()]);
   browsers.push(nato, wto);
   // A page from another server names the game's server; a bare HOST:PORT is read as ws://.
@@ -125,11 +126,18 @@ test('two browsers through ?server=: the link takes the other seat, a page opene
 
   // NATO's page is closed with its plan sent and opened again from its address: the war
   // goes on at the waiting screen without planning again.
-  const address = first.page.url();
+  const address = await first.page.evaluate(() => location.href);
   await first.page.close();
   const again = await openNetworkGame(nato, address);
+  await again.page.waitForSelector('#friend-link');
   assert.equal(await again.page.$eval('#friend-link', (field) => field.value), link, 'the link is offered again');
   await play(again.page, toTheMenu + "expect Waiting for the WTO's plan\n");
+
+  // The server is stopped and started again: the pages reconnect by themselves.
+  await gameServer.stop();
+  await waitForText(again.page, 'The server cannot be reached. Trying again.');
+  await gameServer.start();
+  await waitForText(again.page, 'The WTO player is connected.');
 
   // The WTO's page is closed before it plans: NATO sees it away; opened again, it is back.
   await joined.page.close();
