@@ -27,6 +27,7 @@ struct WebSocketEvents {
 
 void WebSocket::open(const std::string& url) {
   close();
+  events.clear();
   EmscriptenWebSocketCreateAttributes attributes;
   emscripten_websocket_init_create_attributes(&attributes);
   attributes.url = url.c_str();
@@ -47,8 +48,7 @@ void WebSocket::open(const std::string& url) {
 
 void WebSocket::close() {
   if (socket == 0) return;
-  // The browser never gives a handle twice, so the old socket's last events are known by
-  // theirs and dropped.
+  // Deleting the socket drops its handlers, so it reports nothing more.
   if (state != State::closed) emscripten_websocket_close(socket, 1000, "");
   emscripten_websocket_delete(socket);
   socket = 0;

@@ -19,8 +19,8 @@ class WebSocket {
   WebSocket(const WebSocket&) = delete;
   WebSocket& operator=(const WebSocket&) = delete;
 
-  // Connects to `url` (ws:// or wss://), leaving any socket before without its events.
-  // A socket the browser refuses reports closed at once.
+  // Connects to `url` (ws:// or wss://), leaving any socket before and the events not yet
+  // taken. A socket the browser refuses reports closed at once.
   void open(const std::string& url);
   // Closes the socket; it reports nothing more.
   void close();
@@ -32,7 +32,7 @@ class WebSocket {
 
  private:
   enum class State { closed, connecting, open };
-  // Queues an event of the browser's socket `from`; events of a socket left are dropped.
+  // Queues an event of the browser's socket `from`; one of a socket left is dropped.
   void queue(int from, Event event);
   friend struct WebSocketEvents;
 
