@@ -34,6 +34,10 @@ class NetLink : public LinkChannel {
   NetLink(const NetOptions& options, SeatStore seats, std::string program,
           std::function<void()> wake = {});
 
+  // Told every game message sent and received and every presence, as a line
+  // ("sent JSON", "received JSON", "presence away 300"); the tokens are not in them.
+  std::function<void(const std::string& line)> log;
+
   void attach() override;
   void send(const std::string& json) override;
   // Throws pc::ProgramEnd with seatRefusedExitCode once the seat is refused.
