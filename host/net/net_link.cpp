@@ -38,6 +38,8 @@ std::string presenceName(pc::LinkPresence presence) {
 
 std::string netOptionsFault(const NetOptions& options) {
   if (options.host && !options.join.empty()) return "--host and --join cannot go together";
+  if (!options.linked() && options.server != defaultServerUrl)
+    return "--server goes with --host or --join";
   if (!options.join.empty() && !protocol::canonicalRoomCode(options.join))
     return "'" + options.join + "' is no room code (eight letters and digits, as K7QM-2XPA)";
   try {

@@ -19,8 +19,8 @@ struct NetOptions {
   bool linked() const { return host || !join.empty(); }
 };
 
-// Why the options cannot make a link (empty when they can): --host with --join, a code
-// that is no room code, a server URL that cannot be read.
+// What is wrong with the options (empty when nothing is): --host with --join, a code
+// that is no room code, a server URL that cannot be read, --server alone.
 std::string netOptionsFault(const NetOptions& options);
 
 // The exit code of a game whose seat the server refused (no such room, a full room, a
