@@ -21,6 +21,7 @@ struct LinkState {
   double graceLeft = 0;
   double graceToldAt = 0;  // the host's time when graceLeft was delivered
   uint64_t changes = 0;    // grows with every message or presence delivered
+  uint64_t observed = 0;   // `changes` when the game last looked at the link
 };
 
 LinkState link;
@@ -40,10 +41,12 @@ std::string linkRoom() {
 }
 
 LinkPresence linkPresence() {
+  link.observed = link.changes;
   return link.presence;
 }
 
 double linkGraceLeft() {
+  link.observed = link.changes;
   if (link.presence != LinkPresence::away) return 0;
   const double passed = host().monotonicSeconds() - link.graceToldAt;
   return std::max(0.0, link.graceLeft - passed);
@@ -55,22 +58,26 @@ void linkSend(const std::string& json) {
 
 std::optional<std::string> linkReceive() {
   if (link.arrived.empty()) serviceHostNow();
-  if (link.arrived.empty()) return std::nullopt;
+  if (link.arrived.empty()) {
+    link.observed = link.changes;
+    return std::nullopt;
+  }
   std::string json = std::move(link.arrived.front());
   link.arrived.pop_front();
   return json;
 }
 
 void linkWait(double seconds) {
-  const uint64_t changes = link.changes;
   const uint64_t presses = keyboardState().presses;
   const int clicks = mouseState().leftReleases;
   const double start = host().monotonicSeconds();
   const double until = seconds > 0 ? start + seconds : std::numeric_limits<double>::infinity();
   announceWait(InputWait::link);
   for (;;) {
-    if (!link.arrived.empty() || link.changes != changes) break;
-    if (keyboardState().presses != presses || mouseState().leftReleases != clicks) break;
+    // What came since the game last looked ends the wait too, and so does a waiting key.
+    if (!link.arrived.empty() || link.changes != link.observed) break;
+    if (!keyboardState().buffer.empty() || keyboardState().presses != presses) break;
+    if (mouseState().leftReleases != clicks) break;
     if (host().monotonicSeconds() >= until) break;
     host().service(until, true);
   }

@@ -26,7 +26,9 @@ void linkSend(const std::string& json);
 // The next game message that arrived, if any; lets the host deliver first.
 std::optional<std::string> linkReceive();
 // Waits until a game message arrives, the presence changes, a key is pressed or
-// `seconds` have passed (0: no time limit), letting the host run meanwhile.
+// `seconds` have passed (0: no time limit), letting the host run meanwhile. A message
+// not yet received, a presence changed since the game last asked for it, or a key in the
+// type-ahead buffer ends it at once.
 void linkWait(double seconds);
 
 }  // namespace pc

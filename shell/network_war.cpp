@@ -248,6 +248,8 @@ void NetworkWar::play() {
   // A restarted machine learns from the server where the war stands before it plans.
   while (pc::linkPresence() == pc::LinkPresence::none) {
     showConnecting(seat);
+    while (!pc::readKey().empty()) {
+    }
     pc::linkWait(0);
   }
   war = nextWar;

@@ -119,6 +119,7 @@ struct DirectoryGuard {
 
 int runHeadlessCommand(const std::vector<std::string>& arguments) {
   Arguments parsed;
+  std::ofstream linkLog;
   std::unique_ptr<NetLink> link;
   std::unique_ptr<HeadlessHost> host;
   try {
@@ -138,11 +139,17 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
     options.outDir = std::filesystem::absolute(parsed.out).string();
     options.keepTones = false;  // sound.log has them; memory stays flat however long the run
     if (parsed.net.linked()) {
+      parseScript(scriptText);  // a script that cannot be read takes no seat
       link = std::make_unique<NetLink>(parsed.net, SeatStore(SeatStore::defaultFolder()),
                                        "skarnfeld-headless");
       options.link = link.get();
     }
     host = std::make_unique<HeadlessHost>(options);
+    if (link) {
+      // The host has made OUTDIR. Each line is flushed: a test reads it while the run goes on.
+      linkLog.open(std::filesystem::path(options.outDir) / "link.log", std::ios::trunc);
+      link->log = [&linkLog](const std::string& line) { linkLog << line << std::endl; };
+    }
     host->setScript(scriptText);
   } catch (const ArgumentError& error) {
     std::cerr << "skarnfeld-headless: " << error.what() << '\n' << usage;

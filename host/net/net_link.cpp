@@ -18,10 +18,28 @@ std::string roomOf(const NetOptions& options) {
   return protocol::canonicalRoomCode(options.join).value_or("");
 }
 
+std::string presenceName(pc::LinkPresence presence) {
+  switch (presence) {
+    case pc::LinkPresence::none:
+      return "none";
+    case pc::LinkPresence::waitingForOpponent:
+      return "absent";
+    case pc::LinkPresence::present:
+      return "present";
+    case pc::LinkPresence::away:
+      return "away";
+    case pc::LinkPresence::serverLost:
+      break;
+  }
+  return "server_lost";
+}
+
 }  // namespace
 
 std::string netOptionsFault(const NetOptions& options) {
   if (options.host && !options.join.empty()) return "--host and --join cannot go together";
+  if (!options.linked() && options.server != defaultServerUrl)
+    return "--server goes with --host or --join";
   if (!options.join.empty() && !protocol::canonicalRoomCode(options.join))
     return "'" + options.join + "' is no room code (eight letters and digits, as K7QM-2XPA)";
   try {
@@ -46,10 +64,12 @@ LinkSession::Events NetLink::sessionEvents() {
   LinkSession::Events events;
   events.sendFrame = [this](const std::string& frame) { client.send(frame); };
   events.gameMessage = [this](const std::string& json) {
+    if (log) log("received " + json);
     pc::deliverLinkMessage(json);
     delivered = true;
   };
   events.presence = [this](pc::LinkPresence now, double grace) {
+    if (log) log("presence " + presenceName(now) + " " + std::to_string(static_cast<int>(grace)));
     presence = now;
     graceLeft = grace;
     pc::deliverLinkPresence(now, grace);
@@ -81,6 +101,7 @@ void NetLink::attach() {
 }
 
 void NetLink::send(const std::string& json) {
+  if (log) log("sent " + json);
   session.sendGame(json);
 }
 

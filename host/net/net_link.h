@@ -19,8 +19,8 @@ struct NetOptions {
   bool linked() const { return host || !join.empty(); }
 };
 
-// Why the options cannot make a link (empty when they can): --host with --join, a code
-// that is no room code, a server URL that cannot be read.
+// What is wrong with the options (empty when nothing is): --host with --join, a code
+// that is no room code, a server URL that cannot be read, --server alone.
 std::string netOptionsFault(const NetOptions& options);
 
 // The exit code of a game whose seat the server refused (no such room, a full room, a
@@ -33,6 +33,10 @@ class NetLink : public LinkChannel {
   // as for WebSocketClient. The options must be without fault.
   NetLink(const NetOptions& options, SeatStore seats, std::string program,
           std::function<void()> wake = {});
+
+  // Told every game message sent and received and every presence, as a line
+  // ("sent JSON", "received JSON", "presence away 300"); the tokens are not in them.
+  std::function<void(const std::string& line)> log;
 
   void attach() override;
   void send(const std::string& json) override;

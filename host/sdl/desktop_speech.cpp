@@ -62,7 +62,8 @@ void DesktopSpeech::repeatScreen() {
   if (!text.empty()) spd_say(link->connection, SPD_TEXT, utf8FromCp437(text).c_str());
 }
 
-// Speech-dispatcher takes UTF-8. Text priority: each message waits for the one before it, none interrupts another.
+// Speech-dispatcher takes UTF-8. Text priority: each message waits for the one before it, none
+// interrupts another.
 void DesktopSpeech::say(const Announcement& announcement) {
   std::string text = utf8FromCp437(spokenText(announcement));
   if (announcement.kind == Announcement::Kind::typed && text.size() == 1)

@@ -15,8 +15,10 @@ The layers, bottom to top:
   shell/     Start-up, menu, war, error box: game-facing pc/, routines/,
              every room, shell/.
   host/      host/common/: game-facing and host-facing pc/, host/common/.
+             host/net/: the same and host/net/, the desktop's network client.
              host/<name>/: the same, its own folder, and the one entry point
-             shell/program.h. Never another host's folder.
+             shell/program.h. Never another host's folder; host/net/ only for
+             the hosts in NET_USERS.
 
 Beside them:
 
@@ -49,6 +51,8 @@ ROOM_USES = {
 # The rooms whose rules and outcome the server applies without a screen.
 SERVER_ROOMS = {"cities", "planning", "strike"}
 PROTOCOL_USERS = {"shell", "host", "server"}
+# The hosts that play network wars through the desktop's client in host/net.
+NET_USERS = {"sdl", "headless"}
 
 LAYERS = ("pc", "routines", *ROOM_USES, "shell", "host", "protocol", "server")
 HOST_FACING = {"pc/host.h", "pc/state.h", "pc/font.h"}
@@ -103,9 +107,12 @@ def judge(src, dst):
             return None
         if d == "host":
             theirs = host_name(dst)
+            if theirs == "net" and mine != "net":
+                return None if mine in NET_USERS else \
+                    "only the window and the headless runner use host/net"
             return None if theirs in (mine, "common") else "a host includes no other host"
-        if mine == "common":
-            return "host/common includes no game code"
+        if mine in ("common", "net"):
+            return f"host/{mine} includes no game code"
         return None if dst == ENTRY_POINT else "a host reaches the game only through shell/program.h"
     # From here on src is game code: routines, a room or the shell.
     if d == "host":

@@ -87,12 +87,34 @@ TEST(Link, AWaitEndsAtWhateverComesFirst) {
   }
 }
 
-TEST(Link, AMessageAlreadyWaitingEndsTheWaitAtOnce) {
+TEST(Link, WhatCameBeforeTheWaitEndsItAtOnce) {
+  struct Case {
+    const char* name;
+    void (*before)();
+  };
+  const Case cases[] = {
+      {"a message not yet received", [] { pc::deliverLinkMessage("{}"); }},
+      {"a presence the game has not asked for",
+       [] {
+         pc::linkPresence();
+         pc::deliverLinkPresence(pc::LinkPresence::away, 300);
+       }},
+      {"a key in the type-ahead buffer", [] { pc::deliverKey("e"); }},
+  };
+  for (const Case& c : cases) {
+    LinkHost host;
+    host.arrivals = {{5, "{\"late\":1}"}};
+    c.before();
+    pc::linkWait(0);
+    EXPECT_EQ(host.now, 0) << c.name;
+  }
+  // Once asked for, the presence no longer ends the wait.
   LinkHost host;
-  pc::deliverLinkMessage("{}");
+  pc::deliverLinkPresence(pc::LinkPresence::away, 300);
+  pc::linkPresence();
   host.arrivals = {{5, "{\"late\":1}"}};
   pc::linkWait(0);
-  EXPECT_EQ(host.now, 0);
+  EXPECT_EQ(host.now, 5);
 }
 
 TEST(Link, TheGracePeriodCountsDownOnTheHostsClockWhileAway) {

@@ -22,54 +22,23 @@
 #include "tests/support/game_folder.h"
 #include "tests/support/link_peer.h"
 #include "tests/wars/checkpoint_host.h"
+#include "tests/wars/network_scripts.h"
 
 namespace {
 
 namespace fs = std::filesystem;
 
-const char* const natoSites[] = {"Amsterdam", "Anchorage", "Ankara",     "Athens", "Atlanta",
-                                 "Barcelona", "Bergen",    "Birmingham", "Bonn",   "Boston"};
-const char* const natoTargets[] = {"Moscow", "Leningrad", "Kiev",     "Minsk", "Berlin",
-                                   "Warsaw", "Prague",    "Budapest", "Sofia", "Bucharest",
-                                   "Omsk",   "Tashkent",  "Baku",     "Riga",  "Odessa"};
-const char* const wtoSites[] = {"Alma-Ata", "Ashkhabad",   "Baku",           "Berlin",  "Bucharest",
-                                "Budapest", "Cluj-Napoca", "Dnepropetrovsk", "Donetsk", "Dresden"};
-// The second strike launches from cities the first one left untouched.
-const char* const natoSecondSites[] = {"Amsterdam", "Anchorage", "Ankara",     "Athens", "Atlanta",
-                                       "Barcelona", "Bergen",    "Birmingham", "Boston", "Calgary"};
-const char* const wtoSecondSites[] = {"Alma-Ata", "Ashkhabad", "Cluj-Napoca", "Dnepropetrovsk",
-                                      "Donetsk",  "Dresden",   "Dushanbe",    "Frunze",
-                                      "Gorky",    "Irkutsk"};
-const char* const wtoTargets[] = {"Washington", "New York", "London",      "Paris",  "Bonn",
-                                  "Rome",       "Chicago",  "Los Angeles", "Madrid", "Ottawa",
-                                  "Brussels",   "Oslo",     "Houston",     "Munich", "Toronto"};
+using network_scripts::launchCities;
+using network_scripts::targetCities;
 
-std::string lines(const char* const* names, int count) {
-  std::string text;
-  for (int k = 0; k < count; ++k) text += std::string("line ") + names[k] + "\n";
-  return text;
-}
-
-const char* const* launchCities(int seat, int round) {
-  if (seat == 1) return round == 1 ? natoSites : natoSecondSites;
-  return round == 1 ? wtoSites : wtoSecondSites;
-}
-const char* const* targetCities(int seat) {
-  return seat == 1 ? natoTargets : wtoTargets;
-}
-
-// The planning screens of one side, answered by key.
 std::string planScript(int seat, int round = 1) {
-  return "expect Enter cities to launch from\n" + lines(launchCities(seat, round), 10) +
-         "expect Target Select\n" + lines(targetCities(seat), 15);
+  return network_scripts::plan(seat, round);
 }
 
-const std::string toTheMenu = "expect Version\nkey enter\nexpect Enter number of option\nline 3\n";
-// The casualty totals wait for a key; 30 seconds later the replay's closing wait has begun.
-const std::string strikeKeys = "expect Total Neatral Deaths are\nkey enter\nafter 30\nkey enter\n";
-const std::string endAtQuestion =
-    "expect Proceed with second strike ?\nline n\nexpect Are you sure\nline y\n";
-const std::string quit = "expect Enter number of option\nline 6\nexpect Do you really\nline y\n";
+const std::string toTheMenu = network_scripts::toTheWar;
+const std::string strikeKeys = network_scripts::strike();
+const std::string endAtQuestion = network_scripts::endAtQuestion;
+const std::string quit = network_scripts::quit;
 
 // The plan the planning screens make of these names, as the link carries it.
 protocol::PlanBody planOf(int seat, int round = 1) {
