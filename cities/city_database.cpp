@@ -14,15 +14,6 @@ namespace {
 // City file s holds the cities of side s.
 constexpr const char* cityFileNames[] = {"NATO.CTY", "WTO.CTY", "CITY.CTY"};
 
-// The number of records in a file: its length / 28, rounded with halves to even, so
-// a trailing fragment of more than 14 bytes counts as a record.
-int32_t recordCount(int32_t length) {
-  int32_t whole = length / cityRecordBytes;
-  int32_t rest = length % cityRecordBytes;
-  if (2 * rest > cityRecordBytes || (2 * rest == cityRecordBytes && whole % 2 == 1)) ++whole;
-  return whole;
-}
-
 }  // namespace
 
 void loadCityDatabase() {
@@ -34,7 +25,7 @@ void loadCityDatabase() {
   for (int side = 1; side <= 3; ++side) {
     const int32_t length = pc::fileLength(side);
     // The table holds 100 cities a side; further records of a longer file are ignored.
-    int32_t count = std::min<int32_t>(recordCount(length), maxCitiesPerSide);
+    int32_t count = std::min<int32_t>(cityRecordCount(length), maxCitiesPerSide);
     for (int number = 1; number <= count; ++number) {
       std::array<uint8_t, cityRecordBytes> record{};
       pc::readRecord(side, number, record);

@@ -31,6 +31,13 @@ void encodeCity(const City& city, std::span<uint8_t, cityRecordBytes> bytes) {
   bytes[statusAt] = city.status;
 }
 
+int32_t cityRecordCount(int32_t length) {
+  int32_t whole = length / cityRecordBytes;
+  int32_t rest = length % cityRecordBytes;
+  if (2 * rest > cityRecordBytes || (2 * rest == cityRecordBytes && whole % 2 == 1)) ++whole;
+  return whole;
+}
+
 City decodeCity(std::span<const uint8_t, cityRecordBytes> bytes) {
   City city;
   for (int i = 0; i < 15; ++i) city.name[i] = static_cast<char>(bytes[nameAt + i]);

@@ -19,6 +19,10 @@ struct City {
 void encodeCity(const City& city, std::span<uint8_t, cityRecordBytes> bytes);
 City decodeCity(std::span<const uint8_t, cityRecordBytes> bytes);
 
+// The number of records in a city file: its length / 28, rounded with halves to even, so
+// a trailing fragment of more than 14 bytes counts as a record (read as zeros past the end).
+int32_t cityRecordCount(int32_t length);
+
 // cities(side, number) with side 1..3 and number 1..100; cityCount(side).
 City& cities(int side, int number);
 int16_t& cityCount(int side);

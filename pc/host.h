@@ -9,8 +9,9 @@
 namespace pc {
 
 // What the program waits for: any key, a typed line, or a pick (keys and the mouse
-// polled while the pointer is shown, as on the planning screens); none once it is over.
-enum class InputWait { none, key, line, pick };
+// polled while the pointer is shown, as on the planning screens); link is a wait for
+// the other player's machine (pc/link.h), which a key may end too; none once it is over.
+enum class InputWait { none, key, line, pick, link };
 
 class Host {
  public:
@@ -74,6 +75,10 @@ class Host {
   // A key of a line being typed takes effect, just before its echo is printed: the
   // character added, or with `erased` the character that Backspace removes.
   virtual void lineEdited(char /*character*/, bool /*erased*/) {}
+
+  // A game message for the other player's machine (pc/link.h). A host without a link
+  // drops it.
+  virtual void linkSend(const std::string& /*json*/) {}
 
   // The program begins to wait for `kind` of input, or with none stops waiting. Told
   // once a change, so that a host can offer help around the picture.

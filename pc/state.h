@@ -6,6 +6,8 @@
 #include <string>
 #include <vector>
 
+#include "pc/link.h"
+
 namespace pc {
 
 struct ModeInfo {
@@ -66,6 +68,14 @@ void deliverKey(const std::string& key);
 void deliverShiftPress();
 void deliverMouseMove(int x, int y);
 void deliverMouseButton(int button, bool down);  // 0 left, 1 right, 2 middle
+
+// The link (pc/link.h), from the host: the seat this machine plays (0 for none), the
+// room's code, a game message that arrived, and where the other player stands, with the
+// seconds of the grace period left while away.
+void setLinkSeat(int seat);
+void setLinkRoom(const std::string& code);
+void deliverLinkMessage(const std::string& json);
+void deliverLinkPresence(LinkPresence presence, double graceLeft);
 
 // Resets every part of the PC state (used by tests between runs).
 void resetPcState();

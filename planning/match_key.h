@@ -21,6 +21,7 @@ int firstCityWithKey(int side, const std::string& key);
 // side and number 0 when none has it.
 struct CityRef {
   int side = 0, number = 0;
+  bool operator==(const CityRef&) const = default;
 };
 CityRef firstCityOnAnySide(const std::string& key);
 

@@ -14,6 +14,7 @@
 #include "routines/utilities.h"
 #include "scoring/scoring_screen.h"
 #include "shell/error_box.h"
+#include "shell/network_war.h"
 #include "shell/reply.h"
 #include "shell/war.h"
 #include "shell/welcome.h"
@@ -24,6 +25,7 @@ void runProgram() {
   const float now = pc::timerSeconds();
   pc::seedRandom(now);
   createCityTable();
+  resetNetworkWars();
   showWelcomePicture();
   loadCityDatabase();
   mainMenu();

@@ -3,15 +3,14 @@
 #include <string>
 
 #include "cities/city_table.h"
-#include "pc/keyboard.h"
-#include "pc/screen.h"
-#include "pc/text.h"
+#include "pc/link.h"
 #include "planning/plan_computer.h"
 #include "planning/plan_human.h"
 #include "planning/plan_tables.h"
-#include "routines/utilities.h"
 #include "scoring/scoring_screen.h"
+#include "shell/network_war.h"
 #include "shell/reply.h"
+#include "shell/second_strike.h"
 #include "strike/strike.h"
 
 namespace {
@@ -34,27 +33,11 @@ void planBothPlayers(const std::string& menuChoice) {
   }
 }
 
-std::string askSecondStrike() {
-  pc::clearScreen();
-  pc::setScreenMode(8);
-  pc::setColor(15, 0);
-  resetPlanTables();
-  flushKeyboard();
-  printCentered(11, "Proceed with second strike ? ");
-  // The reply is echoed from column 54, over the question's closing blank.
-  pc::locate(11, 54);
-  return pc::inputLine("", {pc::InputForm::singleItem, false, false});
-}
-
-std::string askSure() {
-  pc::locate(13, 33);
-  return pc::inputLine("Are you sure ", {pc::InputForm::singleItem, true, false});
-}
-
 // Asks until the answer is settled; true when the second strike is to be fought.
 bool secondStrikeWanted() {
   for (;;) {
-    const std::string reply = askSecondStrike();
+    showSecondStrikeQuestion();
+    const std::string reply = readSecondStrikeReply();
     const std::string answer = normaliseYesNo(reply);
     if (answer == "Y") return true;
     if (answer != "N") continue;
@@ -63,15 +46,21 @@ bool secondStrikeWanted() {
   }
 }
 
-void resetCityStatus() {
+}  // namespace
+
+void resetWorld() {
   for (int side = 1; side <= 3; ++side) {
     for (int number = 1; number <= cityCount(side); ++number) cities(side, number).status = 0;
   }
+  resetPlanTables();
 }
 
-}  // namespace
-
 void runWar(const std::string& menuChoice) {
+  // With a link set up, the two players plan on their own machines.
+  if (menuChoice == "3" && pc::linkSeat() != 0) {
+    runNetworkWar();
+    return;
+  }
   bool secondStrikeFought = false;
   planBothPlayers(menuChoice);
   runStrike();
@@ -83,6 +72,5 @@ void runWar(const std::string& menuChoice) {
   if (secondStrikeFought && (menuChoice == "1" || menuChoice == "2")) {
     runScoring(menuChoice == "1" ? 1 : 2);
   }
-  resetCityStatus();
-  resetPlanTables();
+  resetWorld();
 }

@@ -11,6 +11,7 @@
 #include "planning/plan_tables.h"
 #include "strike/side_colours.h"
 #include "strike/strike_clock.h"
+#include "strike/strike_outcome.h"
 
 namespace {
 
@@ -87,7 +88,7 @@ void recordHit(FlightState& flight, int player, int slot) {
   const double sinceStart = secondsSince(flight.startSecond);
   const auto elapsed = static_cast<int16_t>(std::floor(sinceStart));
   const bool firstHit = city.survivors == city.population;
-  city.survivors >>= 1;  // the floor of half, also for an odd number
+  strikeCity(city);
 
   const int colour = reportColour(target.side);
   pc::setColor(colour);
@@ -99,7 +100,6 @@ void recordHit(FlightState& flight, int player, int slot) {
   const ScreenPoint at = targetPoint(player, slot);
   pc::drawCircle(at.x, at.y, 2, markerRimColour);
   pc::floodFill(at.x, at.y, colour, markerRimColour);
-  city.status = 1;
   sites(player, slot).status = 1;
 
   // The distance flown stays what it was while every later cycle advances less.

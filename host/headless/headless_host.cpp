@@ -22,6 +22,9 @@ namespace {
 // Virtual time one poll of the clock costs, so that polling loops come to an end.
 constexpr double pollCost = 0.0005;
 constexpr double retraceRate = 60.0;
+// While the game waits for the other machine, virtual time follows real time in slices
+// of this many seconds, so the run neither races to its limit nor stops.
+constexpr double linkSlice = 0.01;
 
 // One piece of input waiting to reach the PC.
 struct InputEvent {
@@ -50,6 +53,8 @@ const char* waitName(pc::InputWait kind) {
       return "line";
     case pc::InputWait::pick:
       return "pick";
+    case pc::InputWait::link:
+      return "link";
     case pc::InputWait::none:
       break;
   }
@@ -76,6 +81,8 @@ struct HeadlessHost::Impl {
   uint64_t screenVersion = 0, consoleVersion = 0;
   std::string screenText;
   TextConsole console;  // what the screen shows before any mode is set
+
+  pc::InputWait awaited = pc::InputWait::none;
 
   std::vector<ToneRecord> tones;
   std::vector<std::string> printerLines;
@@ -266,6 +273,9 @@ struct HeadlessHost::Impl {
     return true;
   }
 
+  bool deliverLink() { return options.link && options.link->deliver(); }
+  bool awaitingLink() const { return options.link && awaited == pc::InputWait::link; }
+
   // Ends the run with the clock at the limit.
   [[noreturn]] void stopAtLimit() {
     now = std::max(now, options.limitSeconds);
@@ -301,6 +311,8 @@ void HeadlessHost::setScript(const std::string& scriptText) {
 
 void HeadlessHost::beginRun() {
   impl->screenCached = false;
+  impl->awaited = pc::InputWait::none;
+  if (impl->options.link) impl->options.link->attach();
   impl->lineFeed = LineFeed([s = impl](const Announcement& a) { s->recordAnnouncement(a); });
   impl->console.clear();
   for (Trigger& trigger : impl->triggers) trigger.firedAt.reset();
@@ -403,16 +415,26 @@ void HeadlessHost::service(double until, bool waitingForInput) {
   Impl& s = *impl;
   s.lineFeed.settle(waitingForInput);
   uint64_t eventsBefore = s.inputEvents;
+  bool linked = s.deliverLink();
   s.deliverPending();
   for (;;) {
     bool acted = s.fireDue(*this);
     if (waitingForInput) acted = s.waitMoment(*this, !acted) || acted;
     s.deliverPending();
-    if (waitingForInput && s.inputEvents != eventsBefore) return;
+    if (waitingForInput && (s.inputEvents != eventsBefore || linked)) return;
     if (waitingForInput && acted) continue;  // the program still waits: the next moment
     if (s.now >= until) return;
     double wakeAt = until;
     if (s.timedItemWaiting()) wakeAt = std::min(wakeAt, *s.due);
+    if (s.awaitingLink()) {
+      // The other machine answers in real time, however long the wait.
+      double slice = std::min(wakeAt, s.now + linkSlice);
+      if (slice > s.options.limitSeconds) s.stopAtLimit();
+      s.options.link->await(slice - s.now);
+      s.now = slice;
+      linked = s.deliverLink();
+      continue;
+    }
     // Waiting for ever with nothing left in the script to end the wait jumps to the limit.
     if (wakeAt > s.options.limitSeconds) s.stopAtLimit();
     s.now = std::max(s.now, wakeAt);
@@ -488,7 +510,12 @@ void HeadlessHost::lineEdited(char character, bool erased) {
   impl->lineFeed.edited(character, erased);
 }
 
+void HeadlessHost::linkSend(const std::string& json) {
+  if (impl->options.link) impl->options.link->send(json);
+}
+
 void HeadlessHost::inputAwaited(pc::InputWait kind) {
+  impl->awaited = kind;
   if (!impl->waitsLog.is_open()) return;
   char line[64];
   std::snprintf(line, sizeof line, "%.6f %s\n", impl->now, waitName(kind));

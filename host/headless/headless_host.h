@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/announcement.h"
+#include "host/common/link_channel.h"
 #include "host/headless/counted_faults.h"
 #include "pc/host.h"
 #include "pc/screen.h"
@@ -37,6 +38,8 @@ class HeadlessHost : public pc::Host {
     bool keepAnnouncements = false;  // announcements() holds the line feed's; else speech.txt only
     // The K-th file operation (open, read, write, delete, rename) or printed line fails once.
     std::optional<CountedFault> failFile, failPrinter;
+    // The link of a network war (not owned); none: the game has no link.
+    LinkChannel* link = nullptr;
   };
   HeadlessHost();
   explicit HeadlessHost(Options options);
@@ -90,6 +93,7 @@ class HeadlessHost : public pc::Host {
   void textPrinted(int row, int column, const std::string& text, bool endLine) override;
   void lineEdited(char character, bool erased) override;
   void inputAwaited(pc::InputWait kind) override;  // a line of waits.log
+  void linkSend(const std::string& json) override;
 
  private:
   friend int runHeadless(HeadlessHost& host, const std::function<void()>& program);

@@ -14,6 +14,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_script.h"
 #include "host/headless/run_headless.h"
+#include "host/net/net_link.h"
 #include "pc/host.h"
 
 namespace {
@@ -21,7 +22,7 @@ namespace {
 const char usage[] =
     "usage: skarnfeld-headless --dir DIR --script FILE --out OUTDIR [--limit SECONDS] [--mouse] "
     "[--seed N]\n"
-    "       [--fail-file K:ERROR] [--fail-printer K:ERROR]\n";
+    "       [--fail-file K:ERROR] [--fail-printer K:ERROR] [--server URL] [--host | --join CODE]\n";
 
 struct Arguments {
   std::string dir, script, out;
@@ -29,6 +30,7 @@ struct Arguments {
   bool mouse = false;
   std::optional<double> seed;
   std::optional<CountedFault> failFile, failPrinter;
+  NetOptions net;
 };
 
 struct ArgumentError : std::runtime_error {
@@ -59,12 +61,13 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
   Arguments result;
   for (size_t i = 0; i < arguments.size(); ++i) {
     const std::string& option = arguments[i];
-    if (option == "--mouse") {
-      result.mouse = true;
+    if (option == "--mouse" || option == "--host") {
+      (option == "--mouse" ? result.mouse : result.net.host) = true;
       continue;
     }
     if (option != "--dir" && option != "--script" && option != "--out" && option != "--limit" &&
-        option != "--seed" && option != "--fail-file" && option != "--fail-printer")
+        option != "--seed" && option != "--fail-file" && option != "--fail-printer" &&
+        option != "--server" && option != "--join")
       throw ArgumentError("unknown argument '" + option + "'");
     if (i + 1 >= arguments.size()) throw ArgumentError(option + " needs a value");
     const std::string& value = arguments[++i];
@@ -72,6 +75,8 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     if (option == "--dir") result.dir = value;
     if (option == "--script") result.script = value;
     if (option == "--out") result.out = value;
+    if (option == "--server") result.net.server = value;
+    if (option == "--join") result.net.join = value;
     if (option == "--seed") result.seed = numberArgument(option, value);
     if (option == "--limit") {
       result.limit = numberArgument(option, value);
@@ -80,6 +85,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
   }
   if (result.dir.empty() || result.script.empty() || result.out.empty())
     throw ArgumentError("--dir, --script and --out are required");
+  if (std::string fault = netOptionsFault(result.net); !fault.empty()) throw ArgumentError(fault);
   return result;
 }
 
@@ -113,6 +119,8 @@ struct DirectoryGuard {
 
 int runHeadlessCommand(const std::vector<std::string>& arguments) {
   Arguments parsed;
+  std::ofstream linkLog;
+  std::unique_ptr<NetLink> link;
   std::unique_ptr<HeadlessHost> host;
   try {
     parsed = parseArguments(arguments);
@@ -130,7 +138,18 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
     options.startTimeOfDay = parsed.seed ? 12 * 3600.0 : localTimeOfDay();
     options.outDir = std::filesystem::absolute(parsed.out).string();
     options.keepTones = false;  // sound.log has them; memory stays flat however long the run
+    if (parsed.net.linked()) {
+      parseScript(scriptText);  // a script that cannot be read takes no seat
+      link = std::make_unique<NetLink>(parsed.net, SeatStore(SeatStore::defaultFolder()),
+                                       "skarnfeld-headless");
+      options.link = link.get();
+    }
     host = std::make_unique<HeadlessHost>(options);
+    if (link) {
+      // The host has made OUTDIR. Each line is flushed: a test reads it while the run goes on.
+      linkLog.open(std::filesystem::path(options.outDir) / "link.log", std::ios::trunc);
+      link->log = [&linkLog](const std::string& line) { linkLog << line << std::endl; };
+    }
     host->setScript(scriptText);
   } catch (const ArgumentError& error) {
     std::cerr << "skarnfeld-headless: " << error.what() << '\n' << usage;

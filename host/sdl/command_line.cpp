@@ -29,6 +29,12 @@ const std::vector<Option>& options() {
        [](LaunchOptions& o, const std::string&) { o.plain = true; }},
       {{"--folder", "DIR", "play in the game folder DIR"},
        [](LaunchOptions& o, const std::string& value) { o.folder = pathFromUtf8(value); }},
+      {{"--host", "", "create a room for a war with another machine, play NATO"},
+       [](LaunchOptions& o, const std::string&) { o.net.host = true; }},
+      {{"--join", "CODE", "join the room CODE and play the WTO, or take up a seat kept"},
+       [](LaunchOptions& o, const std::string& value) { o.net.join = value; }},
+      {{"--server", "URL", std::string("the server of --host and --join, ") + defaultServerUrl},
+       [](LaunchOptions& o, const std::string& value) { o.net.server = value; }},
   };
   return table;
 }
@@ -65,6 +71,7 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& arguments) {
     }
     found->apply(launch, value);
   }
+  if (std::string fault = netOptionsFault(launch.net); !fault.empty()) throw UsageError(fault);
   return launch;
 }
 

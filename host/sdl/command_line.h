@@ -7,6 +7,8 @@
 #include <string>
 #include <vector>
 
+#include "host/net/net_link.h"
+
 struct LaunchOptions {
   bool help = false;
   bool version = false;
@@ -15,6 +17,7 @@ struct LaunchOptions {
   bool speech = false;  // the game's text spoken through speech-dispatcher
   bool plain = false;   // no help line at a long wait, no click for a key
   std::optional<std::filesystem::path> folder;
+  NetOptions net;  // --server, --host, --join: a war with another machine
 };
 
 // A command line that cannot be read; what() names the offending option.
@@ -24,9 +27,9 @@ class UsageError : public std::runtime_error {
 };
 
 struct OptionInfo {
-  std::string name;   // "--folder"
-  std::string value;  // "DIR", empty for a flag
-  std::string help;   // one line
+  std::string name;        // "--folder"
+  std::string value;       // "DIR", empty for a flag
+  std::string help;        // one line
   std::string alias = "";  // "-h", empty for none
 };
 

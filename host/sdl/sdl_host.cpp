@@ -171,6 +171,7 @@ void SdlHost::waitFor(double until, bool realEnd, bool waitingForInput) {
     // in real time is over: a wait to the next frame can never end without that frame.
     double real = realSeconds();
     arrived |= real >= nextFrame ? frameWork(real) : drainEvents();
+    if (config.link && config.link->deliver()) arrived = true;
     // A wait in game time is measured anew on every pass: Tab may have changed the rate.
     double reached = realEnd ? real : monotonicSeconds();
     if (reached >= until || (waitingForInput && arrived)) return;
@@ -349,6 +350,15 @@ bool SdlHost::clickAnswers(const SDL_MouseButtonEvent& button) {
   pc::deliverKey("\r");
   swallowRelease = true;
   return true;
+}
+
+void SdlHost::linkSend(const std::string& json) {
+  if (config.link) config.link->send(json);
+}
+
+uint32_t SdlHost::linkEvent() {
+  static const uint32_t type = SDL_RegisterEvents(1);
+  return type;
 }
 
 void SdlHost::inputAwaited(pc::InputWait kind) {

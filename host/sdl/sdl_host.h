@@ -9,9 +9,10 @@
 #include <memory>
 #include <string>
 
+#include "host/common/game_clock.h"
+#include "host/common/link_channel.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/desktop_speech.h"
-#include "host/common/game_clock.h"
 #include "host/sdl/game_window.h"
 #include "host/sdl/printer_spool.h"
 #include "host/sdl/window_settings.h"
@@ -22,13 +23,14 @@ class SdlHost : public pc::Host {
  public:
   struct Config {
     WindowPlacement placement;
-    bool mouse = true;                   // false: the PC has no mouse driver
-    bool speech = false;                 // the game's text spoken (DesktopSpeech)
-    bool help = true;  // the help line at a long wait, and a click that answers "any key"
+    bool mouse = true;        // false: the PC has no mouse driver
+    bool speech = false;      // the game's text spoken (DesktopSpeech)
+    bool help = true;         // the help line at a long wait, and a click that answers "any key"
     bool helpSetting = true;  // window.conf's help, saved back whatever --plain says
     int volume = 100;         // per cent
     bool muted = false;
     std::filesystem::path settingsFile;  // where the settings are saved at the end; empty: not
+    LinkChannel* link = nullptr;         // a war with another machine (not owned); none: no link
   };
   // Opens the window and the audio device. Throws std::runtime_error without a display.
   explicit SdlHost(const Config& config);
@@ -49,6 +51,10 @@ class SdlHost : public pc::Host {
   void textPrinted(int row, int column, const std::string& text, bool endLine) override;
   void lineEdited(char character, bool erased) override;
   void inputAwaited(pc::InputWait kind) override;
+  void linkSend(const std::string& json) override;
+
+  // The event that wakes the window's wait when the link brings something.
+  static uint32_t linkEvent();
 
   // After this long waiting with no input, the window says how to go on.
   static constexpr double helpDelay = 3.0;
@@ -94,10 +100,10 @@ class SdlHost : public pc::Host {
   GameClock gameClock{hurryRate};
   ToneTimeline toneTimeline;
   double framePeriod;
-  double nextFrame = 0;                   // in real seconds: frames keep the display's pace
-  double lastPump = -1;                   // real time the desktop's events were last fetched
-  double lastClockRead = -1;              // when the program last read the time of day
-  int pointerX = -1, pointerY = -1;       // last pointer position in the window
+  double nextFrame = 0;              // in real seconds: frames keep the display's pace
+  double lastPump = -1;              // real time the desktop's events were last fetched
+  double lastClockRead = -1;         // when the program last read the time of day
+  int pointerX = -1, pointerY = -1;  // last pointer position in the window
   pc::InputWait awaited = pc::InputWait::none;
   double quietSince = 0;                  // when the wait began or input last came
   bool swallowRelease = false;            // the left button's release after a click taken as Enter

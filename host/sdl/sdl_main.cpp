@@ -1,10 +1,12 @@
 // The game in a desktop window.
 #include <cstdio>
 #include <filesystem>
+#include <memory>
 #include <stdexcept>
 #include <string>
 #include <vector>
 
+#include "host/net/net_link.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/process_start.h"
 #include "host/sdl/sdl_host.h"
@@ -34,8 +36,20 @@ int play(const LaunchOptions& options) {
   config.mouse = options.mouse;
   config.speech = options.speech;
 
+  // The link's thread wakes the window's wait with an event of its own.
+  std::unique_ptr<NetLink> link;
+  if (options.net.linked()) {
+    link = std::make_unique<NetLink>(options.net, SeatStore(SeatStore::defaultFolder()),
+                                     "skarnfeld", [] {
+                                       SDL_Event event{};
+                                       event.type = SdlHost::linkEvent();
+                                       SDL_PushEvent(&event);
+                                     });
+    config.link = link.get();
+  }
   SdlHost sdlHost(config);
   pc::installHost(&sdlHost);
+  if (link) link->attach();
   try {
     runProgram();
   } catch (const pc::ProgramEnd& end) {

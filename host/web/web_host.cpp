@@ -67,7 +67,8 @@ uint32_t rgbaWord(uint32_t rgb) {
 
 }  // namespace
 
-WebHost::WebHost() : started(emscripten_get_now() / 1000.0), mouse(web_mouse_present() != 0) {
+WebHost::WebHost(LinkChannel& link)
+    : link(link), started(emscripten_get_now() / 1000.0), mouse(web_mouse_present() != 0) {
   double urlSeed = web_url_seed();
   if (!std::isnan(urlSeed)) seed = urlSeed;
 }
@@ -120,6 +121,11 @@ bool WebHost::takeInput() {
     arrived = true;
   }
   return arrived;
+}
+
+bool WebHost::takeArrivals() {
+  const bool input = takeInput();
+  return link.deliver() || input;
 }
 
 void WebHost::present() {
@@ -199,7 +205,7 @@ void WebHost::service(double until, bool waitingForInput) {
   speech.settle(waitingForInput);
   bool arrived = false;
   for (;;) {
-    arrived |= takeInput();
+    arrived |= takeArrivals();
     // Frames and the page's turns go by real time, the wait by the game's: a hurry
     // begun or ended during the wait wakes it, and it is measured anew.
     double now = realSeconds();

@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "host/common/game_clock.h"
+#include "host/common/link_channel.h"
 #include "host/common/text_console.h"
 #include "host/web/web_speech.h"
 #include "pc/host.h"
@@ -15,7 +16,8 @@
 
 class WebHost : public pc::Host {
  public:
-  WebHost();
+  // `link` carries a network war's messages (not owned).
+  explicit WebHost(LinkChannel& link);
 
   double monotonicSeconds() override;
   double secondsSinceMidnight() override;
@@ -36,6 +38,7 @@ class WebHost : public pc::Host {
   }
   void lineEdited(char character, bool erased) override { speech.edited(character, erased); }
   void inputAwaited(pc::InputWait kind) override;
+  void linkSend(const std::string& json) override { link.send(json); }
 
   // Mounts the browser's storage as the game folder, fills it with the game's data and
   // makes it the current directory. Without storage the folder lives for the session.
@@ -52,12 +55,15 @@ class WebHost : public pc::Host {
   double realSeconds() const;
   // Takes the page's queued input; returns whether any reached the program.
   bool takeInput();
+  // Takes the page's input and what the link brought; whether any reached the program.
+  bool takeArrivals();
   // Shows the visible page if it changed since the last frame.
   void present();
   // Presents when a frame is due and lets the page run when it has waited too long.
   void frameWork(double now);
 
   static constexpr double hurryRate = 4;
+  LinkChannel& link;
   double started;
   GameClock gameClock{hurryRate};
   ToneTimeline toneTimeline;

@@ -5,6 +5,7 @@
 
 #include "host/web/web_bridge.h"
 #include "host/web/web_host.h"
+#include "host/web/web_link.h"
 #include "pc/errors.h"
 #include "pc/host.h"
 #include "pc/state.h"
@@ -20,11 +21,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_hurry(int on) {
 }
 
 int main() {
-  static WebHost webHost;
+  static WebHost webHost(webLink());
   runningHost = &webHost;
   pc::installHost(&webHost);
   webHost.prepareGameFolder("/data", "/game");
   for (;;) {
+    webLink().attach();
     int exitCode = 0;
     try {
       runProgram();

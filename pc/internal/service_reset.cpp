@@ -10,6 +10,7 @@ void resetServiceState() {
   resetRandom();
   resetMouseDriver();
   resetInputPolls();
+  resetLink();
   resetErrorHandling();
 }
 

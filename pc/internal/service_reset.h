@@ -11,5 +11,6 @@ void resetSound();          // sound.cpp
 void resetRandom();         // random.cpp
 void resetInputPolls();     // internal/host_pump.cpp
 void resetMouseDriver();    // mouse.cpp
+void resetLink();           // link.cpp
 
 }  // namespace pc

@@ -15,8 +15,17 @@ The layers, bottom to top:
   shell/     Start-up, menu, war, error box: game-facing pc/, routines/,
              every room, shell/.
   host/      host/common/: game-facing and host-facing pc/, host/common/.
+             host/net/: the same and host/net/, the desktop's network client.
              host/<name>/: the same, its own folder, and the one entry point
-             shell/program.h. Never another host's folder.
+             shell/program.h. Never another host's folder; host/net/ only for
+             the hosts in NET_USERS.
+
+Beside them:
+
+  protocol/  The network war's messages: protocol/ only, nothing of the game.
+             The shell, the hosts and the server may include it.
+  server/    The network war's server: protocol/, the rooms in SERVER_ROOMS
+             and server/. Never pc/, the shell or a host; nothing includes it.
 
 Only host/ sees SDL or the browser (emscripten), pc/internal/ is private to
 pc/, and a quoted include naming no layer folder is refused.
@@ -44,7 +53,13 @@ ROOM_USES = {
     "scoring": {"cities"},
 }
 
-LAYERS = ("pc", "routines", *ROOM_USES, "shell", "host")
+# The rooms whose rules and outcome the server applies without a screen.
+SERVER_ROOMS = {"cities", "planning", "strike"}
+PROTOCOL_USERS = {"shell", "host", "server"}
+# The hosts that play network wars through the desktop's client in host/net.
+NET_USERS = {"sdl", "headless"}
+
+LAYERS = ("pc", "routines", *ROOM_USES, "shell", "host", "protocol", "server")
 HOST_FACING = {"pc/host.h", "pc/state.h", "pc/font.h"}
 ENTRY_POINT = "shell/program.h"
 HOST_ONLY_HEADERS = ("SDL", "emscripten")
@@ -81,6 +96,16 @@ def judge(src, dst):
         return "names no layer folder"
     if s == "pc":
         return None if d == "pc" else "the PC layer includes only pc/"
+    if s == "protocol":
+        return None if d == "protocol" else "the protocol includes only protocol/"
+    if d == "protocol":
+        return None if s in PROTOCOL_USERS else \
+            "only the shell, the hosts and the server use the protocol"
+    if d == "server" and s != "server":
+        return "nothing includes the server"
+    if s == "server":
+        return None if d == "server" or d in SERVER_ROOMS else \
+            "the server uses only the protocol, the cities, planning and strike rooms"
     if dst.startswith("pc/internal/"):
         return "pc/internal/ is private to pc/"
     if s == "host":
@@ -89,9 +114,12 @@ def judge(src, dst):
             return None
         if d == "host":
             theirs = host_name(dst)
+            if theirs == "net" and mine != "net":
+                return None if mine in NET_USERS else \
+                    "only the window and the headless runner use host/net"
             return None if theirs in (mine, "common") else "a host includes no other host"
-        if mine == "common":
-            return "host/common includes no game code"
+        if mine in ("common", "net"):
+            return f"host/{mine} includes no game code"
         return None if dst == ENTRY_POINT else "a host reaches the game only through shell/program.h"
     # From here on src is game code: routines, a room or the shell.
     if d == "host":

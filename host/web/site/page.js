@@ -435,6 +435,8 @@
       ended,
       notice,
       inputAwaited,
+      // Ends the game's current wait: something arrived that it may be waiting for.
+      wake: () => wakeAnyWait?.(),
       seed: () => (seedParameter !== null && seedParameter.trim() !== '' &&
                    Number.isFinite(Number(seedParameter)) ? Number(seedParameter) : NaN),
       mousePresent: () => params.get('mouse') !== '0',
@@ -448,6 +450,10 @@
       state = 'running';
       if (document.activeElement === document.body) canvas.focus();
       events.dispatchEvent(new Event('ready'));
+      // Playing a friend through a server (friend.js) starts once the engine runs.
+      const friend = document.createElement('script');
+      friend.src = 'friend.js';
+      document.body.appendChild(friend);
     }),
   };
 

@@ -19,9 +19,9 @@ namespace fs = std::filesystem;
 // A game folder with the data files and a script, in a fresh temporary directory.
 struct RunnerFixture : ::testing::Test {
   // One folder per process and test, since ctest runs tests side by side.
-  fs::path root = fs::temp_directory_path() /
-                  ("skarnfeld_runner-" + std::to_string(getpid()) + "-" +
-                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
+  fs::path root =
+      fs::temp_directory_path() / ("skarnfeld_runner-" + std::to_string(getpid()) + "-" +
+                                   ::testing::UnitTest::GetInstance()->current_test_info()->name());
   fs::path game = root / "game";
   fs::path out = root / "out";
   fs::path script = root / "script.txt";
@@ -72,7 +72,8 @@ TEST_F(RunnerFixture, StopsAtTheLimitOrAnUnmetExpect) {
     int exitCode;
   } cases[] = {
       {"key enter\nexpect Enter number of option\nline 6\nexpect Do you really\nline n\n", 3},
-      {"key enter\nexpect Enter number of option\nline 6\nexpect Do you really want to stay\nline y\n",
+      {"key enter\nexpect Enter number of option\nline 6\nexpect Do you really want to stay\nline "
+       "y\n",
        4},
   };
   for (const Case& c : cases) {
@@ -96,6 +97,11 @@ TEST_F(RunnerFixture, RefusesBadArguments) {
       arguments({"--fail-file", "5"}),
       arguments({"--fail-printer", "3:300"}),
       arguments({"--fail-printer", "x:27"}),
+      arguments({"--host", "--join", "K7QM-2XPA"}),
+      arguments({"--join", "K7QM"}),
+      arguments({"--join"}),
+      arguments({"--host", "--server", "http://127.0.0.1:8765/ws"}),
+      arguments({"--server", "ws://127.0.0.1:8765/ws/other"}),
       {"--dir", (root / "missing").string(), "--script", script.string(), "--out", out.string()},
       {"--dir", game.string(), "--script", (root / "missing.txt").string(), "--out", out.string()},
   };

@@ -60,6 +60,13 @@ TEST(CommandLine, ReadsEveryOption) {
   EXPECT_TRUE(parseCommandLine({"--help"}).help);
   EXPECT_TRUE(parseCommandLine({"-h"}).help) << "-h is --help for short";
   EXPECT_TRUE(parseCommandLine({"--version"}).version);
+
+  EXPECT_FALSE(none.net.linked());
+  EXPECT_EQ(none.net.server, "ws://127.0.0.1:8765/ws");
+  EXPECT_TRUE(parseCommandLine({"--host"}).net.host);
+  LaunchOptions joined = parseCommandLine({"--join", "k7qm2xpa", "--server", "ws://[::1]:9/w"});
+  EXPECT_EQ(joined.net.join, "k7qm2xpa") << "small letters and no dash do too";
+  EXPECT_EQ(joined.net.server, "ws://[::1]:9/w");
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
@@ -71,6 +78,15 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
       {{"game"}, "unknown option 'game'"},
       {{"--folder"}, "option '--folder' needs a value"},
       {{"--window=1"}, "option '--window' takes no value"},
+      {{"--host", "--join", "K7QM-2XPA"}, "--host and --join cannot go together"},
+      {{"--join", "O0O0-1I1I"},
+       "'O0O0-1I1I' is no room code (eight letters and digits, as K7QM-2XPA)"},
+      {{"--host", "--server=ws://[::1"}, "--server ws://[::1: no ] after the IPv6 address"},
+      {{"--host", "--server", "wss://example.org/ws"},
+       "--server wss://example.org/ws: wss:// is not spoken here; use ws:// (a proxy ends TLS)"},
+      {{"--join", "k7qm2xpa", "--server", "ws://h:0/ws"},
+       "--server ws://h:0/ws: the port must be a number from 1 to 65535"},
+      {{"--server", "ws://h:1/ws"}, "--server goes with --host or --join"},
   };
   for (const auto& [arguments, message] : cases) {
     try {

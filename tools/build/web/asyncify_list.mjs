@@ -73,6 +73,25 @@ const matches = (pattern, name) =>
 const waiting = new Set([...imports.keys()].filter((name) => waitingImports.some((p) => matches(p, name))));
 if (!waiting.size) throw new Error(`${wasmPath}: none of the waiting imports ${waitingImports.join(' ')} is imported`);
 
+// The qualified name of a function from its demangled name, without the return type that
+// a template's name begins with; '' when the name does not read as one.
+function qualifiedName(name) {
+  name = name.replace(/^decltype\(auto\) /, '');
+  let nesting = 0, space = -1;
+  for (let i = 0; i < name.length; ++i) {
+    const c = name[i];
+    if (c === '<') ++nesting;
+    else if (c === '>') --nesting;
+    else if (c === ' ' && nesting === 0) space = i;
+    else if (c === '(' && nesting === 0) {
+      if (name.startsWith('(anonymous namespace)', i)) i += '(anonymous namespace)'.length - 1;
+      else return name.slice(space + 1, i);
+    }
+    if (nesting < 0) return '';
+  }
+  return '';
+}
+
 // The C and C++ runtime calls through the table only to its own helpers (the FILE
 // callbacks, the new handler, type_info and exception dispatch, a std::function's clone
 // and destroy), which never wait; a std::function's call operator calls the game back.
@@ -80,6 +99,14 @@ function callsBackTheGame(rawName) {
   const name = unescape(rawName).replace(/^byn\$mgfn-shared\$/, '');
   if (/^std::__2::(function<.*>|__function::__value_func<.*>)::operator\(\)/.test(name)) return true;
   if (/^(std::|__cxxabiv1::|__cxa_|__dynamic_cast|operator (new|delete)\b)/.test(name)) return false;
+  // The network war's messages (protocol/, on Boost) know nothing of the game: they call
+  // through the table only to Boost's memory resources, error categories and their own steps.
+  if (/^(boost|protocol)::/.test(qualifiedName(name))) return false;
+  // A std::variant's own copies, moves and destruction dispatch through the table to its
+  // alternatives' members, never to a visitor of the game.
+  const special = '__(dtor|ctor|copy_constructor|move_constructor|assignment|copy_assignment|move_assignment)<';
+  const variantMember = new RegExp(`^std::__2::__variant_detail::(__visitation::__base::__visit_alt<std::__2::__variant_detail::)?${special}`);
+  if (variantMember.test(qualifiedName(name))) return false;
   if (!name.includes('(')) return ['main', '__original_main', 'web_screen_text'].includes(name) ||
     /^(legalstub\$)?dynCall_/.test(name);
   return true;

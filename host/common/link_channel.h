@@ -1,0 +1,18 @@
+#pragma once
+// What a host needs of a link to the server for a network war (header-only): the game's
+// messages handed on, and what arrived delivered to the PC on the host's own thread.
+#include <string>
+
+class LinkChannel {
+ public:
+  virtual ~LinkChannel() = default;
+  // Tells the PC the seat and the room (pc/state.h); called again after each reset of
+  // the PC, and the presence follows at the next delivery.
+  virtual void attach() = 0;
+  // A game message from the PC (pc::Host::linkSend).
+  virtual void send(const std::string& json) = 0;
+  // Delivers to the PC what has arrived; whether anything was delivered.
+  virtual bool deliver() = 0;
+  // Waits up to `seconds` of real time for something to arrive.
+  virtual void await(double seconds) = 0;
+};

@@ -1,0 +1,168 @@
+#include "host/common/link_session.h"
+
+#include <algorithm>
+#include <utility>
+#include <variant>
+
+#include "protocol/codec.h"
+
+namespace {
+
+pc::LinkPresence presenceOf(protocol::Opponent opponent) {
+  switch (opponent) {
+    case protocol::Opponent::absent:
+      return pc::LinkPresence::waitingForOpponent;
+    case protocol::Opponent::present:
+      return pc::LinkPresence::present;
+    case protocol::Opponent::away:
+      break;
+  }
+  return pc::LinkPresence::away;
+}
+
+// Errors in answer to taking a seat, after which no attempt can succeed.
+bool refusesTheSeat(protocol::ErrorCode code) {
+  using protocol::ErrorCode;
+  return code == ErrorCode::noRoom || code == ErrorCode::roomFull || code == ErrorCode::badToken ||
+         code == ErrorCode::busy || code == ErrorCode::replaced;
+}
+
+}  // namespace
+
+LinkSession::LinkSession(Start start, std::string room, std::optional<SeatTicket> ticket,
+                         Events events)
+    : start(start),
+      roomCode(std::move(room)),
+      ticket(std::move(ticket)),
+      events(std::move(events)) {
+  if (this->ticket) roomCode = this->ticket->room;
+}
+
+int LinkSession::seat() const {
+  if (ticket) return ticket->seat;
+  return start == Start::create ? 1 : 2;
+}
+
+void LinkSession::opened() {
+  connected = true;
+  seated = false;
+  if (!gaveUp) takeSeat();
+}
+
+void LinkSession::closed() {
+  connected = false;
+  seated = false;
+  // Before the first seat the game still waits for the server's first word.
+  if (!gaveUp && everSeated) events.presence(pc::LinkPresence::serverLost, 0);
+}
+
+void LinkSession::takeSeat() {
+  protocol::ClientMessage request;
+  if (ticket) {
+    request = protocol::Resume{ticket->room, ticket->seat, ticket->token};
+  } else if (start == Start::create) {
+    request = protocol::Create{};
+  } else {
+    request = protocol::Join{roomCode};
+  }
+  events.sendFrame(protocol::encode(request));
+}
+
+void LinkSession::sendPending() {
+  for (const Pending& p : pending) events.sendFrame(p.json);
+}
+
+void LinkSession::sendGame(const std::string& json) {
+  protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(json);
+  if (!decoded.message || gaveUp) return;
+  pending.push_back({json, *decoded.message});
+  if (connected && seated) events.sendFrame(json);
+}
+
+// What the server's account of the war shows it has taken is not sent again.
+void LinkSession::settle(const protocol::Resumed& r) {
+  const bool over = r.phase == protocol::Phase::over;
+  std::erase_if(pending, [&](const Pending& p) {
+    if (const auto* plan = std::get_if<protocol::Plan>(&p.message)) {
+      if (plan->war != r.war) return plan->war < r.war;
+      return over || plan->round < r.round ||
+             (plan->round == r.round && (r.minePlan || r.phase == protocol::Phase::answering));
+    }
+    if (const auto* answer = std::get_if<protocol::Answer>(&p.message)) {
+      if (answer->war != r.war) return answer->war < r.war;
+      return over || r.round > 1 || r.mineAnswer.has_value();
+    }
+    return over;  // end_war
+  });
+}
+
+// A reply that shows the server took a message of the game's.
+void LinkSession::acknowledge(const protocol::ServerMessage& message) {
+  std::erase_if(pending, [&](const Pending& p) {
+    const auto* plan = std::get_if<protocol::Plan>(&p.message);
+    if (const auto* accepted = std::get_if<protocol::PlanAccepted>(&message))
+      return plan && plan->war == accepted->war && plan->round == accepted->round;
+    if (const auto* reveal = std::get_if<protocol::Reveal>(&message))
+      return plan && plan->war == reveal->war && plan->round == reveal->round;
+    if (const auto* decision = std::get_if<protocol::Decision>(&message)) {
+      if (const auto* answer = std::get_if<protocol::Answer>(&p.message))
+        return answer->war == decision->war;
+      return std::holds_alternative<protocol::EndWar>(p.message);
+    }
+    return false;
+  });
+}
+
+void LinkSession::refuse(const std::string& message) {
+  gaveUp = true;
+  pending.clear();
+  events.refused(message);
+}
+
+void LinkSession::received(const std::string& frame) {
+  if (gaveUp) return;
+  protocol::Decoded<protocol::ServerMessage> decoded = protocol::decodeServerMessage(frame);
+  if (!decoded.message) return;
+  const protocol::ServerMessage& message = *decoded.message;
+  if (const auto* s = std::get_if<protocol::Seated>(&message)) {
+    ticket = SeatTicket{s->room, s->seat, s->token};
+    roomCode = s->room;
+    seated = everSeated = true;
+    events.seated(*ticket);
+    sendPending();
+    return;
+  }
+  if (const auto* p = std::get_if<protocol::Presence>(&message)) {
+    events.presence(presenceOf(p->opponent), p->graceLeft);
+    return;
+  }
+  if (const auto* e = std::get_if<protocol::Error>(&message)) {
+    if (refusesTheSeat(e->code) && (!seated || e->code == protocol::ErrorCode::replaced)) {
+      refuse(e->message);
+      return;
+    }
+    // A refused plan is planned again; a message out of turn is not sent again.
+    if (e->code == protocol::ErrorCode::badPlan) {
+      std::erase_if(pending, [](const Pending& p) {
+        return std::holds_alternative<protocol::Plan>(p.message);
+      });
+    } else if (e->code == protocol::ErrorCode::outOfTurn && !pending.empty()) {
+      pending.pop_front();
+    }
+  } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
+    seated = everSeated = true;
+    settle(*r);
+    sendPending();
+  } else {
+    acknowledge(message);
+  }
+  events.gameMessage(frame);
+}
+
+double ReconnectBackoff::next() {
+  constexpr double first = 0.25, longest = 4.0;
+  double delay = first;
+  for (int k = 0; k < attempts && delay < longest; ++k) delay *= 2;
+  ++attempts;
+  return std::min(delay, longest);
+}

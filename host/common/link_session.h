@@ -1,0 +1,81 @@
+#pragma once
+// The client's side of a network war, whatever carries its messages: taking a seat
+// (a new room, a room's code, or a seat taken before and its token), passing the game's
+// messages on and the server's back, sending again after a lost connection what the
+// server had not taken, so that nothing typed is lost, and the other player's presence.
+// A WebSocket of the desktop or of the browser drives it from the host's own thread.
+#include <deque>
+#include <functional>
+#include <optional>
+#include <string>
+
+#include "pc/link.h"
+#include "protocol/messages.h"
+
+// A seat of a room and the secret that takes it up again.
+struct SeatTicket {
+  std::string room;
+  int seat = 0;
+  std::string token;
+  bool operator==(const SeatTicket&) const = default;
+};
+
+class LinkSession {
+ public:
+  enum class Start { create, join };
+  struct Events {
+    std::function<void(const std::string& frame)> sendFrame;   // to the server
+    std::function<void(const std::string& json)> gameMessage;  // to the game
+    std::function<void(pc::LinkPresence presence, double graceLeft)> presence;
+    std::function<void(const SeatTicket& ticket)> seated;     // a seat taken: keep its ticket
+    std::function<void(const std::string& message)> refused;  // no seat to be had: give up
+  };
+  // Creates a room or joins `room`; with a ticket, takes its seat up again.
+  LinkSession(Start start, std::string room, std::optional<SeatTicket> ticket, Events events);
+
+  // The seat played: the ticket's, else 1 for a new room and 2 for a joined one.
+  int seat() const;
+  // The room's code, empty while a new room has none.
+  const std::string& room() const { return roomCode; }
+  // Whether the server refused every seat: the session then does nothing more.
+  bool refusedForGood() const { return gaveUp; }
+
+  // The transport: a connection is open, was lost, or brought a frame.
+  void opened();
+  void closed();
+  void received(const std::string& frame);
+
+  // A game message (plan, answer, end of the war), sent now or once seated again.
+  void sendGame(const std::string& json);
+
+ private:
+  void takeSeat();
+  void sendPending();
+  void settle(const protocol::Resumed& resumed);
+  void acknowledge(const protocol::ServerMessage& message);
+  void refuse(const std::string& message);
+
+  struct Pending {
+    std::string json;
+    protocol::ClientMessage message;
+  };
+
+  Start start;
+  std::string roomCode;
+  std::optional<SeatTicket> ticket;
+  Events events;
+  bool connected = false, seated = false, gaveUp = false;
+  bool everSeated = false;      // the server has answered once: a lost connection is told
+  std::deque<Pending> pending;  // sent or not, not yet taken by the server
+};
+
+// The wait before each new attempt to connect: short at first, then longer, so that a
+// server back within seconds is found at once and a lost one is not hammered.
+class ReconnectBackoff {
+ public:
+  double next();
+  void reset() { attempts = 0; }
+
+ private:
+  int attempts = 0;
+};

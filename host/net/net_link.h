@@ -1,0 +1,60 @@
+#pragma once
+// The desktop's link for a network war (host/sdl and host/headless): the session over
+// the WebSocket client, the seats kept in the per-user folder, and "Room CODE" on
+// standard output once the server has given a new room its code.
+#include <functional>
+#include <string>
+
+#include "host/common/link_channel.h"
+#include "host/common/link_session.h"
+#include "host/net/seat_store.h"
+#include "host/net/server_address.h"
+#include "host/net/web_socket_client.h"
+
+// --server, --host and --join as both programs take them.
+struct NetOptions {
+  std::string server = defaultServerUrl;
+  bool host = false;  // create a room and play NATO
+  std::string join;   // the room's code as typed: play the WTO, or take up a kept seat
+  bool linked() const { return host || !join.empty(); }
+};
+
+// What is wrong with the options (empty when nothing is): --host with --join, a code
+// that is no room code, a server URL that cannot be read, --server alone.
+std::string netOptionsFault(const NetOptions& options);
+
+// The exit code of a game whose seat the server refused (no such room, a full room, a
+// kept token it does not know).
+constexpr int seatRefusedExitCode = 5;
+
+class NetLink : public LinkChannel {
+ public:
+  // Starts connecting at once; `program` names the messages on standard error; `wake`
+  // as for WebSocketClient. The options must be without fault.
+  NetLink(const NetOptions& options, SeatStore seats, std::string program,
+          std::function<void()> wake = {});
+
+  // Told every game message sent and received and every presence, as a line
+  // ("sent JSON", "received JSON", "presence away 300"); the tokens are not in them.
+  std::function<void(const std::string& line)> log;
+
+  void attach() override;
+  void send(const std::string& json) override;
+  // Throws pc::ProgramEnd with seatRefusedExitCode once the seat is refused.
+  bool deliver() override;
+  void await(double seconds) override;
+
+ private:
+  LinkSession::Events sessionEvents();
+
+  std::string server, program;
+  SeatStore seats;
+  WebSocketClient client;
+  LinkSession session;
+  bool delivered = false;   // something reached the PC in this delivery
+  bool reannounce = false;  // the PC was reset: tell it the presence again
+  bool roomShown = false;   // "Room CODE" printed
+  std::string refusal;      // the server's reason, once refused
+  pc::LinkPresence presence = pc::LinkPresence::none;
+  double graceLeft = 0;
+};

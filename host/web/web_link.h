@@ -1,0 +1,45 @@
+#pragma once
+// The browser's link for a network war: the session every client shares
+// (host/common/link_session.h) over Emscripten's WebSocket, the seats kept in the
+// browser's storage through the page, and a new connection after each one lost.
+#include <optional>
+#include <string>
+
+#include "host/common/link_channel.h"
+#include "host/common/link_session.h"
+#include "host/web/web_socket.h"
+#include "pc/link.h"
+
+class WebLink : public LinkChannel {
+ public:
+  // From the page: creates a room (`create`), or enters the room of the page's address,
+  // taking up the seat this browser keeps there. Nothing while a session goes on.
+  void start(bool create);
+
+  void attach() override;
+  void send(const std::string& json) override;
+  // Throws pc::ProgramEnd once the server has refused the seat, as the desktop's link does.
+  bool deliver() override;
+  void await(double seconds) override;
+
+ private:
+  LinkSession::Events sessionEvents();
+  void retryLater();
+  static void retry(void* self);
+
+  std::string server;
+  WebSocket socket;
+  std::optional<LinkSession> session;
+  ReconnectBackoff backoff;
+  long retryTimer = 0;
+  bool seatedOnce = false;             // the server has seated this session once
+  int keptSeat = 0;                    // the seat the page kept that the session takes up
+  bool delivered = false;              // something reached the PC in this delivery
+  bool reannounce = false;             // the PC was reset: tell it the presence again
+  std::optional<std::string> refusal;  // the server's reason, once it refused the seat
+  pc::LinkPresence presence = pc::LinkPresence::none;
+  double graceLeft = 0;
+};
+
+// The engine's one link, which the page starts (web_link_start).
+WebLink& webLink();

@@ -1,0 +1,247 @@
+#include "server/hall.h"
+
+#include <iostream>
+
+#include "protocol/codec.h"
+#include "server/secrets.h"
+
+namespace {
+
+using protocol::ErrorCode;
+
+std::string sideName(int seat) {
+  return seat == 1 ? "NATO" : "WTO";
+}
+
+void refuse(Client& client, ErrorCode code, const std::string& message) {
+  client.send(errorText(code, message));
+}
+
+}  // namespace
+
+std::string errorText(ErrorCode code, const std::string& message) {
+  return protocol::encode(protocol::Error{code, message});
+}
+
+Hall::Hall(RoomStore& store, HallOptions options)
+    : store_(store), options_(options), lastSweep_(Clock::now()) {}
+
+void Hall::loadRooms() {
+  const Clock::time_point now = Clock::now();
+  for (Room& room : store_.loadRooms()) {
+    Place place{std::move(room), {}, {now, now}, {}, now};
+    for (int seat = 1; seat <= 2; ++seat) {
+      if (place.room.seatTaken(seat)) away_.insert(place.room.code);
+    }
+    const std::string code = place.room.code;
+    places_.emplace(code, std::move(place));
+  }
+}
+
+void Hall::receive(Client& client, std::string_view text) {
+  protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
+  if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
+  const protocol::ClientMessage& message = *decoded.message;
+  const bool seating = std::holds_alternative<protocol::Create>(message) ||
+                       std::holds_alternative<protocol::Join>(message);
+  if (seating && client.seat != 0) {
+    return refuse(client, ErrorCode::outOfTurn,
+                  "This connection holds seat " + std::to_string(client.seat) + " of room " +
+                      client.room + " already.");
+  }
+  if (std::holds_alternative<protocol::Create>(message)) return create(client);
+  if (const auto* join = std::get_if<protocol::Join>(&message)) return this->join(client, *join);
+  if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
+    return this->resume(client, *resume);
+  }
+  play(client, message);
+}
+
+void Hall::create(Client& client) {
+  if (places_.size() >= options_.maxRooms) {
+    return refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
+  }
+  std::string code = newRoomCode();
+  while (places_.count(code)) code = newRoomCode();
+  Place& place = places_[code];
+  place.room.code = code;
+  place.room.tokens[0] = newSeatToken();
+  place.lastSeen = Clock::now();
+  save(place.room);
+  seat(client, place, 1);
+  client.send(protocol::encode(protocol::Seated{code, 1, place.room.tokens[0]}));
+  tellPresence(place, 1);
+}
+
+void Hall::join(Client& client, const protocol::Join& join) {
+  auto found = places_.find(join.room);
+  if (found == places_.end()) {
+    return refuse(client, ErrorCode::noRoom, "There is no room " + join.room + ".");
+  }
+  Place& place = found->second;
+  if (place.room.seatTaken(2)) {
+    return refuse(client, ErrorCode::roomFull, "Both seats of room " + join.room + " are taken.");
+  }
+  place.room.tokens[1] = newSeatToken();
+  save(place.room);
+  seat(client, place, 2);
+  client.send(protocol::encode(protocol::Seated{join.room, 2, place.room.tokens[1]}));
+  tellPresence(place, 2);
+  tellPresence(place, 1);
+}
+
+void Hall::resume(Client& client, const protocol::Resume& resume) {
+  auto found = places_.find(resume.room);
+  if (found == places_.end()) {
+    return refuse(client, ErrorCode::noRoom, "There is no room " + resume.room + ".");
+  }
+  Place& place = found->second;
+  if (!sameToken(resume.token, place.room.tokens[resume.seat - 1])) {
+    return refuse(client, ErrorCode::badToken,
+                  "That is not the token of seat " + std::to_string(resume.seat) + " of room " +
+                      resume.room + ".");
+  }
+  if (client.seat != 0 && (client.room != resume.room || client.seat != resume.seat)) {
+    return refuse(client, ErrorCode::outOfTurn,
+                  "This connection holds seat " + std::to_string(client.seat) + " of room " +
+                      client.room + " already.");
+  }
+  if (Client* older = place.clients[resume.seat - 1]; older && older != &client) {
+    older->room.clear();
+    older->seat = 0;
+    refuse(*older, ErrorCode::replaced, "This seat has been taken up on another connection.");
+    older->close();
+  }
+  seat(client, place, resume.seat);
+  client.send(protocol::encode(place.room.resumedFor(resume.seat)));
+  tellPresence(place, resume.seat);
+  tellPresence(place, 3 - resume.seat);
+}
+
+void Hall::seat(Client& client, Place& place, int seat) {
+  client.room = place.room.code;
+  client.seat = seat;
+  place.clients[seat - 1] = &client;
+  place.graceToldOver[seat - 1] = false;
+  place.lastSeen = Clock::now();
+}
+
+void Hall::play(Client& client, const protocol::ClientMessage& message) {
+  auto found = client.seat ? places_.find(client.room) : places_.end();
+  if (found == places_.end()) {
+    return refuse(client, ErrorCode::outOfTurn, "Create, join or resume a room first.");
+  }
+  Place& place = found->second;
+  const int seat = client.seat;
+  place.lastSeen = Clock::now();
+  if (const auto* plan = std::get_if<protocol::Plan>(&message)) {
+    return deliver(place, place.room.plan(seat, *plan));
+  }
+  if (const auto* answer = std::get_if<protocol::Answer>(&message)) {
+    return deliver(place, place.room.answer(seat, *answer));
+  }
+  const protocol::Presence other = presenceFor(place, seat);
+  const std::string opponent = "The " + sideName(3 - seat) + " player";
+  if (other.opponent == protocol::Opponent::absent) {
+    return refuse(client, ErrorCode::outOfTurn, "No one has taken the other seat yet.");
+  }
+  if (other.opponent == protocol::Opponent::present) {
+    return refuse(client, ErrorCode::outOfTurn, opponent + " is connected.");
+  }
+  if (other.graceLeft > 0) {
+    return refuse(client, ErrorCode::outOfTurn,
+                  opponent + " may come back for another " + std::to_string(other.graceLeft) +
+                      (other.graceLeft == 1 ? " second." : " seconds."));
+  }
+  deliver(place, place.room.endWar(seat));
+}
+
+void Hall::deliver(Place& place, const RoomStep& step) {
+  if (step.changed) save(place.room);
+  for (const Outgoing& outgoing : step.messages) {
+    if (Client* client = place.clients[outgoing.seat - 1]) {
+      client->send(protocol::encode(outgoing.message));
+    }
+  }
+}
+
+void Hall::save(const Room& room) {
+  try {
+    store_.saveRoom(room);
+  } catch (const std::exception& failure) {
+    // The war goes on in memory; only a restart would lose this change.
+    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+  }
+}
+
+protocol::Presence Hall::presenceFor(const Place& place, int seat) const {
+  const int other = 3 - seat;
+  if (!place.room.seatTaken(other)) return {protocol::Opponent::absent, 0};
+  if (place.clients[other - 1]) return {protocol::Opponent::present, 0};
+  const auto away = Clock::now() - place.awaySince[other - 1];
+  const auto left = std::chrono::ceil<std::chrono::seconds>(options_.grace - away).count();
+  return {protocol::Opponent::away, static_cast<int>(left > 0 ? left : 0)};
+}
+
+void Hall::tellPresence(Place& place, int seat) {
+  if (Client* client = place.clients[seat - 1]) {
+    client->send(protocol::encode(presenceFor(place, seat)));
+  }
+}
+
+void Hall::leave(Client& client) {
+  auto found = client.seat ? places_.find(client.room) : places_.end();
+  if (found == places_.end()) return;
+  Place& place = found->second;
+  const int seat = client.seat;
+  client.room.clear();
+  client.seat = 0;
+  if (place.clients[seat - 1] != &client) return;
+  place.clients[seat - 1] = nullptr;
+  place.awaySince[seat - 1] = Clock::now();
+  place.graceToldOver[seat - 1] = false;
+  place.lastSeen = Clock::now();
+  away_.insert(place.room.code);
+  tellPresence(place, 3 - seat);
+}
+
+void Hall::tick() {
+  for (auto code = away_.begin(); code != away_.end();) {
+    auto found = places_.find(*code);
+    bool waiting = false;
+    if (found != places_.end()) {
+      Place& place = found->second;
+      for (int seat = 1; seat <= 2; ++seat) {
+        if (!place.room.seatTaken(seat) || place.clients[seat - 1] ||
+            place.graceToldOver[seat - 1]) {
+          continue;
+        }
+        if (Clock::now() - place.awaySince[seat - 1] < options_.grace) {
+          waiting = true;
+          continue;
+        }
+        place.graceToldOver[seat - 1] = true;
+        tellPresence(place, 3 - seat);
+      }
+    }
+    code = waiting ? std::next(code) : away_.erase(code);
+  }
+  if (Clock::now() - lastSweep_ < std::chrono::minutes(10)) return;
+  lastSweep_ = Clock::now();
+  for (auto entry = places_.begin(); entry != places_.end();) {
+    const Place& place = entry->second;
+    const bool left = !place.clients[0] && !place.clients[1] &&
+                      Clock::now() - place.lastSeen > options_.roomLifetime;
+    if (!left) {
+      ++entry;
+      continue;
+    }
+    try {
+      store_.removeRoom(entry->first);
+    } catch (const std::exception& failure) {
+      std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    }
+    away_.erase(entry->first);
+    entry = places_.erase(entry);
+  }
+}

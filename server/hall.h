@@ -1,0 +1,78 @@
+#pragma once
+// Every room of the server and the connections seated in them: seating by create, join
+// and resume, the war's messages handed to the room, presence and the grace period.
+// Single-threaded: everything runs on the server's one io_context thread.
+#include <array>
+#include <chrono>
+#include <string>
+#include <string_view>
+#include <unordered_map>
+#include <unordered_set>
+
+#include "protocol/messages.h"
+#include "server/room.h"
+#include "server/room_store.h"
+
+// A connection as the hall sees it.
+class Client {
+ public:
+  virtual ~Client() = default;
+  virtual void send(const std::string& text) = 0;
+  // Closes the connection once what was sent has gone out.
+  virtual void close() = 0;
+  // The seat's room and number while the connection holds one; set by the hall.
+  std::string room;
+  int seat = 0;
+};
+
+struct HallOptions {
+  std::chrono::seconds grace{300};
+  size_t maxRooms = 100000;
+  // A room where no one has been for this long is given up.
+  std::chrono::hours roomLifetime{24 * 7};
+};
+
+class Hall {
+ public:
+  using Clock = std::chrono::steady_clock;
+  Hall(RoomStore& store, HallOptions options);
+
+  // The stored rooms, each seat that was taken away from now on.
+  void loadRooms();
+  // One text frame from the connection.
+  void receive(Client& client, std::string_view text);
+  // The connection has closed.
+  void leave(Client& client);
+  // Grace periods that have run out, and rooms long left; called every second.
+  void tick();
+
+  size_t roomCount() const { return places_.size(); }
+
+ private:
+  struct Place {
+    Room room;
+    std::array<Client*, 2> clients{};
+    std::array<Clock::time_point, 2> awaySince{};
+    std::array<bool, 2> graceToldOver{};
+    Clock::time_point lastSeen;
+  };
+
+  void create(Client& client);
+  void join(Client& client, const protocol::Join& join);
+  void resume(Client& client, const protocol::Resume& resume);
+  void play(Client& client, const protocol::ClientMessage& message);
+  void seat(Client& client, Place& place, int seat);
+  void deliver(Place& place, const RoomStep& step);
+  void save(const Room& room);
+  protocol::Presence presenceFor(const Place& place, int seat) const;
+  void tellPresence(Place& place, int seat);
+
+  RoomStore& store_;
+  HallOptions options_;
+  std::unordered_map<std::string, Place> places_;
+  std::unordered_set<std::string> away_;  // rooms with a seat whose grace has not run out
+  Clock::time_point lastSweep_;
+};
+
+// The error message as a text frame.
+std::string errorText(protocol::ErrorCode code, const std::string& message);

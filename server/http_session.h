@@ -1,0 +1,34 @@
+#pragma once
+// A new connection's HTTP requests: the upgrade to the WebSocket on /ws, the page's
+// files when the server has a folder for them, and a refusal for an address that holds
+// too many connections.
+#include <boost/asio/ip/tcp.hpp>
+#include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
+#include <filesystem>
+#include <memory>
+#include <optional>
+
+#include "server/address_limit.h"
+#include "server/hall.h"
+
+class HttpSession : public std::enable_shared_from_this<HttpSession> {
+ public:
+  // Without a ticket every request is answered 429 and the connection closed.
+  HttpSession(boost::asio::ip::tcp::socket&& socket, Hall& hall,
+              const std::optional<std::filesystem::path>& webRoot,
+              std::unique_ptr<AddressLimit::Ticket> ticket);
+  void run();
+
+ private:
+  void read();
+  void onRead(boost::beast::error_code error);
+  void answer(boost::beast::http::message_generator response, bool keepAlive);
+
+  boost::beast::tcp_stream stream_;
+  Hall& hall_;
+  const std::optional<std::filesystem::path>& webRoot_;
+  std::unique_ptr<AddressLimit::Ticket> ticket_;
+  boost::beast::flat_buffer buffer_;
+  std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
+};

@@ -1,0 +1,27 @@
+#pragma once
+// Accepts connections on the listening address and gives each to an HTTP session.
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/tcp.hpp>
+#include <filesystem>
+#include <optional>
+
+#include "server/address_limit.h"
+#include "server/hall.h"
+
+class Listener {
+ public:
+  // Binds and listens at once; throws boost::system::system_error when it cannot. The
+  // limit outlives the io_context, whose connections hold its tickets.
+  Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, Hall& hall,
+           std::optional<std::filesystem::path> webRoot, AddressLimit& limit);
+  void start();
+  boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
+
+ private:
+  void accept();
+
+  boost::asio::ip::tcp::acceptor acceptor_;
+  Hall& hall_;
+  std::optional<std::filesystem::path> webRoot_;
+  AddressLimit& limit_;
+};

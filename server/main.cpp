@@ -1,0 +1,102 @@
+// skarnfeld-server: the rooms of network wars on one io_context thread.
+#include <sys/resource.h>
+
+#include <boost/asio/io_context.hpp>
+#include <boost/asio/ip/address.hpp>
+#include <boost/asio/signal_set.hpp>
+#include <boost/asio/steady_timer.hpp>
+#include <functional>
+#include <iostream>
+#include <stdexcept>
+
+#include "server/city_files.h"
+#include "server/hall.h"
+#include "server/listener.h"
+#include "server/server_options.h"
+#include "server/sqlite_store.h"
+
+namespace fs = std::filesystem;
+namespace net = boost::asio;
+
+namespace {
+
+bool isWithin(const fs::path& path, const fs::path& folder) {
+  const fs::path relative = path.lexically_relative(folder);
+  return !relative.empty() && *relative.begin() != "..";
+}
+
+// The source tree's data for a server in its build tree, else the installed game's.
+fs::path defaultDataFolder() {
+  std::error_code error;
+  const fs::path self = fs::canonical("/proc/self/exe", error);
+  const fs::path build = fs::weakly_canonical(SKARNFELD_BUILD_DIR, error);
+  if (!self.empty() && isWithin(self, build)) return SKARNFELD_SOURCE_DATA;
+  return SKARNFELD_INSTALLED_DATA;
+}
+
+// Every connection takes a descriptor: allow as many as the system lets this process.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+int serve(const ServerOptions& options) {
+  loadCityFiles(options.data ? *options.data : defaultDataFolder());
+  SqliteStore store(options.store.empty() ? defaultStoreFile() : options.store);
+  Hall hall(store, {options.grace, options.maxRooms});
+  hall.loadRooms();
+  raiseDescriptorLimit();
+
+  AddressLimit limit(options.perAddress);
+  net::io_context io(1);
+  const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.host), options.port);
+  Listener listener(io, endpoint, hall, options.web, limit);
+  listener.start();
+
+  net::steady_timer ticker(io);
+  std::function<void()> tick = [&] {
+    ticker.expires_after(std::chrono::seconds(1));
+    ticker.async_wait([&](boost::system::error_code error) {
+      if (error) return;
+      hall.tick();
+      tick();
+    });
+  };
+  tick();
+  net::signal_set signals(io, SIGINT, SIGTERM);
+  signals.async_wait([&](boost::system::error_code, int) { io.stop(); });
+
+  const net::ip::tcp::endpoint bound = listener.endpoint();
+  const std::string shown = bound.address().is_v6() ? "[" + bound.address().to_string() + "]"
+                                                    : bound.address().to_string();
+  std::cout << "skarnfeld-server listening on " << shown << ":" << bound.port() << " with "
+            << hall.roomCount() << " rooms" << std::endl;
+  io.run();
+  return 0;
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  ServerOptions options;
+  try {
+    options = parseServerOptions(argc, argv);
+  } catch (const std::invalid_argument& failure) {
+    std::cerr << "skarnfeld-server: " << failure.what() << "\n"
+              << "Try 'skarnfeld-server --help'.\n";
+    return 2;
+  }
+  if (options.help) {
+    std::cout << serverUsage;
+    return 0;
+  }
+  try {
+    return serve(options);
+  } catch (const std::exception& failure) {
+    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    return 1;
+  }
+}

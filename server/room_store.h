@@ -1,0 +1,18 @@
+#pragma once
+// Where rooms outlive the server process: every change of a room is saved, and a
+// starting server loads them all. The SQLite file is one store; a shared engine for
+// several instances is another.
+#include <string>
+#include <vector>
+
+#include "server/room.h"
+
+class RoomStore {
+ public:
+  virtual ~RoomStore() = default;
+  // Every stored room; a record that cannot be read is left out with a warning.
+  virtual std::vector<Room> loadRooms() = 0;
+  // Throws std::runtime_error when the room cannot be written.
+  virtual void saveRoom(const Room& room) = 0;
+  virtual void removeRoom(const std::string& code) = 0;
+};

@@ -1,0 +1,100 @@
+#include "server/server_options.h"
+
+#include <cstdlib>
+#include <limits>
+#include <stdexcept>
+
+const char* const serverUsage =
+    "Usage: skarnfeld-server [OPTION]...\n"
+    "Holds the rooms of network wars of Vorhaxa: Skarnfeld: two players on two machines,\n"
+    "each planning in secret. Clients connect to ws://HOST:PORT/ws.\n"
+    "\n"
+    "  --listen HOST:PORT   where to listen (default 127.0.0.1:8765; port 0 picks a free one)\n"
+    "  --store FILE         the rooms' SQLite file (default\n"
+    "                       $XDG_DATA_HOME/skarnfeld/skarnfeld-server.db)\n"
+    "  --data DIR           the folder of the city files NATO.CTY, WTO.CTY and CITY.CTY\n"
+    "                       (default: the installed game's data)\n"
+    "  --web DIR            also serve the page's files from DIR over HTTP\n"
+    "  --grace SECONDS      how long a player who lost the connection keeps the war\n"
+    "                       before the other may end it (default 300)\n"
+    "  --per-address N      connections one address may hold, 0 for no limit (default 64)\n"
+    "  --max-rooms N        rooms the server holds at most (default 100000)\n"
+    "  --help               show this help and exit\n"
+    "\n"
+    "It prints \"skarnfeld-server listening on HOST:PORT\" once it takes connections.\n";
+
+namespace {
+
+long long wholeNumber(const std::string& option, const std::string& text, long long least,
+                      long long most) {
+  size_t used = 0;
+  long long value = 0;
+  try {
+    value = std::stoll(text, &used);
+  } catch (const std::exception&) {
+    used = 0;
+  }
+  if (used != text.size() || text.empty() || value < least || value > most) {
+    throw std::invalid_argument(option + " takes a whole number from " + std::to_string(least) +
+                                " to " + std::to_string(most) + ", not \"" + text + "\"");
+  }
+  return value;
+}
+
+void parseListen(ServerOptions& options, const std::string& text) {
+  const size_t colon = text.rfind(':');
+  if (colon == std::string::npos || colon == 0) {
+    throw std::invalid_argument("--listen takes HOST:PORT, not \"" + text + "\"");
+  }
+  std::string host = text.substr(0, colon);
+  if (host.size() > 2 && host.front() == '[' && host.back() == ']')
+    host = host.substr(1, host.size() - 2);
+  options.host = host;
+  options.port =
+      static_cast<unsigned short>(wholeNumber("--listen", text.substr(colon + 1), 0, 65535));
+}
+
+}  // namespace
+
+ServerOptions parseServerOptions(int argc, char** argv) {
+  ServerOptions options;
+  for (int k = 1; k < argc; ++k) {
+    const std::string option = argv[k];
+    if (option == "--help") {
+      options.help = true;
+      continue;
+    }
+    if (k + 1 >= argc) throw std::invalid_argument("unknown option or value missing: " + option);
+    const std::string value = argv[++k];
+    if (option == "--listen")
+      parseListen(options, value);
+    else if (option == "--store")
+      options.store = value;
+    else if (option == "--data")
+      options.data = value;
+    else if (option == "--web")
+      options.web = value;
+    else if (option == "--grace")
+      options.grace = std::chrono::seconds(wholeNumber(option, value, 0, 86400 * 30));
+    else if (option == "--per-address")
+      options.perAddress = wholeNumber(option, value, 0, 1'000'000);
+    else if (option == "--max-rooms")
+      options.maxRooms = wholeNumber(option, value, 1, 100'000'000);
+    else
+      throw std::invalid_argument("unknown option: " + option);
+  }
+  return options;
+}
+
+std::filesystem::path defaultStoreFile() {
+  // Only absolute values count, as the XDG base directory rules say.
+  std::filesystem::path base;
+  if (const char* xdg = std::getenv("XDG_DATA_HOME"); xdg && xdg[0] == '/') {
+    base = xdg;
+  } else if (const char* home = std::getenv("HOME"); home && home[0] == '/') {
+    base = std::filesystem::path(home) / ".local" / "share";
+  } else {
+    throw std::runtime_error("no home folder for the room store; give --store FILE");
+  }
+  return base / "skarnfeld" / "skarnfeld-server.db";
+}

@@ -1,0 +1,28 @@
+#pragma once
+// The command line of skarnfeld-server.
+#include <chrono>
+#include <cstddef>
+#include <filesystem>
+#include <optional>
+#include <string>
+
+struct ServerOptions {
+  std::string host = "127.0.0.1";
+  unsigned short port = 8765;
+  std::filesystem::path store;  // empty: the default in the per-user folder
+  std::optional<std::filesystem::path> data;
+  std::optional<std::filesystem::path> web;
+  std::chrono::seconds grace{300};
+  std::size_t perAddress = 64;
+  std::size_t maxRooms = 100000;
+  bool help = false;
+};
+
+// Throws std::invalid_argument with a line to show for a bad command line.
+ServerOptions parseServerOptions(int argc, char** argv);
+
+extern const char* const serverUsage;
+
+// $XDG_DATA_HOME/skarnfeld/skarnfeld-server.db, ~/.local/share when unset; throws
+// std::runtime_error without a home.
+std::filesystem::path defaultStoreFile();

@@ -1,0 +1,128 @@
+#include "server/sqlite_store.h"
+
+#include <sqlite3.h>
+
+#include <iostream>
+#include <stdexcept>
+
+#include "server/room_record.h"
+
+namespace {
+
+constexpr const char* schema =
+    "CREATE TABLE IF NOT EXISTS rooms ("
+    " code TEXT PRIMARY KEY, token1 TEXT NOT NULL, token2 TEXT NOT NULL,"
+    " war INTEGER NOT NULL, round INTEGER NOT NULL, phase TEXT NOT NULL,"
+    " plan1 TEXT NOT NULL, plan2 TEXT NOT NULL, answer1 TEXT NOT NULL, answer2 TEXT NOT NULL,"
+    " reveal1 TEXT NOT NULL, reveal2 TEXT NOT NULL, decision TEXT NOT NULL,"
+    " changed INTEGER NOT NULL)";
+
+constexpr const char* saveSql =
+    "INSERT OR REPLACE INTO rooms VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, strftime('%s'))";
+
+std::string text(sqlite3_stmt* statement, int column) {
+  const unsigned char* value = sqlite3_column_text(statement, column);
+  return value ? reinterpret_cast<const char*>(value) : "";
+}
+
+}  // namespace
+
+SqliteStore::SqliteStore(const std::filesystem::path& file) {
+  std::error_code ignored;
+  if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+  if (sqlite3_open(file.c_str(), &database_) != SQLITE_OK) {
+    const std::string why = database_ ? sqlite3_errmsg(database_) : "out of memory";
+    sqlite3_close(database_);
+    throw std::runtime_error("cannot open the room store " + file.string() + ": " + why);
+  }
+  try {
+    sqlite3_busy_timeout(database_, 2000);
+    execute("PRAGMA journal_mode=WAL");
+    execute("PRAGMA synchronous=NORMAL");
+    execute(schema);
+    if (sqlite3_prepare_v2(database_, saveSql, -1, &save_, nullptr) != SQLITE_OK ||
+        sqlite3_prepare_v2(database_, "DELETE FROM rooms WHERE code = ?", -1, &remove_, nullptr) !=
+            SQLITE_OK) {
+      throw std::runtime_error(sqlite3_errmsg(database_));
+    }
+  } catch (const std::runtime_error& failure) {
+    sqlite3_finalize(save_);
+    sqlite3_close(database_);
+    throw std::runtime_error("cannot use the room store " + file.string() + ": " + failure.what());
+  }
+}
+
+SqliteStore::~SqliteStore() {
+  sqlite3_finalize(save_);
+  sqlite3_finalize(remove_);
+  sqlite3_close(database_);
+}
+
+void SqliteStore::execute(const char* sql) {
+  char* message = nullptr;
+  if (sqlite3_exec(database_, sql, nullptr, nullptr, &message) != SQLITE_OK) {
+    std::string why = message ? message : sqlite3_errmsg(database_);
+    sqlite3_free(message);
+    throw std::runtime_error(why);
+  }
+}
+
+std::vector<Room> SqliteStore::loadRooms() {
+  sqlite3_stmt* statement = nullptr;
+  if (sqlite3_prepare_v2(database_, "SELECT * FROM rooms", -1, &statement, nullptr) != SQLITE_OK) {
+    throw std::runtime_error(std::string("cannot read the room store: ") +
+                             sqlite3_errmsg(database_));
+  }
+  std::vector<Room> rooms;
+  while (sqlite3_step(statement) == SQLITE_ROW) {
+    RoomRecord record;
+    record.code = text(statement, 0);
+    record.tokens = {text(statement, 1), text(statement, 2)};
+    record.war = sqlite3_column_int(statement, 3);
+    record.round = sqlite3_column_int(statement, 4);
+    record.phase = text(statement, 5);
+    record.plans = {text(statement, 6), text(statement, 7)};
+    record.answers = {text(statement, 8), text(statement, 9)};
+    record.reveals = {text(statement, 10), text(statement, 11)};
+    record.decision = text(statement, 12);
+    std::string fault;
+    if (std::optional<Room> room = roomOf(record, fault)) {
+      rooms.push_back(std::move(*room));
+    } else {
+      std::cerr << "skarnfeld-server: room " << record.code << " left out of the store: " << fault
+                << "\n";
+    }
+  }
+  sqlite3_finalize(statement);
+  return rooms;
+}
+
+void SqliteStore::saveRoom(const Room& room) {
+  const RoomRecord record = recordOf(room);
+  const std::string* texts[] = {&record.code, &record.tokens[0], &record.tokens[1]};
+  sqlite3_reset(save_);
+  int column = 1;
+  for (const std::string* value : texts) {
+    sqlite3_bind_text(save_, column++, value->c_str(), -1, SQLITE_TRANSIENT);
+  }
+  sqlite3_bind_int(save_, column++, record.war);
+  sqlite3_bind_int(save_, column++, record.round);
+  const std::string* rest[] = {&record.phase,      &record.plans[0],   &record.plans[1],
+                               &record.answers[0], &record.answers[1], &record.reveals[0],
+                               &record.reveals[1], &record.decision};
+  for (const std::string* value : rest) {
+    sqlite3_bind_text(save_, column++, value->c_str(), -1, SQLITE_TRANSIENT);
+  }
+  if (sqlite3_step(save_) != SQLITE_DONE) {
+    throw std::runtime_error(std::string("cannot save room ") + room.code + ": " +
+                             sqlite3_errmsg(database_));
+  }
+}
+
+void SqliteStore::removeRoom(const std::string& code) {
+  sqlite3_reset(remove_);
+  sqlite3_bind_text(remove_, 1, code.c_str(), -1, SQLITE_TRANSIENT);
+  if (sqlite3_step(remove_) != SQLITE_DONE) {
+    throw std::runtime_error("cannot remove room " + code + ": " + sqlite3_errmsg(database_));
+  }
+}

@@ -1,0 +1,29 @@
+#pragma once
+// Rooms in an SQLite file, one row a room, in write-ahead-log mode so that a write costs
+// little and a crash loses no committed room.
+#include <filesystem>
+#include <memory>
+
+#include "server/room_store.h"
+
+struct sqlite3;
+struct sqlite3_stmt;
+
+class SqliteStore : public RoomStore {
+ public:
+  // Opens or creates the file (and its folder); throws std::runtime_error.
+  explicit SqliteStore(const std::filesystem::path& file);
+  ~SqliteStore() override;
+  SqliteStore(const SqliteStore&) = delete;
+  SqliteStore& operator=(const SqliteStore&) = delete;
+
+  std::vector<Room> loadRooms() override;
+  void saveRoom(const Room& room) override;
+  void removeRoom(const std::string& code) override;
+
+ private:
+  void execute(const char* sql);
+  sqlite3* database_ = nullptr;
+  sqlite3_stmt* save_ = nullptr;
+  sqlite3_stmt* remove_ = nullptr;
+};

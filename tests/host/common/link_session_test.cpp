@@ -1,0 +1,199 @@
+// The client's session of a network war without any transport: the seat it asks for,
+// what it sends again after a lost connection, what it passes to the game, and when it
+// gives up.
+#include "host/common/link_session.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "protocol/codec.h"
+
+namespace {
+
+using protocol::Phase;
+
+std::string encoded(const protocol::ClientMessage& message) {
+  return protocol::encode(message);
+}
+std::string encoded(const protocol::ServerMessage& message) {
+  return protocol::encode(message);
+}
+
+const std::string token = "0123456789abcdef0123456789abcdef";
+const protocol::PlanBody somePlan{{{1, 1}}, {}};
+const std::string plan11 = encoded(protocol::Plan{1, 1, somePlan});
+const std::string plan12 = encoded(protocol::Plan{1, 2, somePlan});
+const std::string plan21 = encoded(protocol::Plan{2, 1, somePlan});
+const std::string answer1 = encoded(protocol::Answer{1, 1, protocol::Reply::yes});
+
+// A session whose events are kept.
+struct Recorded {
+  std::vector<std::string> frames, game, refusals;
+  std::vector<pc::LinkPresence> presence;
+  std::vector<SeatTicket> seats;
+  LinkSession session;
+
+  explicit Recorded(LinkSession::Start start, std::string room = "",
+                    std::optional<SeatTicket> ticket = std::nullopt)
+      : session(start, room, ticket, events()) {}
+  LinkSession::Events events() {
+    return {[this](const std::string& f) { frames.push_back(f); },
+            [this](const std::string& j) { game.push_back(j); },
+            [this](pc::LinkPresence p, double) { presence.push_back(p); },
+            [this](const SeatTicket& t) { seats.push_back(t); },
+            [this](const std::string& m) { refusals.push_back(m); }};
+  }
+};
+
+TEST(LinkSession, AsksForTheSeatItWantsAtEveryConnection) {
+  const SeatTicket kept{"K7QM-2XPA", 1, token};
+  struct Case {
+    const char* name;
+    LinkSession::Start start;
+    std::string room;
+    std::optional<SeatTicket> ticket;
+    std::string request;
+    int seat;
+  };
+  const Case cases[] = {
+      {"a new room", LinkSession::Start::create, "", std::nullopt, encoded(protocol::Create{}), 1},
+      {"a room's code", LinkSession::Start::join, "K7QM-2XPA", std::nullopt,
+       encoded(protocol::Join{"K7QM-2XPA"}), 2},
+      {"a kept seat, also that of a created room", LinkSession::Start::join, "K7QM-2XPA", kept,
+       encoded(protocol::Resume{"K7QM-2XPA", 1, token}), 1},
+  };
+  for (const Case& c : cases) {
+    Recorded r(c.start, c.room, c.ticket);
+    EXPECT_EQ(r.session.seat(), c.seat) << c.name;
+    r.session.opened();
+    r.session.closed();
+    r.session.opened();
+    EXPECT_EQ(r.frames, (std::vector<std::string>{c.request, c.request})) << c.name;
+  }
+}
+
+TEST(LinkSession, ANewSeatIsKeptAndAskedForAgainWithItsToken) {
+  Recorded r(LinkSession::Start::create);
+  r.session.opened();
+  r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 1, token}));
+  r.session.received(encoded(protocol::Presence{protocol::Opponent::absent, 0}));
+  EXPECT_EQ(r.seats, (std::vector<SeatTicket>{SeatTicket{"K7QM-2XPA", 1, token}}));
+  EXPECT_EQ(r.session.room(), "K7QM-2XPA");
+  EXPECT_TRUE(r.game.empty()) << "the seat and its token are no game message";
+  r.session.closed();
+  r.session.opened();
+  EXPECT_EQ(r.frames.back(), encoded(protocol::Resume{"K7QM-2XPA", 1, token}));
+  EXPECT_EQ(r.presence, (std::vector<pc::LinkPresence>{pc::LinkPresence::waitingForOpponent,
+                                                       pc::LinkPresence::serverLost}));
+}
+
+TEST(LinkSession, BeforeTheFirstSeatALostConnectionIsNotTold) {
+  Recorded r(LinkSession::Start::join, "K7QM-2XPA", SeatTicket{"K7QM-2XPA", 2, token});
+  r.session.opened();
+  r.session.closed();
+  EXPECT_TRUE(r.presence.empty()) << "the game waits for the server's first word";
+}
+
+TEST(LinkSession, WhatIsTypedWhileAwayIsSentOnceSeated) {
+  Recorded r(LinkSession::Start::create);
+  r.session.sendGame(plan11);
+  r.session.opened();
+  EXPECT_EQ(r.frames.size(), 1u) << "not before the seat";
+  r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 1, token}));
+  EXPECT_EQ(r.frames.back(), plan11);
+}
+
+// After a lost connection the server's account of the war says what it has taken.
+TEST(LinkSession, OnlyWhatTheServerHasNotTakenIsSentAgain) {
+  struct Case {
+    const char* name;
+    std::vector<std::string> pending;
+    protocol::Resumed resumed;
+    std::vector<std::string> sentAgain;
+  };
+  auto resumed = [](int war, int round, Phase phase, bool planIn, bool answerIn) {
+    protocol::Resumed r{"K7QM-2XPA", 1, war, round, phase, {}, false, {}, {}, {}};
+    if (planIn) r.minePlan = somePlan;
+    if (answerIn) r.mineAnswer = protocol::Reply::yes;
+    return r;
+  };
+  const Case cases[] = {
+      {"a plan not in", {plan11}, resumed(1, 1, Phase::planning, false, false), {plan11}},
+      {"a plan in", {plan11}, resumed(1, 1, Phase::planning, true, false), {}},
+      {"a plan revealed", {plan11}, resumed(1, 1, Phase::answering, false, false), {}},
+      {"a plan of a round gone by", {plan11}, resumed(1, 2, Phase::planning, false, false), {}},
+      {"an answer not in", {answer1}, resumed(1, 1, Phase::answering, false, false), {answer1}},
+      {"an answer in", {answer1}, resumed(1, 1, Phase::answering, false, true), {}},
+      {"an answer decided", {answer1}, resumed(1, 2, Phase::planning, false, false), {}},
+      {"the second strike's plan",
+       {plan12},
+       resumed(1, 2, Phase::planning, false, false),
+       {plan12}},
+      {"the war over", {plan12}, resumed(1, 2, Phase::over, false, false), {}},
+      {"the rematch's first plan", {plan21}, resumed(1, 2, Phase::over, false, false), {plan21}},
+  };
+  for (const Case& c : cases) {
+    Recorded r(LinkSession::Start::join, "K7QM-2XPA", SeatTicket{"K7QM-2XPA", 1, token});
+    for (const std::string& json : c.pending) r.session.sendGame(json);
+    r.session.opened();
+    r.frames.clear();
+    r.session.received(encoded(c.resumed));
+    EXPECT_EQ(r.frames, c.sentAgain) << c.name;
+    ASSERT_EQ(r.game.size(), 1u) << c.name << ": the game hears where the war stands";
+  }
+}
+
+TEST(LinkSession, RepliesThatTakeAMessageKeepItFromBeingSentAgain) {
+  const protocol::ServerMessage replies[] = {protocol::PlanAccepted{1, 1},
+                                             protocol::Reveal{1, 1, {}, {}}};
+  for (const protocol::ServerMessage& reply : replies) {
+    Recorded r(LinkSession::Start::join, "K7QM-2XPA", SeatTicket{"K7QM-2XPA", 1, token});
+    r.session.opened();
+    r.session.received(
+        encoded(protocol::Resumed{"K7QM-2XPA", 1, 1, 1, Phase::planning, {}, false, {}, {}, {}}));
+    r.session.sendGame(plan11);
+    r.session.received(encoded(reply));
+    r.session.closed();
+    r.session.opened();
+    r.frames.clear();
+    r.session.received(
+        encoded(protocol::Resumed{"K7QM-2XPA", 1, 1, 1, Phase::planning, {}, false, {}, {}, {}}));
+    EXPECT_EQ(r.frames, std::vector<std::string>{}) << encoded(reply);
+  }
+}
+
+TEST(LinkSession, ASeatRefusedEndsTheSessionAndOtherErrorsReachTheGame) {
+  using protocol::ErrorCode;
+  struct Case {
+    ErrorCode code;
+    bool seated;  // the error comes after the seat was taken
+    bool refused;
+  };
+  const Case cases[] = {
+      {ErrorCode::noRoom, false, true},   {ErrorCode::roomFull, false, true},
+      {ErrorCode::badToken, false, true}, {ErrorCode::replaced, true, true},
+      {ErrorCode::badPlan, true, false},  {ErrorCode::outOfTurn, true, false},
+  };
+  for (const Case& c : cases) {
+    Recorded r(LinkSession::Start::join, "K7QM-2XPA");
+    r.session.opened();
+    if (c.seated) r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 2, token}));
+    r.session.received(encoded(protocol::Error{c.code, "no"}));
+    EXPECT_EQ(r.session.refusedForGood(), c.refused) << protocol::errorCodeName(c.code);
+    EXPECT_EQ(r.refusals.size(), c.refused ? 1u : 0u) << protocol::errorCodeName(c.code);
+    EXPECT_EQ(r.game.size(), c.refused ? 0u : 1u) << protocol::errorCodeName(c.code);
+  }
+}
+
+TEST(ReconnectBackoff, WaitsLongerEachTimeUpToALimitAndStartsAgainAfterSuccess) {
+  ReconnectBackoff backoff;
+  std::vector<double> waits;
+  for (int k = 0; k < 7; ++k) waits.push_back(backoff.next());
+  EXPECT_EQ(waits, (std::vector<double>{0.25, 0.5, 1, 2, 4, 4, 4}));
+  backoff.reset();
+  EXPECT_EQ(backoff.next(), 0.25);
+}
+
+}  // namespace

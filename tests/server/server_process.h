@@ -1,0 +1,35 @@
+#pragma once
+// The real skarnfeld-server of the build, started on 127.0.0.1 and a free port with a
+// store of its own, and stopped by its process id.
+#include <sys/types.h>
+
+#include <filesystem>
+#include <string>
+#include <vector>
+
+class ServerProcess {
+ public:
+  // Starts the server with the options and waits for its "listening" line.
+  explicit ServerProcess(std::vector<std::string> options = {});
+  ~ServerProcess();
+  ServerProcess(const ServerProcess&) = delete;
+  ServerProcess& operator=(const ServerProcess&) = delete;
+
+  unsigned short port() const { return port_; }
+  int roomsAtStart() const { return roomsAtStart_; }
+  const std::filesystem::path& store() const { return store_; }
+
+  // Kills the server at once (SIGKILL), as a crash or a power cut would.
+  void kill();
+  // Starts it again on the same port with the same store and options.
+  void restart();
+
+ private:
+  void start(const std::string& listen);
+
+  std::filesystem::path folder_, store_;
+  std::vector<std::string> options_;
+  pid_t pid_ = -1;
+  unsigned short port_ = 0;
+  int roomsAtStart_ = 0;
+};

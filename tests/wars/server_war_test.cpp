@@ -1,0 +1,247 @@
+// Network wars between two skarnfeld-headless processes through the real skarnfeld-server,
+// started on 127.0.0.1 and a free port: the same strikes and totals on both machines and
+// the server, and the war going on after a player's machine or the server went down.
+#include <gtest/gtest.h>
+
+#include <filesystem>
+#include <fstream>
+#include <map>
+#include <optional>
+#include <sstream>
+#include <string>
+#include <variant>
+#include <vector>
+
+#include "protocol/codec.h"
+#include "tests/scoring/top_ten_bytes.h"
+#include "tests/server/server_process.h"
+#include "tests/support/file_text.h"
+#include "tests/support/game_folder.h"
+#include "tests/wars/headless_client.h"
+#include "tests/wars/network_scripts.h"
+
+namespace {
+
+namespace fs = std::filesystem;
+using namespace network_scripts;
+
+// The casualty totals of a screen's text: the three numbers after "Deaths".
+std::vector<long long> shownTotals(const std::string& screen) {
+  std::vector<long long> totals;
+  std::istringstream lines(screen);
+  for (std::string line; std::getline(lines, line);) {
+    const size_t at = line.find("Deaths");
+    if (at == std::string::npos) continue;
+    std::string digits;
+    for (char c : line.substr(at)) {
+      if (c >= '0' && c <= '9') digits += c;
+    }
+    totals.push_back(std::stoll(digits));
+  }
+  return totals;
+}
+
+// The server's totals of each round's reveal that the player received, by round.
+std::map<int, std::vector<long long>> revealedTotals(const std::string& linkLog) {
+  std::map<int, std::vector<long long>> totals;
+  std::istringstream lines(linkLog);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("received ", 0) != 0) continue;
+    auto decoded = protocol::decodeServerMessage(line.substr(9));
+    if (!decoded.message) continue;
+    if (const auto* reveal = std::get_if<protocol::Reveal>(&*decoded.message))
+      totals[reveal->round] = {reveal->deaths.begin(), reveal->deaths.end()};
+  }
+  return totals;
+}
+
+// The game messages a player sent, as link.log has them.
+std::vector<std::string> sentTypes(const std::string& linkLog) {
+  std::vector<std::string> types;
+  std::istringstream lines(linkLog);
+  for (std::string line; std::getline(lines, line);) {
+    if (line.rfind("sent ", 0) != 0) continue;
+    auto decoded = protocol::decodeClientMessage(line.substr(5));
+    if (!decoded.message) {
+      types.push_back("undecodable");
+    } else if (const auto* plan = std::get_if<protocol::Plan>(&*decoded.message)) {
+      types.push_back("plan " + std::to_string(plan->round));
+    } else if (const auto* answer = std::get_if<protocol::Answer>(&*decoded.message)) {
+      types.push_back(std::string("answer ") + protocol::replyName(answer->reply));
+    } else {
+      types.push_back("other");
+    }
+  }
+  return types;
+}
+
+// A Top 10 that no network war may touch.
+std::vector<uint8_t> topTen() {
+  std::vector<uint8_t> bytes;
+  for (int place = 0; place < 10; ++place) {
+    std::vector<uint8_t> one = topTenRecord("Kept " + std::to_string(place), 100 - place);
+    bytes.insert(bytes.end(), one.begin(), one.end());
+  }
+  return bytes;
+}
+
+// The server and the two players' folders, each with its game folder and its seats.
+class ServerWar : public testing::Test {
+ protected:
+  void SetUp() override {
+    for (const char* name : {"nato", "wto"}) {
+      const fs::path folder = scratch.path() / name;
+      prepareGameFolder(folder);
+      std::ofstream(folder / "game" / "TOP10.DAT", std::ios::binary)
+          .write(reinterpret_cast<const char*>(topTen().data()), 220);
+    }
+  }
+  HeadlessClient::Setup nato(const std::string& code = "") const {
+    if (code.empty()) return {scratch.path() / "nato", url(), {"--host"}};
+    return {scratch.path() / "nato", url(), {"--join", code}};
+  }
+  HeadlessClient::Setup wto(const std::string& code) const {
+    return {scratch.path() / "wto", url(), {"--join", code}};
+  }
+  std::string url() const { return "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws"; }
+
+  // Both game folders hold the game's files and the Top 10 as they were, nothing else.
+  void expectGameFoldersUntouched() const {
+    for (const char* name : {"nato", "wto"}) {
+      const fs::path game = scratch.path() / name / "game";
+      int files = 0;
+      for (const auto& entry : fs::directory_iterator(game)) {
+        ++files;
+        const std::string file = entry.path().filename().string();
+        if (file == "TOP10.DAT") continue;
+        EXPECT_EQ(fileText(entry.path()), fileText(fs::path(SKARNFELD_SOURCE_DIR) / "data" / file))
+            << name << " " << file;
+      }
+      EXPECT_EQ(files, 7) << name << ": six files of the game and the Top 10";
+      const std::string kept = fileText(game / "TOP10.DAT");
+      EXPECT_EQ(std::vector<uint8_t>(kept.begin(), kept.end()), topTen()) << name;
+    }
+  }
+
+  GameFolder scratch{GameFolder::empty};
+  ServerProcess server{{"--grace", "300"}};
+};
+
+// The same screen of both machines' strikes, and the totals equal to the server's.
+void expectSameStrike(const HeadlessClient& nato, const HeadlessClient& wto,
+                      const std::string& shot, int round) {
+  const std::string natoScreen = nato.file(shot + ".txt"), wtoScreen = wto.file(shot + ".txt");
+  ASSERT_FALSE(natoScreen.empty()) << shot;
+  EXPECT_EQ(natoScreen, wtoScreen) << shot << ": the same hits, times and totals";
+  const std::vector<long long> shown = shownTotals(natoScreen);
+  EXPECT_EQ(shown.size(), 3u) << shot;
+  EXPECT_EQ(revealedTotals(nato.file("link.log"))[round], shown) << shot << ": NATO's";
+  EXPECT_EQ(revealedTotals(wto.file("link.log"))[round], shown) << shot << ": the WTO's";
+}
+
+TEST_F(ServerWar, AWholeWarWithASecondStrikeHasTheSameTotalsEverywhere) {
+  HeadlessClient natoPlayer(
+      nato(),
+      toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) + strike("second") + quit,
+      "war");
+  const std::string code = natoPlayer.roomCode();
+  ASSERT_FALSE(code.empty()) << natoPlayer.file("stderr.txt");
+  HeadlessClient wtoPlayer(
+      wto(code),
+      toTheWar + plan(2) + strike("first") + yesAtQuestion + plan(2, 2) + strike("second") + quit,
+      "war");
+  EXPECT_EQ(natoPlayer.finish(), 0) << natoPlayer.file("stderr.txt");
+  EXPECT_EQ(wtoPlayer.finish(), 0) << wtoPlayer.file("stderr.txt");
+  expectSameStrike(natoPlayer, wtoPlayer, "first", 1);
+  expectSameStrike(natoPlayer, wtoPlayer, "second", 2);
+  EXPECT_EQ(sentTypes(natoPlayer.file("link.log")),
+            (std::vector<std::string>{"plan 1", "answer yes", "plan 2"}));
+  expectGameFoldersUntouched();
+}
+
+TEST_F(ServerWar, AMachineKilledAfterItsPlanKeepsThePlanSentWhenStartedAgain) {
+  HeadlessClient first(nato(), toTheWar + plan(1) + "expect Waiting for the WTO's plan\n", "first");
+  const std::string code = first.roomCode();
+  ASSERT_FALSE(code.empty());
+  ASSERT_TRUE(first.logShows("\"type\":\"plan_accepted\""));
+  first.kill();
+
+  // Started again with --join, the kept seat is taken up: no planning screen, the wait.
+  HeadlessClient again(
+      nato(code),
+      toTheWar + "expect Waiting for the WTO's plan\n" + strike("first") + endAtQuestion + quit,
+      "again");
+  ASSERT_TRUE(again.logShows("\"type\":\"resumed\""));
+  HeadlessClient wtoPlayer(wto(code),
+                           toTheWar + plan(2) + strike("first") +
+                               "expect The NATO player has ended the war.\n"
+                               "expect Press any key to continue.\nkey enter\n" +
+                               quit,
+                           "war");
+  EXPECT_EQ(again.finish(), 0) << again.file("stderr.txt");
+  EXPECT_EQ(wtoPlayer.finish(), 0) << wtoPlayer.file("stderr.txt");
+  expectSameStrike(again, wtoPlayer, "first", 1);
+  EXPECT_EQ(sentTypes(again.file("link.log")), std::vector<std::string>{"answer end"});
+  expectGameFoldersUntouched();
+}
+
+TEST_F(ServerWar, AMachineGoneDuringTheStrikeRejoinsAtTheSecondStrikeQuestion) {
+  HeadlessClient natoPlayer(
+      nato(),
+      toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) + strike("second") + quit,
+      "war");
+  const std::string code = natoPlayer.roomCode();
+  ASSERT_FALSE(code.empty());
+  // The script ends at the totals, under the world map: the run stops there, mid-strike.
+  HeadlessClient gone(wto(code),
+                      toTheWar + plan(2) + "expect Total Neatral Deaths are\nshot first\n", "gone");
+  EXPECT_EQ(gone.finish(), 3);
+  ASSERT_TRUE(natoPlayer.logShows("\"type\":\"answer\""));
+  HeadlessClient back(wto(code), toTheWar + yesAtQuestion + plan(2, 2) + strike("second") + quit,
+                      "back");
+  EXPECT_EQ(back.finish(), 0) << back.file("stderr.txt");
+  EXPECT_EQ(natoPlayer.finish(), 0) << natoPlayer.file("stderr.txt");
+  expectSameStrike(natoPlayer, gone, "first", 1);
+  expectSameStrike(natoPlayer, back, "second", 2);
+  EXPECT_EQ(sentTypes(back.file("link.log")), (std::vector<std::string>{"answer yes", "plan 2"}));
+  expectGameFoldersUntouched();
+}
+
+TEST_F(ServerWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemselves) {
+  HeadlessClient natoPlayer(
+      nato(),
+      toTheWar + plan(1) + "expect The server cannot be reached. Trying again.\n" +
+          strike("first") + yesAtQuestion + plan(1, 2) + strike("second") + quit,
+      "war");
+  const std::string code = natoPlayer.roomCode();
+  ASSERT_FALSE(code.empty());
+  // Down while NATO waits for the WTO's plan.
+  ASSERT_TRUE(natoPlayer.logShows("\"type\":\"plan_accepted\""));
+  server.kill();
+  ASSERT_TRUE(natoPlayer.logShows("presence server_lost"));
+  server.restart();
+  ASSERT_TRUE(natoPlayer.logShows("\"type\":\"resumed\""));
+
+  // Down again at the question, NATO's answer in and the WTO answering three seconds
+  // after it is asked: the answer typed while the server is down goes once it is back.
+  HeadlessClient wtoPlayer(wto(code),
+                           toTheWar + plan(2) + strike("first") +
+                               "expect Proceed with second strike ?\nafter 3\nline y\n" +
+                               plan(2, 2) + strike("second") + quit,
+                           "war");
+  ASSERT_TRUE(natoPlayer.logShows("sent {\"v\":1,\"type\":\"answer\""));
+  ASSERT_TRUE(wtoPlayer.logShows("\"type\":\"reveal\""));
+  server.kill();
+  ASSERT_TRUE(wtoPlayer.logShows("sent {\"v\":1,\"type\":\"answer\""));
+  server.restart();
+
+  EXPECT_EQ(natoPlayer.finish(), 0) << natoPlayer.file("stderr.txt");
+  EXPECT_EQ(wtoPlayer.finish(), 0) << wtoPlayer.file("stderr.txt");
+  expectSameStrike(natoPlayer, wtoPlayer, "first", 1);
+  expectSameStrike(natoPlayer, wtoPlayer, "second", 2);
+  EXPECT_EQ(sentTypes(natoPlayer.file("link.log")),
+            (std::vector<std::string>{"plan 1", "answer yes", "plan 2"}));
+  expectGameFoldersUntouched();
+}
+
+}  // namespace
