@@ -48,6 +48,7 @@ set(stage ${stageRoot}/${SKARNFELD_WINDOWS_NAME})
 add_custom_target(windows_stage
   COMMAND ${CMAKE_COMMAND} -E rm -rf ${stageRoot}
   COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${stage} --strip
+  COMMAND ${CMAKE_STRIP} ${stage}/SDL2.dll
   DEPENDS skarnfeld
   COMMENT "Staging the Windows edition in ${stage}"
   VERBATIM)
