@@ -250,4 +250,28 @@ TEST_F(ServerWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemselves
   expectGameFoldersUntouched();
 }
 
+TEST_F(ServerWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
+  HeadlessClient natoPlayer(nato(), toTheWar + plan(1) + "expect Waiting for the WTO's plan\n",
+                            "war");
+  const std::string code = natoPlayer.roomCode();
+  ASSERT_FALSE(code.empty());
+  HeadlessClient wtoPlayer(wto(code), toTheWar + "expect Enter cities to launch from\n", "war");
+  ASSERT_TRUE(natoPlayer.logShows("presence present"));
+  struct Case {
+    const char* name;
+    std::string code;
+  };
+  const Case cases[] = {{"no such room", "ZZZZ-ZZZZ"}, {"a full room", code}};
+  for (const Case& c : cases) {
+    // A third player of its own, with no seat kept.
+    const fs::path folder = scratch.path() / (std::string("third ") + c.name);
+    prepareGameFolder(folder);
+    HeadlessClient third({folder, url(), {"--join", c.code}}, toTheWar + quit, "refused");
+    EXPECT_EQ(third.finish(), 5) << c.name;
+    EXPECT_NE(third.file("stderr.txt").find("skarnfeld-headless: the server refused the seat: "),
+              std::string::npos)
+        << c.name << ": " << third.file("stderr.txt");
+  }
+}
+
 }  // namespace
