@@ -50,6 +50,7 @@ class NetworkWar {
  private:
   void takeUp(const protocol::Resumed& resumed);
   void take(const protocol::ServerMessage& message);
+  void takeDecision(const protocol::Decision& d);
   void takeAll();
   void rebuildRound(const protocol::Reveal& reveal);
   std::optional<protocol::Reveal> revealOf(const std::vector<protocol::Reveal>& reveals) const;
@@ -68,12 +69,12 @@ class NetworkWar {
   const int opponent = 3 - pc::linkSeat();
   int war = 1, round = 1;
   bool mineSent = false;
-  bool struck = false;  // this round's strike was fought, or rebuilt after a restart
+  bool restartedAtQuestion = false;  // the first strike was fought before a restart
   std::optional<Reply> mineAnswer;
   std::optional<protocol::Reveal> reveal;  // of this round
   std::optional<protocol::Decision> decision;
   std::optional<std::string> refusal;  // why the server refused this machine's plan
-  bool endAsked = false;               // end_war sent, the opponent being away too long
+  bool endAsked = false;  // end_war sent, the other player being away past the grace period
 };
 
 std::optional<protocol::Reveal> NetworkWar::revealOf(
@@ -106,7 +107,7 @@ void NetworkWar::takeUp(const protocol::Resumed& resumed) {
   mineSent = resumed.minePlan.has_value();
   if (resumed.phase == protocol::Phase::answering) {
     reveal = revealOf(resumed.reveals);
-    struck = true;
+    restartedAtQuestion = true;
     mineAnswer = resumed.mineAnswer;
   }
 }
@@ -116,8 +117,7 @@ void NetworkWar::take(const protocol::ServerMessage& message) {
   if (const auto* r = std::get_if<protocol::Reveal>(&message)) {
     if (r->war == war && r->round == round) reveal = *r;
   } else if (const auto* d = std::get_if<protocol::Decision>(&message)) {
-    // The first strike's "yes" is not taken again for the second.
-    if (d->war == war && !(round == 2 && d->secondStrike)) decision = *d;
+    takeDecision(*d);
   } else if (const auto* a = std::get_if<protocol::PlanAccepted>(&message)) {
     if (a->war == war && a->round == round) mineSent = true;
   } else if (const auto* e = std::get_if<protocol::Error>(&message)) {
@@ -125,12 +125,17 @@ void NetworkWar::take(const protocol::ServerMessage& message) {
   } else if (const auto* resumed = std::get_if<protocol::Resumed>(&message)) {
     // Back after a lost connection: what came meanwhile is in the server's account.
     if (!reveal) reveal = revealOf(resumed->reveals);
-    if (resumed->decision && resumed->decision->war == war) decision = resumed->decision;
+    if (resumed->decision) takeDecision(*resumed->decision);
     if (resumed->war == war && resumed->round > round && !decision)
       decision = protocol::Decision{war, 1, true, 0};
     if (round == 1 && resumed->mineAnswer) mineAnswer = resumed->mineAnswer;
     if (resumed->war > war && !decision) decision = protocol::Decision{war, round, false, 0};
   }
+}
+
+void NetworkWar::takeDecision(const protocol::Decision& d) {
+  // The first strike's "yes" is not taken again for the second.
+  if (d.war == war && !(round == 2 && d.secondStrike)) decision = d;
 }
 
 void NetworkWar::takeAll() {
@@ -195,7 +200,6 @@ bool NetworkWar::fightRound() {
   if (!reveal) return false;
   enterRevealedPlans(*reveal);
   runStrike();
-  struck = true;
   if (!totalsAgree(reveal->deaths)) showServerTotals(reveal->deaths);
   return true;
 }
@@ -260,7 +264,7 @@ void NetworkWar::play() {
   if (resumed) takeUp(*resumed);
 
   if (round == 1) {
-    if (!struck && !fightRound()) {
+    if (!restartedAtQuestion && !fightRound()) {
       settle();
     } else if (secondStrikeAgreed()) {
       round = 2;

@@ -207,6 +207,17 @@ TEST(NetworkWar, TheWtoTakesTheSecondFiveSubmarinesAndCanEndTheWar) {
   EXPECT_EQ(std::get<protocol::Plan>(*plan.message).plan, planOf(2));
 }
 
+TEST(NetworkWar, ChoiceThreeAgainIsTheRematchInTheSameRoom) {
+  LinkedGame game(1);
+  EXPECT_EQ(game.play(toTheMenu + planScript(1) + strikeKeys + endAtQuestion +
+                      "expect Enter number of option\nline 3\n" + planScript(1) + strikeKeys +
+                      endAtQuestion + quit),
+            0);
+  EXPECT_TRUE(game.host.scriptFinished());
+  EXPECT_EQ(sentKinds(game.peer),
+            (std::vector<std::string>{"plan 1 1", "answer end", "plan 2 1", "answer end"}));
+}
+
 TEST(NetworkWar, TheOtherPlayersEndOfTheWarClosesTheQuestion) {
   LinkedGame game(1);
   game.host.at("Proceed with second strike ?", [&] {

@@ -65,7 +65,7 @@ std::vector<std::string> sentTypes(const std::string& linkLog) {
     if (!decoded.message) {
       types.push_back("undecodable");
     } else if (const auto* plan = std::get_if<protocol::Plan>(&*decoded.message)) {
-      types.push_back("plan " + std::to_string(plan->round));
+      types.push_back((plan->war > 1 ? "rematch plan " : "plan ") + std::to_string(plan->round));
     } else if (const auto* answer = std::get_if<protocol::Answer>(&*decoded.message)) {
       types.push_back(std::string("answer ") + protocol::replyName(answer->reply));
     } else {
@@ -127,6 +127,9 @@ class ServerWar : public testing::Test {
   ServerProcess server{{"--grace", "300"}};
 };
 
+const std::string endedByNato =
+    "expect The NATO player has ended the war.\nexpect Press any key to continue.\nkey enter\n";
+
 // The same screen of both machines' strikes, and the totals equal to the server's.
 void expectSameStrike(const HeadlessClient& nato, const HeadlessClient& wto,
                       const std::string& shot, int round) {
@@ -140,22 +143,29 @@ void expectSameStrike(const HeadlessClient& nato, const HeadlessClient& wto,
 }
 
 TEST_F(ServerWar, AWholeWarWithASecondStrikeHasTheSameTotalsEverywhere) {
-  HeadlessClient natoPlayer(
-      nato(),
-      toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) + strike("second") + quit,
-      "war");
+  // Then choice "3" again: the rematch in the same room, which NATO ends at the question.
+  const std::string rematch = "expect Enter number of option\nline 3\n";
+  HeadlessClient natoPlayer(nato(),
+                            toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) +
+                                strike("second") + rematch + plan(1) + strike() + endAtQuestion +
+                                quit,
+                            "war");
   const std::string code = natoPlayer.roomCode();
   ASSERT_FALSE(code.empty()) << natoPlayer.file("stderr.txt");
-  HeadlessClient wtoPlayer(
-      wto(code),
-      toTheWar + plan(2) + strike("first") + yesAtQuestion + plan(2, 2) + strike("second") + quit,
-      "war");
+  HeadlessClient wtoPlayer(wto(code),
+                           toTheWar + plan(2) + strike("first") + yesAtQuestion + plan(2, 2) +
+                               strike("second") + rematch + plan(2) + strike("rematch") +
+                               endedByNato + quit,
+                           "war");
   EXPECT_EQ(natoPlayer.finish(), 0) << natoPlayer.file("stderr.txt");
   EXPECT_EQ(wtoPlayer.finish(), 0) << wtoPlayer.file("stderr.txt");
   expectSameStrike(natoPlayer, wtoPlayer, "first", 1);
   expectSameStrike(natoPlayer, wtoPlayer, "second", 2);
-  EXPECT_EQ(sentTypes(natoPlayer.file("link.log")),
-            (std::vector<std::string>{"plan 1", "answer yes", "plan 2"}));
+  EXPECT_EQ(
+      sentTypes(natoPlayer.file("link.log")),
+      (std::vector<std::string>{"plan 1", "answer yes", "plan 2", "rematch plan 1", "answer end"}));
+  EXPECT_EQ(shownTotals(wtoPlayer.file("rematch.txt")), shownTotals(natoPlayer.file("first.txt")))
+      << "the rematch starts from the whole world again";
   expectGameFoldersUntouched();
 }
 
@@ -172,11 +182,7 @@ TEST_F(ServerWar, AMachineKilledAfterItsPlanKeepsThePlanSentWhenStartedAgain) {
       toTheWar + "expect Waiting for the WTO's plan\n" + strike("first") + endAtQuestion + quit,
       "again");
   ASSERT_TRUE(again.logShows("\"type\":\"resumed\""));
-  HeadlessClient wtoPlayer(wto(code),
-                           toTheWar + plan(2) + strike("first") +
-                               "expect The NATO player has ended the war.\n"
-                               "expect Press any key to continue.\nkey enter\n" +
-                               quit,
+  HeadlessClient wtoPlayer(wto(code), toTheWar + plan(2) + strike("first") + endedByNato + quit,
                            "war");
   EXPECT_EQ(again.finish(), 0) << again.file("stderr.txt");
   EXPECT_EQ(wtoPlayer.finish(), 0) << wtoPlayer.file("stderr.txt");
@@ -242,6 +248,30 @@ TEST_F(ServerWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemselves
   EXPECT_EQ(sentTypes(natoPlayer.file("link.log")),
             (std::vector<std::string>{"plan 1", "answer yes", "plan 2"}));
   expectGameFoldersUntouched();
+}
+
+TEST_F(ServerWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
+  HeadlessClient natoPlayer(nato(), toTheWar + plan(1) + "expect Waiting for the WTO's plan\n",
+                            "war");
+  const std::string code = natoPlayer.roomCode();
+  ASSERT_FALSE(code.empty());
+  HeadlessClient wtoPlayer(wto(code), toTheWar + "expect Enter cities to launch from\n", "war");
+  ASSERT_TRUE(natoPlayer.logShows("presence present"));
+  struct Case {
+    const char* name;
+    std::string code;
+  };
+  const Case cases[] = {{"no such room", "ZZZZ-ZZZZ"}, {"a full room", code}};
+  for (const Case& c : cases) {
+    // A third player of its own, with no seat kept.
+    const fs::path folder = scratch.path() / (std::string("third ") + c.name);
+    prepareGameFolder(folder);
+    HeadlessClient third({folder, url(), {"--join", c.code}}, toTheWar + quit, "refused");
+    EXPECT_EQ(third.finish(), 5) << c.name;
+    EXPECT_NE(third.file("stderr.txt").find("skarnfeld-headless: the server refused the seat: "),
+              std::string::npos)
+        << c.name << ": " << third.file("stderr.txt");
+  }
 }
 
 }  // namespace
