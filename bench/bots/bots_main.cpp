@@ -1,6 +1,13 @@
 // skarnfeld_bots: a load of bot players for skarnfeld-server. Each room is a pair of bots
 // that creates and joins it, then plays its wars as players do; the report gives the time
-// from the second plan of a round to both reveals, the errors and the messages lost.
+// from the second plan of a round to both reveals, the errors and the messages lost. The
+// rooms may be shared out among several processes, since each holds as many connections
+// as its limit of open files allows.
+#include <sys/mman.h>
+#include <sys/resource.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
 #include <algorithm>
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/address.hpp>
@@ -9,7 +16,6 @@
 #include <iostream>
 #include <memory>
 #include <string>
-#include <thread>
 #include <vector>
 
 #include "bench/bots/city_choices.h"
@@ -23,7 +29,7 @@ using Clock = std::chrono::steady_clock;
 struct Options {
   std::vector<BotConnection::Endpoint> servers;
   long rooms = 200;
-  int threads = 1;
+  int processes = 1;
   long roomsPerSecond = 500;
   std::chrono::seconds seatingLimit{120};  // for the last room to be seated
   std::chrono::seconds playLimit{300};     // for the last room to finish its wars
@@ -33,7 +39,7 @@ struct Options {
 };
 
 const char* usage =
-    "usage: skarnfeld_bots --server HOST:PORT [--server HOST:PORT] [--rooms N] [--threads N]\n"
+    "usage: skarnfeld_bots --server HOST:PORT [--server HOST:PORT] [--rooms N] [--processes N]\n"
     "                      [--rate ROOMS_PER_SECOND] [--wars N] [--think MIN:MAX]\n"
     "                      [--answer MIN:MAX] [--limit SECONDS] [--data DIR] [--seed N]\n"
     "With two servers each room's host sits on one and its guest on the other.\n"
@@ -65,8 +71,8 @@ Options parse(int argc, char** argv) {
       options.servers.push_back(endpointOf(value));
     else if (name == "--rooms")
       options.rooms = std::stol(value);
-    else if (name == "--threads")
-      options.threads = std::stoi(value);
+    else if (name == "--processes")
+      options.processes = std::stoi(value);
     else if (name == "--rate")
       options.roomsPerSecond = std::stol(value);
     else if (name == "--wars")
@@ -87,20 +93,20 @@ Options parse(int argc, char** argv) {
   if (options.servers.empty() || options.servers.size() > 2) {
     throw std::invalid_argument("one or two servers");
   }
-  if (options.rooms < 1 || options.threads < 1 || options.roomsPerSecond < 1 ||
+  if (options.rooms < 1 || options.processes < 1 || options.roomsPerSecond < 1 ||
       options.scenario.wars < 1) {
-    throw std::invalid_argument("rooms, threads, rate and wars are at least 1");
+    throw std::invalid_argument("rooms, processes, rate and wars are at least 1");
   }
   return options;
 }
 
-// One thread's rooms: started at its share of the rate, played once every room of the
+// One process's rooms: started at its share of the rate, played once every room of the
 // run is seated, stopped once every room is done or the time is up.
 class Worker {
  public:
   Worker(const Options& options, const CityChoices& choices, RunCounts& counts, int index)
       : options_(options), counts_(counts), timer_(io_) {
-    for (long room = index; room < options.rooms; room += options.threads) {
+    for (long room = index; room < options.rooms; room += options.processes) {
       const size_t host = static_cast<size_t>(room) % options.servers.size();
       const size_t guest = (host + 1) % options.servers.size();
       matches_.push_back(std::make_unique<Match>(io_, options.servers[host], options.servers[guest],
@@ -121,7 +127,7 @@ class Worker {
 
   void tick() {
     const auto elapsed = std::chrono::duration<double>(Clock::now() - begun_).count();
-    const double share = static_cast<double>(options_.roomsPerSecond) / options_.threads;
+    const double share = static_cast<double>(options_.roomsPerSecond) / options_.processes;
     const size_t due = std::min(matches_.size(), static_cast<size_t>(elapsed * share) + 1);
     while (started_ < due) matches_[started_++]->start();
     if (!playing_ && (counts_.seated == options_.rooms ||
@@ -176,6 +182,55 @@ void report(const Options& options, const Tally& tally, double seconds) {
   std::printf("lost messages %ld\n", tally.lost);
 }
 
+// Every connection takes a descriptor: allow as many as the system lets this process.
+void raiseDescriptorLimit() {
+  rlimit limit{};
+  if (getrlimit(RLIMIT_NOFILE, &limit) == 0 && limit.rlim_cur < limit.rlim_max) {
+    limit.rlim_cur = limit.rlim_max;
+    setrlimit(RLIMIT_NOFILE, &limit);
+  }
+}
+
+// Runs each process's worker in a child of its own and merges what they tally.
+bool runProcesses(const Options& options, const CityChoices& choices, Tally& total) {
+  // The counts every process's rooms wait on, in memory the children share.
+  void* shared =
+      mmap(nullptr, sizeof(RunCounts), PROT_READ | PROT_WRITE, MAP_SHARED | MAP_ANONYMOUS, -1, 0);
+  if (shared == MAP_FAILED) return false;
+  RunCounts* counts = new (shared) RunCounts;
+  std::vector<std::pair<pid_t, std::FILE*>> children;
+  for (int index = 0; index < options.processes; ++index) {
+    int ends[2];
+    if (pipe(ends) != 0) return false;
+    std::fflush(nullptr);
+    const pid_t child = fork();
+    if (child < 0) return false;
+    if (child == 0) {
+      close(ends[0]);
+      Worker worker(options, choices, *counts, index);
+      worker.run();
+      std::FILE* out = fdopen(ends[1], "w");
+      writeTally(worker.tally(), out);
+      std::fclose(out);
+      _exit(0);
+    }
+    close(ends[1]);
+    children.emplace_back(child, fdopen(ends[0], "r"));
+  }
+  bool whole = true;
+  for (auto [child, in] : children) {
+    readTally(total, in);
+    std::fclose(in);
+    int status = 0;
+    if (waitpid(child, &status, 0) != child || !WIFEXITED(status) || WEXITSTATUS(status) != 0) {
+      total.error("a process of bots failed");
+      whole = false;
+    }
+  }
+  munmap(shared, sizeof(RunCounts));
+  return whole;
+}
+
 }  // namespace
 
 int main(int argc, char** argv) {
@@ -193,17 +248,10 @@ int main(int argc, char** argv) {
     std::cerr << "skarnfeld_bots: " << failure.what() << "\n";
     return 2;
   }
-  RunCounts counts;
-  std::vector<std::unique_ptr<Worker>> workers;
-  for (int index = 0; index < options.threads; ++index) {
-    workers.push_back(std::make_unique<Worker>(options, choices, counts, index));
-  }
+  raiseDescriptorLimit();
   const Clock::time_point begun = Clock::now();
-  std::vector<std::thread> threads;
-  for (auto& worker : workers) threads.emplace_back([&worker] { worker->run(); });
-  for (std::thread& thread : threads) thread.join();
   Tally total;
-  for (auto& worker : workers) total.merge(worker->tally());
+  if (!runProcesses(options, choices, total)) std::cerr << "skarnfeld_bots: a process failed\n";
   report(options, total, std::chrono::duration<double>(Clock::now() - begun).count());
   return total.errorCount() == 0 && total.lost == 0 ? 0 : 1;
 }

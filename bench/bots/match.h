@@ -24,7 +24,7 @@ struct Scenario {
   std::chrono::milliseconds answerMin{1000}, answerMax{5000};  // and over the answer
 };
 
-// Counts shared by the matches of every thread.
+// Counts shared by the matches of every process (in memory they share).
 struct RunCounts {
   std::atomic<long> seated{0};  // rooms with both seats taken (or given up)
   std::atomic<long> done{0};    // rooms finished (or given up)

@@ -1,7 +1,8 @@
 #pragma once
-// What the bots of one thread saw: the reveal latencies, the errors by kind and the
-// messages that never came. The threads' tallies are merged for the report.
+// What the bots of one process saw: the reveal latencies, the errors by kind and the
+// messages that never came. The processes' tallies are merged for the report.
 #include <chrono>
+#include <cstdio>
 #include <map>
 #include <string>
 #include <vector>
@@ -18,6 +19,11 @@ struct Tally {
   void merge(const Tally& other);
   long errorCount() const;
 };
+
+// A tally as lines of text, for a process of bots to hand its tally to the one that
+// reports; readTally adds the lines it reads to the tally.
+void writeTally(const Tally& tally, std::FILE* file);
+void readTally(Tally& tally, std::FILE* file);
 
 // The value below which the given share (0 to 1) of the sorted values lies.
 double percentile(std::vector<double> values, double share);
