@@ -2,8 +2,11 @@
 # when any of them is missing. Sourced by ./run, ./test,
 # .ci/run and packaging/build_deb.sh.
 skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev libspeechd-dev zlib1g-dev console-setup-linux"
-# The network war: its protocol (Boost.JSON, from headers), the server (Boost.Beast, SQLite).
-skarnfeld_network_packages="libboost1.81-dev libboost-json1.81-dev libsqlite3-dev"
+# The network war: its protocol (Boost.JSON, from headers), the server (Boost.Beast, SQLite)
+# and its tests' wss client (OpenSSL). CI also runs the documented nginx example (skipped
+# without nginx), which needs nginx and openssl for a test certificate.
+skarnfeld_network_packages="libboost1.81-dev libboost-json1.81-dev libsqlite3-dev libssl-dev"
+skarnfeld_proxy_test_packages="nginx openssl"
 skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick speech-dispatcher"
 # The Debian package: its build, lintian and the validators, and the chroot test.
 skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils man-db
