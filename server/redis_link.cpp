@@ -90,6 +90,7 @@ void RedisLink::connect() {
     if (error) return lose("cannot connect: " + error.message());
     if (!channels_.empty()) queued_ = subscription();  // a subscribing link sends nothing else
     up();
+    if (onReconnected) onReconnected();
   });
 }
 

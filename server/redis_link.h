@@ -35,8 +35,9 @@ class RedisLink {
   // Makes this a subscribing link: the channels are taken again after every reconnect.
   void subscribe(std::vector<std::string> channels, Message onMessage);
 
-  // Each time the link is lost.
+  // Each time the link is lost, and each time it is up again after a loss.
   std::function<void()> onLost;
+  std::function<void()> onReconnected;
 
  private:
   void connect();

@@ -62,9 +62,12 @@ void SharedHall::attach(RedisLink& commands, RedisLink& subscriber) {
   commands_ = &commands;
   subscriber.subscribe({redis_keys::channelOf(instance_), redis_keys::everyone},
                        [this](std::string_view, std::string_view payload) { hear(payload); });
-  // Whoever relayed with an earlier run of this instance lets go of it.
-  publish(redis_keys::everyone, {Kind::restarted, instance_, 0, 0, "", ""});
+  announce();  // whoever relayed with an earlier run of this instance lets go of it
   beat();
+}
+
+void SharedHall::announce() {
+  publish(redis_keys::everyone, {Kind::restarted, instance_, 0, 0, "", ""});
 }
 
 void SharedHall::detach() {

@@ -36,6 +36,9 @@ class SharedHall : public Hall {
   void beat();
   // Redis was lost: messages may have been lost with it, so every relay ends.
   void forgetAll();
+  // Tells every instance that this one has (re)started: they let go of what they relayed
+  // with it.
+  void announce();
 
   const std::string& instance() const { return instance_; }
 

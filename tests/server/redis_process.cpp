@@ -8,6 +8,7 @@
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <chrono>
+#include <cstdio>
 #include <stdexcept>
 #include <thread>
 #include <vector>
@@ -76,4 +77,15 @@ RedisProcess::~RedisProcess() {
   }
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
+}
+
+std::string RedisProcess::command(const std::string& words) const {
+  const std::string line = "redis-cli -p " + std::to_string(port_) + " " + words;
+  std::FILE* output = popen(line.c_str(), "r");
+  if (!output) throw std::runtime_error("cannot run " + line);
+  std::string text;
+  char chunk[256];
+  while (std::fgets(chunk, sizeof chunk, output)) text += chunk;
+  pclose(output);
+  return text;
 }

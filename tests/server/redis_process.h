@@ -16,6 +16,8 @@ class RedisProcess {
 
   // "127.0.0.1:PORT", as --redis takes it.
   std::string address() const { return "127.0.0.1:" + std::to_string(port_); }
+  // What redis-cli prints for the command, for example "CLIENT KILL TYPE pubsub".
+  std::string command(const std::string& words) const;
 
  private:
   std::filesystem::path folder_;

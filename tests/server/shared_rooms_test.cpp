@@ -4,6 +4,7 @@
 
 #include <memory>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "tests/server/redis_process.h"
@@ -138,6 +139,31 @@ TEST(SharedRooms, PlayersComeBackOnEitherInstanceAndTheOwnerComesBackFromRedis) 
   EXPECT_EQ(split.wto->expect<Reveal>().deaths, expectedDeaths({}, natoPlan, wtoPlan));
   split.nato->expect<OpponentPlanned>();
   EXPECT_EQ(split.nato->receiveText(), split.wto->frames.back()) << "the same reveal";
+}
+
+TEST(SharedRooms, WhenRedisDropsTheInstancesLinksTheirPlayersComeBackAndNothingIsLost) {
+  SplitRoom split;
+  const PlanBody natoPlan = screenPlan(1, {}, 6);
+  split.nato->send(Plan{1, 1, natoPlan});
+  split.nato->expect<PlanAccepted>();
+  split.wto->expect<OpponentPlanned>();
+
+  // Both instances' listening links: what was relayed meanwhile may be lost, so it ends.
+  split.redis.command("CLIENT KILL TYPE pubsub");
+  EXPECT_TRUE(split.wto->closedByServer());
+  EXPECT_EQ(split.nato->expect<Presence>().opponent, Opponent::away);
+  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  while (split.redis.command("PUBSUB NUMSUB skarnfeld:to:east skarnfeld:to:west") !=
+             "skarnfeld:to:east\n1\nskarnfeld:to:west\n1\n" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+  EXPECT_TRUE(split.resume(2, split.west).opponentSent) << "the links are back by themselves";
+  EXPECT_EQ(split.nato->expect<Presence>().opponent, Opponent::present);
+  const PlanBody wtoPlan = screenPlan(2, {}, 7);
+  split.wto->send(Plan{1, 1, wtoPlan});
+  split.wto->expect<PlanAccepted>();
+  EXPECT_EQ(split.wto->expect<Reveal>().plans[0], natoPlan);
 }
 
 }  // namespace
