@@ -10,8 +10,8 @@ namespace net = boost::asio;
 using net::ip::tcp;
 
 Listener::Listener(net::io_context& io, const tcp::endpoint& endpoint, Hall& hall,
-                   std::optional<std::filesystem::path> webRoot, std::size_t perAddress)
-    : acceptor_(io), hall_(hall), webRoot_(std::move(webRoot)), limit_(perAddress) {
+                   std::optional<std::filesystem::path> webRoot, AddressLimit& limit)
+    : acceptor_(io), hall_(hall), webRoot_(std::move(webRoot)), limit_(limit) {
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(net::socket_base::reuse_address(true));
   acceptor_.bind(endpoint);

@@ -10,9 +10,10 @@
 
 class Listener {
  public:
-  // Binds and listens at once; throws boost::system::system_error when it cannot.
+  // Binds and listens at once; throws boost::system::system_error when it cannot. The
+  // limit outlives the io_context, whose connections hold its tickets.
   Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, Hall& hall,
-           std::optional<std::filesystem::path> webRoot, std::size_t perAddress);
+           std::optional<std::filesystem::path> webRoot, AddressLimit& limit);
   void start();
   boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
 
@@ -22,5 +23,5 @@ class Listener {
   boost::asio::ip::tcp::acceptor acceptor_;
   Hall& hall_;
   std::optional<std::filesystem::path> webRoot_;
-  AddressLimit limit_;
+  AddressLimit& limit_;
 };

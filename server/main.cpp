@@ -82,6 +82,7 @@ int serve(const ServerOptions& options) {
   hall->loadRooms();
   raiseDescriptorLimit();
 
+  AddressLimit limit(options.perAddress);
   net::io_context io(1);
   std::optional<RedisEngine> engine;
   if (sharedHall) {
@@ -92,7 +93,7 @@ int serve(const ServerOptions& options) {
     engine.emplace(io, redis, *redisStore, *sharedHall);
   }
   const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.host), options.port);
-  Listener listener(io, endpoint, *hall, options.web, options.perAddress);
+  Listener listener(io, endpoint, *hall, options.web, limit);
   listener.start();
 
   net::steady_timer ticker(io);

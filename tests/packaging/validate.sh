@@ -31,8 +31,10 @@ cat "$work/desktop"
 [ -s "$work/desktop" ] && failed="$failed desktop-file-validate"
 
 echo "== man --warnings"
-man --warnings -l "$work/root/usr/share/man/man6/skarnfeld.6.gz" 2> "$work/man" > /dev/null ||
-  echo "man failed" >> "$work/man"
+for page in skarnfeld skarnfeld-server; do
+  man --warnings -l "$work/root/usr/share/man/man6/$page.6.gz" 2>> "$work/man" > /dev/null ||
+    echo "man failed on $page.6" >> "$work/man"
+done
 cat "$work/man"
 [ -s "$work/man" ] && failed="$failed man"
 
