@@ -7,7 +7,7 @@
 set -e
 source_root=$(cd "$(dirname "$0")/.." && pwd)
 . "$source_root/tools/build/setup/packages.sh"
-skarnfeld_install $skarnfeld_packages $skarnfeld_network_packages $skarnfeld_net_client_packages $skarnfeld_deb_packages
+skarnfeld_install $skarnfeld_packages $skarnfeld_network_packages $skarnfeld_net_client_packages $skarnfeld_deb_packages $skarnfeld_shared_engine_packages $skarnfeld_shared_engine_test_packages
 out=$(realpath -m "${1:-$source_root/build/deb}")
 [ $# -gt 0 ] && shift
 [ $# -gt 0 ] || set -- -b

@@ -62,7 +62,7 @@ void Hall::create(Client& client) {
     return refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
   }
   std::string code = newRoomCode();
-  while (places_.count(code)) code = newRoomCode();
+  while (places_.count(code) || !store_.claimCode(code)) code = newRoomCode();
   Place& place = places_[code];
   place.room.code = code;
   place.room.tokens[0] = newSeatToken();

@@ -36,13 +36,14 @@ class Hall {
  public:
   using Clock = std::chrono::steady_clock;
   Hall(RoomStore& store, HallOptions options);
+  virtual ~Hall() = default;
 
   // The stored rooms, each seat that was taken away from now on.
   void loadRooms();
   // One text frame from the connection.
-  void receive(Client& client, std::string_view text);
+  virtual void receive(Client& client, std::string_view text);
   // The connection has closed.
-  void leave(Client& client);
+  virtual void leave(Client& client);
   // Grace periods that have run out, and rooms long left; called every second.
   void tick();
 

@@ -7,12 +7,18 @@
 #include <boost/asio/steady_timer.hpp>
 #include <functional>
 #include <iostream>
+#include <memory>
+#include <optional>
 #include <stdexcept>
 
 #include "server/city_files.h"
 #include "server/hall.h"
 #include "server/listener.h"
+#include "server/redis_engine.h"
+#include "server/redis_store.h"
+#include "server/secrets.h"
 #include "server/server_options.h"
+#include "server/shared_hall.h"
 #include "server/sqlite_store.h"
 
 namespace fs = std::filesystem;
@@ -43,17 +49,51 @@ void raiseDescriptorLimit() {
   }
 }
 
+// The name an instance sharing rooms goes by: the one given, else its listening address;
+// with a port picked at start-up, which changes with every start, a random one.
+std::string instanceName(const ServerOptions& options) {
+  if (options.instance) return *options.instance;
+  if (options.port == 0) return "auto-" + newSeatToken().substr(0, 12);
+  return options.host + ":" + std::to_string(options.port);
+}
+
 int serve(const ServerOptions& options) {
   loadCityFiles(options.data ? *options.data : defaultDataFolder());
-  SqliteStore store(options.store.empty() ? defaultStoreFile() : options.store);
-  Hall hall(store, {options.grace, options.maxRooms});
-  hall.loadRooms();
+  // The store and the hall outlive the io_context, whose connections leave the hall as
+  // it goes; the links to Redis go before it.
+  std::unique_ptr<RoomStore> store;
+  std::unique_ptr<Hall> hall;
+  RedisStore* redisStore = nullptr;
+  SharedHall* sharedHall = nullptr;
+  const HallOptions hallOptions{options.grace, options.maxRooms};
+  if (options.redisHost) {
+    const std::string instance = instanceName(options);
+    auto shared = std::make_unique<RedisStore>(*options.redisHost, options.redisPort, instance);
+    auto shares = std::make_unique<SharedHall>(*shared, hallOptions, instance);
+    redisStore = shared.get();
+    sharedHall = shares.get();
+    store = std::move(shared);
+    hall = std::move(shares);
+  } else {
+    store =
+        std::make_unique<SqliteStore>(options.store.empty() ? defaultStoreFile() : options.store);
+    hall = std::make_unique<Hall>(*store, hallOptions);
+  }
+  hall->loadRooms();
   raiseDescriptorLimit();
 
   AddressLimit limit(options.perAddress);
   net::io_context io(1);
+  std::optional<RedisEngine> engine;
+  if (sharedHall) {
+    const net::ip::tcp::endpoint redis =
+        *net::ip::tcp::resolver(io)
+             .resolve(*options.redisHost, std::to_string(options.redisPort))
+             .begin();
+    engine.emplace(io, redis, *redisStore, *sharedHall);
+  }
   const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.host), options.port);
-  Listener listener(io, endpoint, hall, options.web, limit);
+  Listener listener(io, endpoint, *hall, options.web, limit);
   listener.start();
 
   net::steady_timer ticker(io);
@@ -61,7 +101,7 @@ int serve(const ServerOptions& options) {
     ticker.expires_after(std::chrono::seconds(1));
     ticker.async_wait([&](boost::system::error_code error) {
       if (error) return;
-      hall.tick();
+      hall->tick();
       tick();
     });
   };
@@ -73,7 +113,12 @@ int serve(const ServerOptions& options) {
   const std::string shown = bound.address().is_v6() ? "[" + bound.address().to_string() + "]"
                                                     : bound.address().to_string();
   std::cout << "skarnfeld-server listening on " << shown << ":" << bound.port() << " with "
-            << hall.roomCount() << " rooms" << std::endl;
+            << hall->roomCount() << " rooms";
+  if (sharedHall) {
+    std::cout << ", shared through Redis at " << *options.redisHost << ":" << options.redisPort
+              << " as " << sharedHall->instance();
+  }
+  std::cout << std::endl;
   io.run();
   return 0;
 }

@@ -4,14 +4,20 @@
 #include <limits>
 #include <stdexcept>
 
+#include "server/relay_envelope.h"
+
 const char* const serverUsage =
     "Usage: skarnfeld-server [OPTION]...\n"
     "Holds the rooms of network wars of Vorhaxa: Skarnfeld: two players on two machines,\n"
     "each planning in secret. Clients connect to ws://HOST:PORT/ws.\n"
     "\n"
     "  --listen HOST:PORT   where to listen (default 127.0.0.1:8765; port 0 picks a free one)\n"
-    "  --store FILE         the rooms' SQLite file (default\n"
+    "  --store FILE         the rooms' SQLite file, when they are not in Redis (default\n"
     "                       $XDG_DATA_HOME/skarnfeld/skarnfeld-server.db)\n"
+    "  --redis HOST:PORT    keep the rooms in Redis and share them with the other instances\n"
+    "                       using it, so that two players on two instances share a room\n"
+    "  --instance NAME      this instance's name among them, the same after a restart\n"
+    "                       (default: the --listen address)\n"
     "  --data DIR           the folder of the city files NATO.CTY, WTO.CTY and CITY.CTY\n"
     "                       (default: the installed game's data)\n"
     "  --web DIR            also serve the page's files from DIR over HTTP\n"
@@ -41,17 +47,16 @@ long long wholeNumber(const std::string& option, const std::string& text, long l
   return value;
 }
 
-void parseListen(ServerOptions& options, const std::string& text) {
+void parseAddress(const std::string& option, const std::string& text, std::string& host,
+                  unsigned short& port, long long leastPort) {
   const size_t colon = text.rfind(':');
   if (colon == std::string::npos || colon == 0) {
-    throw std::invalid_argument("--listen takes HOST:PORT, not \"" + text + "\"");
+    throw std::invalid_argument(option + " takes HOST:PORT, not \"" + text + "\"");
   }
-  std::string host = text.substr(0, colon);
+  host = text.substr(0, colon);
   if (host.size() > 2 && host.front() == '[' && host.back() == ']')
     host = host.substr(1, host.size() - 2);
-  options.host = host;
-  options.port =
-      static_cast<unsigned short>(wholeNumber("--listen", text.substr(colon + 1), 0, 65535));
+  port = static_cast<unsigned short>(wholeNumber(option, text.substr(colon + 1), leastPort, 65535));
 }
 
 }  // namespace
@@ -67,8 +72,16 @@ ServerOptions parseServerOptions(int argc, char** argv) {
     if (k + 1 >= argc) throw std::invalid_argument("unknown option or value missing: " + option);
     const std::string value = argv[++k];
     if (option == "--listen")
-      parseListen(options, value);
-    else if (option == "--store")
+      parseAddress(option, value, options.host, options.port, 0);
+    else if (option == "--redis")
+      parseAddress(option, value, options.redisHost.emplace(), options.redisPort, 1);
+    else if (option == "--instance") {
+      if (!validInstanceName(value)) {
+        throw std::invalid_argument(
+            "--instance takes a name of letters, digits and \".:_-\", not \"" + value + "\"");
+      }
+      options.instance = value;
+    } else if (option == "--store")
       options.store = value;
     else if (option == "--data")
       options.data = value;

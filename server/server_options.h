@@ -15,6 +15,10 @@ struct ServerOptions {
   std::chrono::seconds grace{300};
   std::size_t perAddress = 64;
   std::size_t maxRooms = 100000;
+  // With a Redis address the rooms are shared with the other instances using it.
+  std::optional<std::string> redisHost;
+  unsigned short redisPort = 6379;
+  std::optional<std::string> instance;  // this instance's name among them
   bool help = false;
 };
 

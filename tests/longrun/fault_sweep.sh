@@ -12,7 +12,7 @@ cd "$(dirname "$0")/../.."
 runs=${1:-all}
 jobs=${2:-$(nproc)}
 . tools/build/setup/packages.sh
-skarnfeld_install $skarnfeld_packages $skarnfeld_network_packages $skarnfeld_test_packages
+skarnfeld_install $skarnfeld_packages $skarnfeld_network_packages $skarnfeld_test_packages $skarnfeld_shared_engine_packages $skarnfeld_shared_engine_test_packages
 dir=build/test
 if [ ! -f "$dir/CMakeCache.txt" ]; then
   cmake -S . -B "$dir" -DCMAKE_BUILD_TYPE=RelWithDebInfo

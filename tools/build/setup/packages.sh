@@ -9,6 +9,10 @@ skarnfeld_network_packages="libboost1.81-dev libboost-json1.81-dev libsqlite3-de
 skarnfeld_proxy_test_packages="nginx openssl"
 # The desktop's client of the network war (host/net): Boost.Beast and Boost.Asio, from headers.
 skarnfeld_net_client_packages="libboost1.81-dev"
+# Several servers sharing their rooms (skarnfeld-server --redis): the hiredis client to
+# build it, and Debian's redis-server for its tests and bench/server.sh, which start their own.
+skarnfeld_shared_engine_packages="libhiredis-dev"
+skarnfeld_shared_engine_test_packages="redis-server"
 skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick speech-dispatcher"
 # The Debian package: its build, lintian and the validators, and the chroot test.
 skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils man-db

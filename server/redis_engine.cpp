@@ -1,0 +1,29 @@
+#include "server/redis_engine.h"
+
+RedisEngine::RedisEngine(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& redis,
+                         RedisStore& store, SharedHall& hall)
+    : store_(store), hall_(hall), commands_(io, redis), subscriber_(io, redis), beat_(io) {
+  store_.attach(&commands_);
+  hall_.attach(commands_, subscriber_);
+  // Whatever went between the instances while a link was down may be lost: this instance
+  // lets go of every relay, and once back tells the others to do the same.
+  commands_.onLost = subscriber_.onLost = [this] { hall_.forgetAll(); };
+  commands_.onReconnected = subscriber_.onReconnected = [this] { hall_.announce(); };
+  commands_.start();
+  subscriber_.start();
+  beat();
+}
+
+RedisEngine::~RedisEngine() {
+  hall_.detach();
+  store_.attach(nullptr);
+}
+
+void RedisEngine::beat() {
+  beat_.expires_after(std::chrono::seconds(2));
+  beat_.async_wait([this](const boost::system::error_code& error) {
+    if (error) return;
+    hall_.beat();
+    beat();
+  });
+}
