@@ -86,7 +86,7 @@ std::vector<uint8_t> topTen() {
 }
 
 // The server and the two players' folders, each with its game folder and its seats.
-class ServerWar : public testing::Test {
+class TwoMachineWar : public testing::Test {
  protected:
   void SetUp() override {
     for (const char* name : {"nato", "wto"}) {
@@ -142,7 +142,7 @@ void expectSameStrike(const HeadlessClient& nato, const HeadlessClient& wto,
   EXPECT_EQ(revealedTotals(wto.file("link.log"))[round], shown) << shot << ": the WTO's";
 }
 
-TEST_F(ServerWar, AWholeWarWithASecondStrikeHasTheSameTotalsEverywhere) {
+TEST_F(TwoMachineWar, AWholeWarWithASecondStrikeHasTheSameTotalsEverywhere) {
   // Then choice "3" again: the rematch in the same room, which NATO ends at the question.
   const std::string rematch = "expect Enter number of option\nline 3\n";
   HeadlessClient natoPlayer(nato(),
@@ -169,7 +169,7 @@ TEST_F(ServerWar, AWholeWarWithASecondStrikeHasTheSameTotalsEverywhere) {
   expectGameFoldersUntouched();
 }
 
-TEST_F(ServerWar, AMachineKilledAfterItsPlanKeepsThePlanSentWhenStartedAgain) {
+TEST_F(TwoMachineWar, AMachineKilledAfterItsPlanKeepsThePlanSentWhenStartedAgain) {
   HeadlessClient first(nato(), toTheWar + plan(1) + "expect Waiting for the WTO's plan\n", "first");
   const std::string code = first.roomCode();
   ASSERT_FALSE(code.empty());
@@ -191,7 +191,7 @@ TEST_F(ServerWar, AMachineKilledAfterItsPlanKeepsThePlanSentWhenStartedAgain) {
   expectGameFoldersUntouched();
 }
 
-TEST_F(ServerWar, AMachineGoneDuringTheStrikeRejoinsAtTheSecondStrikeQuestion) {
+TEST_F(TwoMachineWar, AMachineGoneDuringTheStrikeRejoinsAtTheSecondStrikeQuestion) {
   HeadlessClient natoPlayer(
       nato(),
       toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) + strike("second") + quit,
@@ -213,7 +213,7 @@ TEST_F(ServerWar, AMachineGoneDuringTheStrikeRejoinsAtTheSecondStrikeQuestion) {
   expectGameFoldersUntouched();
 }
 
-TEST_F(ServerWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemselves) {
+TEST_F(TwoMachineWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemselves) {
   HeadlessClient natoPlayer(
       nato(),
       toTheWar + plan(1) + "expect The server cannot be reached. Trying again.\n" +
@@ -250,7 +250,7 @@ TEST_F(ServerWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemselves
   expectGameFoldersUntouched();
 }
 
-TEST_F(ServerWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
+TEST_F(TwoMachineWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
   HeadlessClient natoPlayer(nato(), toTheWar + plan(1) + "expect Waiting for the WTO's plan\n",
                             "war");
   const std::string code = natoPlayer.roomCode();
