@@ -52,6 +52,11 @@ std::optional<fs::path> fileForTarget(const fs::path& root, std::string_view tar
   std::error_code error;
   const fs::path base = fs::canonical(root, error);
   if (error) return std::nullopt;
+  // A page this server sends plays through it, so its engine is the one with the link to
+  // a server where the site has one; every other server sends the smaller engine.js.
+  if (relative == "engine.js" && fs::is_regular_file(base / "engine-net.js", error)) {
+    relative = "engine-net.js";
+  }
   fs::path file = base / relative;
   if (fs::is_directory(file, error)) file /= "index.html";
   const fs::path real = fs::canonical(file, error);

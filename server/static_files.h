@@ -7,7 +7,8 @@
 #include <string_view>
 
 // The file a request target names under `root`, or nothing when the target is refused
-// or names no regular file; "/" and folders name their index.html.
+// or names no regular file; "/" and folders name their index.html, and engine.js names
+// engine-net.js (the engine with the link to a server) where the folder has one.
 std::optional<std::filesystem::path> fileForTarget(const std::filesystem::path& root,
                                                    std::string_view target);
 

@@ -3,6 +3,7 @@
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
+#include "host/web/engine_link.h"
 #include "host/web/web_bridge.h"
 #include "host/web/web_link_bridge.h"
 #include "pc/errors.h"
@@ -27,6 +28,10 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_link_start(int create) {
 WebLink& webLink() {
   static WebLink link;
   return link;
+}
+
+LinkChannel& engineLink() {
+  return webLink();
 }
 
 void WebLink::start(bool create) {

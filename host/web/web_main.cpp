@@ -3,9 +3,9 @@
 
 #include <cstdio>
 
+#include "host/web/engine_link.h"
 #include "host/web/web_bridge.h"
 #include "host/web/web_host.h"
-#include "host/web/web_link.h"
 #include "pc/errors.h"
 #include "pc/host.h"
 #include "pc/state.h"
@@ -21,12 +21,12 @@ extern "C" EMSCRIPTEN_KEEPALIVE void web_hurry(int on) {
 }
 
 int main() {
-  static WebHost webHost(webLink());
+  static WebHost webHost(engineLink());
   runningHost = &webHost;
   pc::installHost(&webHost);
   webHost.prepareGameFolder("/data", "/game");
   for (;;) {
-    webLink().attach();
+    engineLink().attach();
     int exitCode = 0;
     try {
       runProgram();

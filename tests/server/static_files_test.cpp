@@ -18,7 +18,8 @@ namespace fs = std::filesystem;
 namespace beast = boost::beast;
 namespace http = beast::http;
 
-// site/index.html, site/game/skarnfeld.wasm, site/.secret, site/out -> ../outside.txt
+// site/index.html, site/engine.js, site/engine-net.js, site/game/skarnfeld.wasm,
+// site/.secret, site/out -> ../outside.txt
 class SiteFolder {
  public:
   SiteFolder() {
@@ -27,6 +28,8 @@ class SiteFolder {
     site = top / "site";
     fs::create_directories(site / "game");
     write(site / "index.html", "<p>page</p>");
+    write(site / "engine.js", "engine");
+    write(site / "engine-net.js", "engine with the link");
     write(site / "game" / "skarnfeld.wasm", "wasm");
     write(site / ".secret", "secret");
     write(top / "outside.txt", "outside");
@@ -47,6 +50,9 @@ const TargetCase targetCases[] = {
     {"/index.html", "index.html"},
     {"/index.html?server=ws://x&room=AAAA-BBBB", "index.html"},
     {"//index.html", "index.html"},
+    {"/engine.js", "engine-net.js"},  // a page this server sends plays through it
+    {"/engine.js?v=2", "engine-net.js"},
+    {"/engine-net.js", "engine-net.js"},
     {"/game/", nullptr},  // a folder without an index
     {"/game/skarnfeld.wasm", "game/skarnfeld.wasm"},
     {"/game%2Fskarnfeld.wasm", "game/skarnfeld.wasm"},
@@ -77,6 +83,14 @@ TEST(StaticFiles, ATargetNamesAFileInsideTheFolderOrNothing) {
     ASSERT_TRUE(file) << c.target;
     EXPECT_EQ(*file, fs::canonical(folder.site / c.file)) << c.target;
   }
+}
+
+TEST(StaticFiles, ASiteWithoutTheLinkedEngineSendsItsOwn) {
+  SiteFolder folder;
+  fs::remove(folder.site / "engine-net.js");
+  const std::optional<fs::path> file = fileForTarget(folder.site, "/engine.js");
+  ASSERT_TRUE(file);
+  EXPECT_EQ(*file, fs::canonical(folder.site / "engine.js"));
 }
 
 TEST(StaticFiles, MediaTypesByExtension) {

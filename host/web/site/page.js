@@ -450,10 +450,15 @@
       state = 'running';
       if (document.activeElement === document.body) canvas.focus();
       events.dispatchEvent(new Event('ready'));
-      // Playing a friend through a server (friend.js) starts once the engine runs.
-      const friend = document.createElement('script');
-      friend.src = 'friend.js';
-      document.body.appendChild(friend);
+      // Playing a friend through a server (friend.js) starts once the engine with the link
+      // to it runs; a page without a server never loads it.
+      if (Module._web_link_start) {
+        const friend = document.createElement('script');
+        friend.src = 'friend.js';
+        document.body.appendChild(friend);
+      } else {
+        window.skarnfeld.friendServer = '';
+      }
     }),
   };
 
@@ -505,8 +510,11 @@
   };
 
   startAudio();
+  // A page with a server to play a friend through loads the engine with the link to it;
+  // every other page the smaller one without (a page the server sends gets the former as
+  // engine.js).
   const engine = document.createElement('script');
-  engine.src = 'engine.js';
+  engine.src = params.has('server') || params.has('room') ? 'engine-net.js' : 'engine.js';
   engine.onerror = () => notice('The game could not be loaded.');
   document.body.appendChild(engine);
 })();

@@ -12,8 +12,11 @@ import { brotliDecompressSync, gunzipSync } from 'node:zlib';
 import { siteDir, startServer } from './harness.mjs';
 import { acceptedEncodings } from '../../../tools/build/web/static_server.mjs';
 
-// The whole site with gzip, in bytes, at most (tests/host/web/size prints the figures).
+// What a page without a server downloads with gzip, in bytes, at most (tests/host/web/size
+// prints the figures).
 const gzipBudget = 120 * 1024;
+// The same for a page playing a friend through a server, with the link and its messages.
+const friendBudget = 200 * 1024;
 
 function get(url, acceptEncoding) {
   return new Promise((done, fail) => {
@@ -74,12 +77,28 @@ test('a file changed after its copies were made goes out as it is', async () => 
   }
 });
 
-test(`the site is at most ${gzipBudget / 1024} KB with gzip`, () => {
+// What a page downloads with gzip: every file of the site with one of its two engines:
+// for playing a friend the one with the link to a server (engine-net) and friend.js, else
+// the other.
+const friendFiles = /^(engine-net\.|friend\.js$)/;
+function download(withLink) {
   let total = 0;
   for (const name of readdirSync(siteDir)) {
     if (/\.(gz|br)$/.test(name)) continue;
+    if (withLink ? /^engine\./.test(name) : friendFiles.test(name)) continue;
     const copy = join(siteDir, `${name}.gz`);
     total += statSync(copy, { throwIfNoEntry: false })?.size ?? statSync(join(siteDir, name)).size;
   }
-  assert.ok(total <= gzipBudget, `the site is ${(total / 1024).toFixed(1)} KB with gzip`);
+  return total;
+}
+
+test(`a page without a server downloads at most ${gzipBudget / 1024} KB with gzip`, () => {
+  const total = download(false);
+  assert.ok(total <= gzipBudget, `the page downloads ${(total / 1024).toFixed(1)} KB with gzip`);
+});
+
+test(`a page playing a friend downloads at most ${friendBudget / 1024} KB with gzip`, () => {
+  const total = download(true);
+  assert.ok(total > download(false), 'the engine with the link is the larger');
+  assert.ok(total <= friendBudget, `the page downloads ${(total / 1024).toFixed(1)} KB with gzip`);
 });
