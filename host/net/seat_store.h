@@ -10,8 +10,8 @@
 
 class SeatStore {
  public:
-  // $XDG_STATE_HOME/skarnfeld/seats, else ~/.local/state/skarnfeld/seats; empty when
-  // there is no home folder.
+  // $XDG_STATE_HOME/skarnfeld/seats, else ~/.local/state/skarnfeld/seats; on Windows
+  // %LOCALAPPDATA%\skarnfeld\seats. Empty when there is no such folder.
   static std::filesystem::path defaultFolder();
 
   explicit SeatStore(std::filesystem::path folder) : folder(std::move(folder)) {}

@@ -8,7 +8,7 @@
 #include <string>
 #include <system_error>
 
-#include "host/sdl/app_data_windows.h"
+#include "host/common/app_data_windows.h"
 #include "host/sdl/user_folder.h"
 
 namespace fs = std::filesystem;

@@ -1,6 +1,6 @@
 // Where Windows keeps the window's settings: the local application data, since a window's
 // place belongs to this machine's screens.
-#include "host/sdl/app_data_windows.h"
+#include "host/common/app_data_windows.h"
 #include "host/sdl/window_settings.h"
 
 namespace fs = std::filesystem;

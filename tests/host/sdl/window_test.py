@@ -365,11 +365,10 @@ def main():
     failures = os.path.join(work, "failures")
     os.makedirs(failures)
     desktop = None
-    if args.wine:
-        # A Wine prefix of its own: Wine's desktop belongs to the display of the first
-        # program that opens one there, and this test's display is its own.
-        wine_prefix = os.path.join(work, "wine")
-        os.environ["SKARNFELD_WINEPREFIX"] = wine_prefix
+    # The game's Wine prefix is its own: Wine's desktop belongs to the display of the first
+    # program that opens it, and this test's display is its own. The headless runs stay in
+    # the shared prefix, since Winsock, which the runner loads, opens the desktop too.
+    wine_prefix = os.path.join(work, "wine")
     try:
         headless = runner + [args.headless]
         probe = run_headless(headless, args.data, work, "probe", steps(None, None))
@@ -380,7 +379,14 @@ def main():
         reference = run_headless(headless, args.data, work, "reference", session)
 
         audio_file = os.path.join(work, "audio.raw")
+        if args.wine:
+            os.environ["SKARNFELD_WINEPREFIX"] = wine_prefix
         desktop = Desktop(work)
+        if args.wine:
+            # The prefix is made before the game starts, whose window has a deadline.
+            subprocess.run(runner + ["cmd", "/c", "exit"], env=desktop.env, check=True,
+                           stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL, timeout=120)
         if args.zip:
             folder, game = unpack_windows_zip(args.zip, work)
             unpacked = files_under(folder)

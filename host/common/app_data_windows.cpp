@@ -1,4 +1,4 @@
-#include "host/sdl/app_data_windows.h"
+#include "host/common/app_data_windows.h"
 
 #include <windows.h>
 // After windows.h, which they need.
