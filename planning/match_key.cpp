@@ -1,5 +1,7 @@
 #include "planning/match_key.h"
 
+#include <unordered_map>
+
 #include "cities/city_table.h"
 
 std::string matchKey(std::string_view text) {
@@ -55,13 +57,19 @@ CityRef firstCityOnAnySide(const std::string& key) {
 }
 
 int aimableTargets(int player) {
+  // The side of the first city with each key, searched as firstCityOnAnySide searches,
+  // once for all cities rather than once a city: the server checks this for every plan.
+  std::unordered_map<std::string, int> firstSide;
+  for (int side = 1; side <= 3; ++side) {
+    for (int number = 1; number <= cityCount(side); ++number) {
+      firstSide.emplace(matchKey(nameText(cities(side, number).name)), side);
+    }
+  }
   int count = 0;
   for (int side = 1; side <= 3; ++side) {
     if (side == player) continue;
     for (int number = 1; number <= cityCount(side); ++number) {
-      if (firstCityOnAnySide(matchKey(nameText(cities(side, number).name))).side != player) {
-        ++count;
-      }
+      if (firstSide.at(matchKey(nameText(cities(side, number).name))) != player) ++count;
     }
   }
   return count;
