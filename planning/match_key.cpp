@@ -1,6 +1,7 @@
 #include "planning/match_key.h"
 
-#include <unordered_map>
+#include <algorithm>
+#include <vector>
 
 #include "cities/city_table.h"
 
@@ -57,20 +58,23 @@ CityRef firstCityOnAnySide(const std::string& key) {
 }
 
 int aimableTargets(int player) {
-  // The side of the first city with each key, searched as firstCityOnAnySide searches,
-  // once for all cities rather than once a city: the server checks this for every plan.
-  std::unordered_map<std::string, int> firstSide;
+  // Each city's key made once, in the order firstCityOnAnySide searches the cities, rather
+  // than every key again for every city: the server checks this for every plan. A plain
+  // list, not a hash map, keeps the page's engine small.
+  std::vector<std::string> keys;
+  std::vector<int> sides;
   for (int side = 1; side <= 3; ++side) {
     for (int number = 1; number <= cityCount(side); ++number) {
-      firstSide.emplace(matchKey(nameText(cities(side, number).name)), side);
+      keys.push_back(matchKey(nameText(cities(side, number).name)));
+      sides.push_back(side);
     }
   }
   int count = 0;
-  for (int side = 1; side <= 3; ++side) {
-    if (side == player) continue;
-    for (int number = 1; number <= cityCount(side); ++number) {
-      if (firstSide.at(matchKey(nameText(cities(side, number).name))) != player) ++count;
-    }
+  for (size_t k = 0; k < keys.size(); ++k) {
+    if (sides[k] == player) continue;
+    // The first city with the same key is the one a typed name selects.
+    const auto first = std::find(keys.begin(), keys.end(), keys[k]) - keys.begin();
+    if (sides[first] != player) ++count;
   }
   return count;
 }
