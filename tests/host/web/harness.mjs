@@ -248,8 +248,10 @@ export function runnerPath() {
 // Runs `script` in the headless runner on a fresh copy of the game's data; resolves to
 // the folder with its shots, sound.log and printer.txt. A script that leaves the game
 // running ends with the runner's limit (code 3), which counts as done.
-export function runHeadless(script, { seed = 1, mouse = false, limit = 3600 } = {}) {
-  const work = mkdtempSync(join(tmpdir(), 'skarnfeld-runner-'));
+// A work folder for one run of the runner: `game`, a fresh copy of the game's data, an
+// empty `out` and the script in `script`.
+export function runnerFolder(prefix, script) {
+  const work = mkdtempSync(join(tmpdir(), prefix));
   const game = join(work, 'game');
   const out = join(work, 'out');
   cpSync(join(sourceDir, 'data'), game, {
@@ -258,6 +260,11 @@ export function runHeadless(script, { seed = 1, mouse = false, limit = 3600 } = 
   });
   mkdirSync(out);
   writeFileSync(join(work, 'script'), script);
+  return { work, game, out };
+}
+
+export function runHeadless(script, { seed = 1, mouse = false, limit = 3600 } = {}) {
+  const { work, game, out } = runnerFolder('skarnfeld-runner-', script);
   const args = ['--dir', game, '--script', join(work, 'script'), '--out', out, '--seed', String(seed),
     '--limit', String(limit), ...(mouse ? ['--mouse'] : [])];
   return new Promise((done, fail) => {

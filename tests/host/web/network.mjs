@@ -2,11 +2,11 @@
 // a free port, the headless runner as the other player's machine, the server's frames as
 // the page received them, and the casualty totals on a screen.
 import { spawn } from 'node:child_process';
-import { cpSync, existsSync, mkdirSync, mkdtempSync, writeFileSync } from 'node:fs';
+import { existsSync, mkdtempSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import { dirname, join } from 'node:path';
 
-import { runnerPath, sourceDir } from './harness.mjs';
+import { runnerFolder, runnerPath, sourceDir } from './harness.mjs';
 
 // The server of the runner's build: $SKARNFELD_SERVER, or the one beside the runner.
 export function serverPath() {
@@ -57,15 +57,7 @@ function listening(args) {
 // Runs `script` in the headless runner on a fresh copy of the game's data as a client of
 // `server` joining `room`. Resolves to the folder of its shots once the script is done.
 export function runNetworkClient(script, { server, room, seed = 2 }) {
-  const work = mkdtempSync(join(tmpdir(), 'skarnfeld-client-'));
-  const game = join(work, 'game');
-  const out = join(work, 'out');
-  cpSync(join(sourceDir, 'data'), game, {
-    recursive: true,
-    filter: (path) => !/(TOP10\.DAT|PRINTER\.TXT|\.png)$/.test(path),
-  });
-  mkdirSync(out);
-  writeFileSync(join(work, 'script'), script);
+  const { work, game, out } = runnerFolder('skarnfeld-client-', script);
   const args = ['--dir', game, '--script', join(work, 'script'), '--out', out, '--seed', String(seed),
     '--server', server, '--join', room];
   // The seats it takes are kept in a home of its own.
