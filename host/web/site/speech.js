@@ -6,6 +6,8 @@
   const option = document.getElementById('speech-on');
   const live = document.getElementById('speech-live');
   const mirror = document.getElementById('speech-mirror');
+  const canvas = document.getElementById('screen');
+  const howToPlay = document.getElementById('play-by-ear');
   const remembered = 'skarnfeld.speech';
   const kept = 20;  // updates kept in the live region
   // What the game prints without a pause this long (milliseconds) goes in one update.
@@ -38,13 +40,26 @@
   const Kind = { line: 0, prompt: 1, list: 2, typed: 3, erased: 4 };
   const kindName = (kind) => Object.keys(Kind).find((name) => Kind[name] === kind) ?? 'line';
 
-  let pending = [];  // the announcements of the next update: [kind, text]
+  // The announcements of the next update, [kind, text]: first, once, how to play by ear,
+  // whether the game's text is on or not. A screen reader told of the focus on the game
+  // before the page's load presents the page's application in its place, without the
+  // game's description, so the region says it; the game describes it too from its first
+  // blur on, for when the focus comes back.
+  let pending = [['help', howToPlay.textContent.replace(/\s+/g, ' ').trim()]];
+  canvas.addEventListener('blur', () => canvas.setAttribute('aria-describedby', howToPlay.id), { once: true });
+  // Nothing goes out before the page is ready: loaded, with the game focused. The title
+  // the game prints then joins how to play in one update.
+  let ready = false;
   let gatherTimer = null;
+  window.skarnfeld.addEventListener('ready', () => {
+    ready = true;
+    gatherTimer = setTimeout(update, gatherTime);
+  }, { once: true });
 
   function announce(kind, text) {
     // Typed keys are echoed by the screen reader itself, as its player has set it.
     if (kind === Kind.typed || kind === Kind.erased) return;
-    pending.push([kind, text]);
+    pending.push([kindName(kind), text]);
     clearTimeout(gatherTimer);
     gatherTimer = setTimeout(update, gatherTime);
   }
@@ -59,12 +74,12 @@
   // announcement is a span of it, a list's entries one after the other.
   function update() {
     clearTimeout(gatherTimer);
-    if (!pending.length) return;
+    if (!ready || !pending.length) return;
     const element = document.createElement('p');
     for (const [kind, text] of pending) {
       const part = document.createElement('span');
       part.textContent = text.split('\n').map(spoken).join(' ');
-      part.dataset.kind = kindName(kind);
+      part.dataset.kind = kind;
       if (element.childNodes.length) element.append(' ');
       element.append(part);
     }

@@ -138,13 +138,17 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
   const mirrored = names(mirror);
   assert.ok(mirrored.some((name) => name.includes('Total NATO Deaths are')),
     `the mirror shows the totals on the screen: ${JSON.stringify(mirrored)}`);
+  // The first update says how to play by ear, then the title.
+  assert.deepEqual(updates[0].map(([kind, text]) => [kind, text.slice(0, 31)]),
+    [['help', 'Type your answers and press Ent'], ['line', 'Version 1.00D.'],
+     ['line', 'Vorhaxa: Skarnfeld by the Skarn']], `the first update: ${JSON.stringify(updates[0])}`);
+  assert.match(updates[0][0][1], /Shift\+Tab goes to it and to the page's other controls\.$/);
   // The game and its controls are one application; in it the canvas is an application of
-  // its own, so that a screen reader leaves its keys alone, which says how to play by ear.
+  // its own, so that a screen reader leaves its keys alone.
   const whole = await page.accessibility.snapshot({ interestingOnly: false });
   const application = findNode(whole, (node) => node.role === 'application' && node.name === 'The game and its controls');
   const game = findNode(application ?? {}, (node) => node.role === 'application' && node.name === 'The game');
   assert.ok(game, 'the canvas is an application with its label, in the application of the page');
-  assert.match(game.description ?? '', /^Type your answers and press Enter.*Shift\+Tab goes to it/);
   assert.ok(findNode(application, (node) => node.name === "Announce the game's text to screen readers"),
     'the controls are in the application');
   assert.ok(findNode(tree, (node) => node.live === 'polite' &&
@@ -159,10 +163,17 @@ test('the game has the focus, Shift+Tab reaches the controls, and a check box us
     assert.equal(await focused(), 'screen', 'the game has the focus');
     assert.equal(await page.$eval('.phone-field', (field) => field.getClientRects().length), 0,
       'a desktop has no phone keyboard field to land on');
+    const description = async () => {
+      const tree = await page.accessibility.snapshot({ interestingOnly: false });
+      return findNode(tree, (node) => node.role === 'application' && node.name === 'The game')?.description ?? '';
+    };
+    assert.equal(await description(), '', 'at load the live region, not the game, says how to play by ear');
     await page.keyboard.down('Shift');
     await page.keyboard.press('Tab');
     await page.keyboard.up('Shift');
     assert.equal(await focused(), 'speech-on', 'Shift+Tab goes to the first control');
+    assert.match(await description(), /^Type your answers and press Enter.*Shift\+Tab goes to it/,
+      'once left, the game says how to play by ear when the focus comes back');
     await page.keyboard.press('Space');
     assert.equal(await focused(), 'speech-on', 'the check box keeps the focus');
     assert.equal(await page.$eval('#speech-on', (box) => box.checked), false);
@@ -188,7 +199,9 @@ test('the option is off without ?speech=1 and remembered once set', { timeout: 3
   await waitForText(page, 'Version');
   await page.evaluate(() => window.skarnfeld.key('Enter'));
   await waitForText(page, 'Enter number of option');
-  assert.deepEqual(await heard(page), [], 'nothing is announced while the option is off');
+  await waitToHear(page, 'Type your answers and press Enter');
+  assert.deepEqual((await heard(page)).map(([kind]) => kind), ['help'],
+    'while the option is off only how to play by ear is announced');
   await page.click('#speech-on');
   await page.reload();
   await page.waitForFunction(() => window.skarnfeld?.state === 'running');

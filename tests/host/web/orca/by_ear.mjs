@@ -3,7 +3,8 @@
 // compared with what the headless runner announces for the same keys. Three runs, each
 // with a fresh Orca and browser, must say the same: the title once, the menu, the Top 10
 // and the launch screen's 54 cities each whole and in print order with the question last,
-// the help line, a typed city once and each typed key once, and the check box's state.
+// the help line, a typed city once and each typed key once, the check box's state, and
+// how to play by ear again when the focus comes back to the game.
 // Each run's transcript is written to build/orca/run-N.txt; a failing run keeps all its
 // files (Orca's debug log, the speech log) in build/orca/run-N/.
 import assert from 'node:assert/strict';
@@ -14,7 +15,8 @@ import { after, before, test } from 'node:test';
 import { runHeadless, sourceDir, startServer } from '../harness.mjs';
 import { Desktop } from './desktop.mjs';
 
-const runs = 3;
+// Three runs, or $SKARNFELD_ORCA_RUNS for a longer soak.
+const runs = Number(process.env.SKARNFELD_ORCA_RUNS) || 3;
 const results = join(sourceDir, 'build', 'orca');
 const keys = `expect Version
 key enter
@@ -81,6 +83,9 @@ before(async () => {
   mkdirSync(results, { recursive: true });
   server = await startServer();
   const said = announcements(join(await runHeadless(keys, { seed: 1, mouse: true }), 'speech.txt'));
+  // The page's own how to play by ear comes first at load, the title after it.
+  const page = readFileSync(join(sourceDir, 'host', 'web', 'site', 'index.html'), 'utf8');
+  const howToPlay = collapsed(page.match(/<p id="play-by-ear" hidden>([^<]*)<\/p>/)[1]);
   expected = screenLines(said, [
     ['welcome', 'Version', 'Skarnfeld team'],
     ['menu', 'Loading Database', 'Enter number of option'],
@@ -89,6 +94,7 @@ before(async () => {
     ['launch', 'Enter number of option 1', 'You have 10 launch sites left'],
     ['picked', 'Paris', 'You have 9 launch sites left'],
   ]);
+  expected.welcome.unshift(howToPlay);
   desktop = new Desktop(join(results, 'desktop'));
   await desktop.startDesktop();
 });
@@ -120,10 +126,9 @@ async function playByEar(desktop, run) {
   await desktop.startOrca();
   const start = desktop.messages().length;
   desktop.startChromium(`${server.url}?speech=1&seed=1`, join(desktop.work, `profile-${run}`));
-  // At load: how to play by ear once, then the title with its version and credits, once.
+  // At load: how to play by ear once, then the title with its version and credits, once,
+  // in one announcement.
   await screen('welcome', start);
-  assert.equal(heard(start).filter((text) => text.includes('Type your answers and press Enter')).length, 1,
-    'the page says once how to play by ear');
   for (const line of expected.welcome) {
     assert.equal(heard(start).filter((text) => text.includes(line)).length, 1, `"${line}" is said once`);
   }
@@ -170,6 +175,10 @@ async function playByEar(desktop, run) {
   from = desktop.messages().length;
   desktop.key('space');
   await desktop.waitToHear((text) => text === 'not checked', 'the check box unchecked', from);
+  // Shift+Tab again is back on the game, which says again how to play by ear.
+  from = desktop.messages().length;
+  desktop.key('shift+Tab');
+  await desktop.waitToHear((text) => text === expected.welcome[0], 'how to play by ear again', from);
   assert.ok(!heard(start).some((text) => text.includes('Keyboard input for the game')),
     'the phone\'s keyboard field is never reached');
 }
