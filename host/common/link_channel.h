@@ -3,6 +3,10 @@
 // messages handed on, and what arrived delivered to the PC on the host's own thread.
 #include <string>
 
+// The exit code of a game whose seat the server refused (no such room, a full room, a
+// kept token it does not know), on the desktop and in the browser.
+constexpr int seatRefusedExitCode = 5;
+
 class LinkChannel {
  public:
   virtual ~LinkChannel() = default;

@@ -70,9 +70,7 @@ LinkSession::Events NetLink::sessionEvents() {
   };
   events.presence = [this](pc::LinkPresence now, double grace) {
     if (log) log("presence " + presenceName(now) + " " + std::to_string(static_cast<int>(grace)));
-    presence = now;
-    graceLeft = grace;
-    pc::deliverLinkPresence(now, grace);
+    presence.tell(now, grace);
     delivered = true;
   };
   events.seated = [this](const SeatTicket& ticket) {
@@ -97,7 +95,7 @@ LinkSession::Events NetLink::sessionEvents() {
 void NetLink::attach() {
   pc::setLinkSeat(session.seat());
   pc::setLinkRoom(session.room());
-  reannounce = true;
+  presence.retellLater();
 }
 
 void NetLink::send(const std::string& json) {
@@ -106,12 +104,7 @@ void NetLink::send(const std::string& json) {
 }
 
 bool NetLink::deliver() {
-  delivered = false;
-  if (reannounce && presence != pc::LinkPresence::none) {
-    pc::deliverLinkPresence(presence, graceLeft);
-    delivered = true;
-  }
-  reannounce = false;
+  delivered = presence.retellIfDue();
   for (WebSocketClient::Event& event : client.take()) {
     switch (event.kind) {
       case WebSocketClient::Event::opened:

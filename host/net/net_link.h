@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/common/link_channel.h"
+#include "host/common/link_presence.h"
 #include "host/common/link_session.h"
 #include "host/net/seat_store.h"
 #include "host/net/server_address.h"
@@ -22,10 +23,6 @@ struct NetOptions {
 // What is wrong with the options (empty when nothing is): --host with --join, a code
 // that is no room code, a server URL that cannot be read, --server alone.
 std::string netOptionsFault(const NetOptions& options);
-
-// The exit code of a game whose seat the server refused (no such room, a full room, a
-// kept token it does not know).
-constexpr int seatRefusedExitCode = 5;
 
 class NetLink : public LinkChannel {
  public:
@@ -51,10 +48,8 @@ class NetLink : public LinkChannel {
   SeatStore seats;
   WebSocketClient client;
   LinkSession session;
-  bool delivered = false;   // something reached the PC in this delivery
-  bool reannounce = false;  // the PC was reset: tell it the presence again
-  bool roomShown = false;   // "Room CODE" printed
-  std::string refusal;      // the server's reason, once refused
-  pc::LinkPresence presence = pc::LinkPresence::none;
-  double graceLeft = 0;
+  LinkPresenceMemory presence;
+  bool delivered = false;  // something reached the PC in this delivery
+  bool roomShown = false;  // "Room CODE" printed
+  std::string refusal;     // the server's reason, once refused
 };

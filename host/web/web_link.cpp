@@ -12,9 +12,6 @@
 
 namespace {
 
-// The exit code of a game whose seat the server refused, as on the desktop.
-constexpr int seatRefusedExitCode = 5;
-
 // The page's texts fit this; a longer one is cut short.
 constexpr int pageTextSize = 1024;
 
@@ -60,7 +57,7 @@ void WebLink::start(bool create) {
   seatedOnce = false;
   keptSeat = ticket ? ticket->seat : 0;
   refusal.reset();
-  presence = pc::LinkPresence::none;
+  presence = {};
   attach();
   socket.open(server);
 }
@@ -75,9 +72,7 @@ LinkSession::Events WebLink::sessionEvents() {
   events.presence = [this](pc::LinkPresence now, double grace) {
     // The server tells the presence once it has seated or resumed this browser.
     seatedOnce = true;
-    presence = now;
-    graceLeft = grace;
-    pc::deliverLinkPresence(now, grace);
+    presence.tell(now, grace);
     delivered = true;
   };
   events.seated = [this](const SeatTicket& ticket) {
@@ -94,7 +89,10 @@ void WebLink::attach() {
   const bool linked = session && !session->refusedForGood();
   pc::setLinkSeat(linked ? session->seat() : 0);
   pc::setLinkRoom(linked ? session->room() : "");
-  reannounce = linked;
+  if (linked)
+    presence.retellLater();
+  else
+    presence = {};
 }
 
 void WebLink::send(const std::string& json) {
@@ -102,12 +100,7 @@ void WebLink::send(const std::string& json) {
 }
 
 bool WebLink::deliver() {
-  delivered = false;
-  if (reannounce && presence != pc::LinkPresence::none) {
-    pc::deliverLinkPresence(presence, graceLeft);
-    delivered = true;
-  }
-  reannounce = false;
+  delivered = presence.retellIfDue();
   while (std::optional<WebSocket::Event> event = socket.next()) {
     if (!session) continue;
     switch (event->kind) {

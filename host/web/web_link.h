@@ -6,6 +6,7 @@
 #include <string>
 
 #include "host/common/link_channel.h"
+#include "host/common/link_presence.h"
 #include "host/common/link_session.h"
 #include "host/web/web_socket.h"
 #include "pc/link.h"
@@ -32,13 +33,11 @@ class WebLink : public LinkChannel {
   std::optional<LinkSession> session;
   ReconnectBackoff backoff;
   long retryTimer = 0;
-  bool seatedOnce = false;             // the server has seated this session once
-  int keptSeat = 0;                    // the seat the page kept that the session takes up
+  bool seatedOnce = false;  // the server has seated this session once
+  int keptSeat = 0;         // the seat the page kept that the session takes up
+  LinkPresenceMemory presence;
   bool delivered = false;              // something reached the PC in this delivery
-  bool reannounce = false;             // the PC was reset: tell it the presence again
   std::optional<std::string> refusal;  // the server's reason, once it refused the seat
-  pc::LinkPresence presence = pc::LinkPresence::none;
-  double graceLeft = 0;
 };
 
 // The engine's one link, which the page starts (web_link_start).
