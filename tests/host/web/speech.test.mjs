@@ -27,17 +27,19 @@ after(async () => {
 
 // Every announcement the live region receives, in order, kept beside the page's own
 // trimming of old ones: heard holds [kind, text], updates the announcements of each
-// element added to the region.
+// element added to the region, updateStates the page's state when each came.
 function listenToLiveRegion(page) {
   return page.evaluateOnNewDocument(() => {
     window.heard = [];
     window.updates = [];
+    window.updateStates = [];
     document.addEventListener('DOMContentLoaded', () => {
       new MutationObserver((changes) => {
         for (const change of changes) {
           for (const node of change.addedNodes) {
             const parts = [...node.children].map((part) => [part.dataset.kind, part.textContent]);
             window.updates.push(parts);
+            window.updateStates.push(window.skarnfeld.state);
             window.heard.push(...parts);
           }
         }
@@ -192,6 +194,35 @@ test('the game has the focus, Shift+Tab reaches the controls, and a check box us
     assert.equal(await focused(), 'mute', 'the mute button keeps the focus when pressed from the keyboard');
     await page.evaluate(() => localStorage.clear());
     await page.close();
+  });
+
+test('a page slow to load says nothing before it is ready, then how to play and the title at once',
+  { timeout: 30000 }, async () => {
+    // An image held back for three seconds holds the page's load event back, while the
+    // game starts and prints its title; a context of its own, so that no service worker
+    // of an earlier page fetches the image.
+    const context = await browser.createBrowserContext();
+    const holdTheLoad = async (page) => {
+      await listenToLiveRegion(page);
+      await page.setRequestInterception(true);
+      page.on('request', (request) => {
+        if (!request.url().endsWith('/held.png')) return request.continue();
+        setTimeout(() => request.respond({ status: 404, body: '' }), 3000);
+      });
+      await page.evaluateOnNewDocument(() => document.addEventListener('DOMContentLoaded', () => {
+        const image = new Image();
+        image.src = '/held.png';
+        document.body.append(image);
+      }));
+    };
+    const page = await openGame(browser, server.url, { seed: 1, speech: 1 },
+      { beforeLoad: holdTheLoad, page: await context.newPage() });
+    await waitToHear(page, 'Vorhaxa: Skarnfeld by the Skarnfeld team');
+    const { updates, updateStates } = await page.evaluate(() => ({
+      updates: window.updates, updateStates: window.updateStates }));
+    assert.deepEqual(updateStates, ['running'], 'nothing went out while the page loaded');
+    assert.deepEqual(updates[0].map(([kind]) => kind), ['help', 'line', 'line']);
+    await context.close();
   });
 
 test('the option is off without ?speech=1 and remembered once set', { timeout: 30000 }, async () => {
