@@ -21,7 +21,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import compare_pixels, read_png, read_ppm, sample_mode, write_ppm  # noqa: E402
-from beeps import find_bursts  # noqa: E402
+from beeps import find_bursts, tones_ended  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 SKIP = 77
@@ -163,10 +163,8 @@ class Desktop:
         self.processes.append(self.game)
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--name", WINDOW_TITLE], env=self.env,
-                                   capture_output=True, timeout=10).stdout.split()
-            if found:
-                self.window = found[0].decode()
+            self.window = self.find_window()
+            if self.window:
                 break
             if self.game.poll() is not None:
                 raise Failure("the game ended at once with code %d" % self.game.returncode)
@@ -176,12 +174,26 @@ class Desktop:
         self.tool("xdotool", "mousemove", "--window", self.window, "1", "1")
         self.tool("xdotool", "windowfocus", self.window)
 
+    def find_window(self):
+        """The game's visible window, or None. SDL may replace its first window when it sets
+        up rendering, so each use finds it anew."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
+                               env=self.env, capture_output=True, timeout=10).stdout.split()
+        return found[-1].decode() if found else None
+
+    def current_window(self):
+        window = self.find_window()
+        if window and window != self.window:
+            self.window = window
+            self.tool("xdotool", "windowfocus", self.window)
+        return self.window
+
     def screenshot(self):
-        return read_ppm(self.tool("import", "-window", self.window, "-depth", "8", "ppm:-"))
+        return read_ppm(self.tool("import", "-window", self.current_window(), "-depth", "8", "ppm:-"))
 
     def press(self, key):
         names = {"enter": "Return", "backspace": "BackSpace"}
-        self.tool("xdotool", "key", "--window", self.window, names[key])
+        self.tool("xdotool", "key", "--window", self.current_window(), names[key])
 
     def type(self, text):
         self.tool("xdotool", "type", "--delay", "15", text)
@@ -191,7 +203,7 @@ class Desktop:
         vx, vy, vw, vh = letterbox(width, height)
         x = vx + (2 * point[0] + 1) * vw // (2 * mode_size[0])
         y = vy + (2 * point[1] + 1) * vh // (2 * mode_size[1])
-        self.tool("xdotool", "mousemove", "--window", self.window, str(x), str(y))
+        self.tool("xdotool", "mousemove", "--window", self.current_window(), str(x), str(y))
 
     def click(self):
         self.tool("xdotool", "click", "1")
@@ -231,13 +243,29 @@ def wait_for_screen(desktop, expected, name, failures, seconds=10):
         time.sleep(0.05)
 
 
-def play_session(desktop, session, reference, golden, failures):
+def wait_for_tones(audio_file, count, seconds=30):
+    """Waits until the first COUNT tones have been played whole."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if os.path.exists(audio_file):
+            with open(audio_file, "rb") as f:
+                if tones_ended(f.read(), 48000, count):
+                    return
+        if time.monotonic() > deadline:
+            raise Failure("the first %d tones never ended in %s" % (count, audio_file))
+        time.sleep(0.05)
+
+
+def play_session(desktop, session, reference, golden, failures, audio_file):
     mode_size = (640, 200)
     for action, arg in session:
         if action == "shot":
             expected = read_png(os.path.join(reference, arg + ".png"))
             mode_size = expected[:2]
             wait_for_screen(desktop, expected, arg, failures)
+            if arg == "welcome":
+                # The picture waits for a key once its beep is over; a key before is not it.
+                wait_for_tones(audio_file, 1)
             if arg == "quit":
                 wait_for_screen(desktop, read_png(os.path.join(golden, "shell_menu_quit.png")),
                                 "shell_menu_quit", failures)
@@ -395,11 +423,11 @@ def main():
             folder = os.path.join(work, "game")
             shutil.copytree(args.data, folder)
             desktop.start_game([args.game], folder, audio_file)
-        play_session(desktop, session, reference, args.golden, failures)
+        play_session(desktop, session, reference, args.golden, failures, audio_file)
         check_countdown(desktop, args.golden, failures, audio_file)
         if args.zip:
             # Alt+F4 closes a window on Windows; SDL takes it as the window closed.
-            desktop.tool("xdotool", "key", "--window", desktop.window, "alt+F4")
+            desktop.tool("xdotool", "key", "--window", desktop.current_window(), "alt+F4")
         else:
             # SDL turns SIGTERM into a quit event, as if the window were closed.
             desktop.game.send_signal(signal.SIGTERM)
