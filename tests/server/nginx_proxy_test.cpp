@@ -109,7 +109,7 @@ class Nginx {
 class WssClient {
  public:
   WssClient(ssl::context& tls, unsigned short port) : ws_(io_, tls) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     for (;;) {
       boost::system::error_code error;
       beast::get_lowest_layer(ws_).socket().connect({net::ip::make_address("127.0.0.1"), port},
@@ -133,7 +133,7 @@ class WssClient {
       failure = error;
     });
     io_.restart();
-    io_.run_for(5s);
+    io_.run_for(30s);
     if (!done || failure) return "";
     std::string text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());

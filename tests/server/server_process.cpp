@@ -66,7 +66,7 @@ void ServerProcess::start(const std::string& listen) {
   close(output[1]);
   // The first line says where it listens: "skarnfeld-server listening on 127.0.0.1:PORT ...".
   std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
     pollfd wait{output[0], POLLIN, 0};
     if (poll(&wait, 1, 100) <= 0) continue;

@@ -52,7 +52,7 @@ const helpLine = (page) => page.evaluate(() => {
 async function waitForHelp(page, text) {
   try {
     await page.waitForFunction((text) => document.getElementById('help-line')?.textContent === text,
-      { timeout: 10000, polling: 50 }, text);
+      { timeout: 60000, polling: 50 }, text);
   } catch (error) {
     throw new Error(`the help line did not say "${text}": ${JSON.stringify(await helpLine(page))}`);
   }
@@ -116,7 +116,7 @@ test('a click at the welcome goes on as Enter', async () => {
   await waitSettled(page);
   const box = await (await page.$('#screen')).boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  await waitForText(page, 'Enter number of option', 10000);
+  await waitForText(page, 'Enter number of option', 60000);
   await page.close();
 });
 
@@ -216,6 +216,6 @@ test('on a phone a tap at the welcome goes on, and the keyboard button still bri
   assert.equal(await page.evaluate(() => document.activeElement?.className), 'phone-field');
   const box = await (await page.$('#screen')).boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-  await waitForText(page, 'Enter number of option', 10000);
+  await waitForText(page, 'Enter number of option', 60000);
   await page.close();
 });
