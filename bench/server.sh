@@ -88,7 +88,7 @@ start_server() {
   tries=0
   until grep -q "listening on" "$work/$name.out" 2>/dev/null; do
     tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+    if [ $tries -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
       echo "bench/server.sh: $name did not start:" >&2
       cat "$work/$name.err" >&2
       exit 1

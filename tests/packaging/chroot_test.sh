@@ -58,7 +58,7 @@ apt_run() {
 # The display lives outside; its socket is bound into the root.
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9> "$work/display" 2> "$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
 display_number=$(cat "$work/display")
 [ -n "$display_number" ] || fail "Xvfb did not start"
 export DISPLAY=":$display_number"
