@@ -1,7 +1,8 @@
 #!/usr/bin/env python3
 """Checks that the documents name what the tree holds: the README's layout names every
-folder the build adds, host/README.md names every file of host/common, and the headless
-runner's header gives every exit code that docs/headless.md lists."""
+folder the build adds, host/README.md names every file of host/common, the headless
+runner's header gives every exit code that docs/headless.md lists, and every program the
+documents start from build/release is one that ./run builds there."""
 import argparse
 import pathlib
 import re
@@ -48,6 +49,14 @@ def problems(root):
             found.append(f"host/headless/headless_runner.h: no exit code {code} of docs/headless.md")
     if not documented:
         found.append("docs/headless.md: no table of exit codes")
+
+    run_targets = re.search(r"cmake --build build/release --target ([^-\n][^\n]*?) -j", (root / "run").read_text())
+    built = run_targets.group(1).split() if run_targets else []
+    documents = [root / "README.md", root / "HACKING.md", *sorted((root / "docs").glob("*.md"))]
+    for document in documents:
+        for program in sorted(set(re.findall(r"build/release/([a-z][a-z-]*)", document.read_text()))):
+            if program not in built:
+                found.append(f"{document.relative_to(root)}: ./run builds no build/release/{program}")
     return found
 
 
