@@ -3,6 +3,7 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/common/error_lines.h"
 #include "host/net/web_socket_tls.h"
 #include "pc/errors.h"
 #include "pc/state.h"
@@ -97,7 +98,7 @@ LinkSession::Events NetLink::sessionEvents() {
     try {
       seats.keep(server, ticket);
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s: the seat is not kept: %s\n", program.c_str(), error.what());
+      writeErrorLine(program + ": the seat is not kept: " + error.what());
     }
     pc::setLinkSeat(ticket.seat);
     pc::setLinkRoom(ticket.room);
@@ -142,11 +143,11 @@ bool NetLink::deliver() {
     }
   }
   if (!untrusted.empty()) {
-    std::fprintf(stderr, "%s: %s\n", program.c_str(), untrusted.c_str());
+    writeErrorLine(program + ": " + untrusted);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   if (!refusal.empty()) {
-    std::fprintf(stderr, "%s: the server refused the seat: %s\n", program.c_str(), refusal.c_str());
+    writeErrorLine(program + ": the server refused the seat: " + refusal);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   return delivered;

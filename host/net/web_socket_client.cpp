@@ -3,6 +3,7 @@
 #include <boost/asio/post.hpp>
 #include <chrono>
 
+#include "host/net/web_socket_connection.h"
 #include "host/net/web_socket_tls.h"
 
 namespace {

@@ -13,7 +13,9 @@
 #include <vector>
 
 #include "host/net/server_address.h"
-#include "host/net/web_socket_connection.h"
+#include "host/net/web_socket_event.h"
+
+class NetworkConnection;  // web_socket_connection.h
 
 class WebSocketClient {
  public:

@@ -17,19 +17,8 @@
 
 #include "host/common/link_session.h"
 #include "host/net/server_address.h"
+#include "host/net/web_socket_event.h"
 #include "protocol/messages.h"
-
-// What the connection tells the host's thread.
-struct WebSocketEvent {
-  enum Kind {
-    opened,
-    closed,
-    frame,
-    untrusted,  // the server's certificate was refused: no more attempts
-  } kind;
-  std::string text;  // a frame's, or why the certificate was refused
-};
-using WebSocketEvents = std::function<void(WebSocketEvent)>;
 
 // What the client drives: connect once, write frames, stop.
 class NetworkConnection {
