@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/common/error_lines.h"
 #include "host/sdl/pc_keys.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/utf8_path.h"
@@ -96,7 +97,7 @@ void SdlHost::savePlacement() {
                             config.helpSetting};
     saveSettings(config.settingsFile, settings);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "skarnfeld: the window's place is not remembered: %s\n", error.what());
+    writeErrorLine(std::string("skarnfeld: the window's place is not remembered: ") + error.what());
   }
 }
 
@@ -418,7 +419,7 @@ void SdlHost::takeScreenshot() {
     std::printf("Screenshot %s\n", utf8Of(std::filesystem::current_path() / name).c_str());
     std::fflush(stdout);
   } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "Screenshot failed: %s\n", error.what());
+    writeErrorLine(std::string("Screenshot failed: ") + error.what());
   }
 }
 

@@ -1,9 +1,9 @@
 // Speech through speech-dispatcher, the speech service that screen readers use.
 #include <speech-dispatcher/libspeechd.h>
 
-#include <cstdio>
 #include <cstdlib>
 
+#include "host/common/error_lines.h"
 #include "host/sdl/speech_link.h"
 
 struct SpeechLink::Service {
@@ -19,8 +19,8 @@ std::unique_ptr<SpeechLink> SpeechLink::open() {
   SPDConnection* connection =
       spd_open2("skarnfeld", "main", nullptr, SPD_MODE_SINGLE, nullptr, 1, &error);
   if (!connection) {
-    std::fprintf(stderr, "skarnfeld: --speech: no speech-dispatcher to speak through (%s)\n",
-                 error ? error : "not running");
+    writeErrorLine(std::string("skarnfeld: --speech: no speech-dispatcher to speak through (") +
+                   (error ? error : "not running") + ")");
     std::free(error);
     return nullptr;
   }
