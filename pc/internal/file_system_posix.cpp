@@ -49,6 +49,7 @@ int descriptor(FileHandle file) {
   return static_cast<int>(file);
 }
 
+#ifndef __EMSCRIPTEN__
 bool inGroup(gid_t group) {
   if (group == getegid()) return true;
   int count = getgroups(0, nullptr);
@@ -67,6 +68,7 @@ bool mayWrite(const std::string& name, const struct stat& info) {
   if (inGroup(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
   return (info.st_mode & S_IWOTH) != 0;
 }
+#endif
 
 }  // namespace
 
@@ -171,9 +173,12 @@ void flushAndClose(FileHandle file) {
 // allow the rename. The rename itself must reach the disk too, or a power cut could bring
 // back the old file.
 void renameOver(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__
+  // The browser's storage has no modes a player could set: the page has no such check.
   struct stat old;
   if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode) && !mayWrite(to, old))
     raiseError(errPermissionDenied);
+#endif
   if (std::rename(from.c_str(), to.c_str()) != 0) raiseErrno(errno);
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) raiseErrno(errno);
