@@ -52,7 +52,7 @@ SDL_Rect initialWindowSize(const WindowPlacement& placement) {
 }
 }  // namespace
 
-GameWindow::GameWindow(const WindowPlacement& placement) {
+GameWindow::GameWindow(const WindowPlacement& placement, bool helpBar) : helpBar(helpBar) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
   }
@@ -90,8 +90,7 @@ bool GameWindow::needsFrame() const {
 
 bool GameWindow::present() {
   if (!needsFrame()) return false;
-  // The help lies over what the picture shows: under it everything is drawn anew.
-  bool whole = dirty || !helpText.empty();
+  bool whole = dirty;
   dirty = false;
   shownVersion = pc::displayState().version;
   return presenter->present(frame(), whole);
@@ -112,6 +111,7 @@ void GameWindow::printConsole(const std::string& text) {
 Frame GameWindow::frame() const {
   const pc::DisplayState& display = pc::displayState();
   Frame frame;
+  frame.helpBar = helpBar;
   frame.help = helpText;
   if (display.mode && !display.pages.empty()) {
     frame.width = display.mode->width;
@@ -162,7 +162,7 @@ ModePoint GameWindow::modePoint(int x, int y) const {
   if (!display.mode) return {};
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  return outputToMode(letterbox(width, height), x, y, display.mode->width, display.mode->height);
+  return outputToMode(viewport(width, height), x, y, display.mode->width, display.mode->height);
 }
 
 void GameWindow::showPointer(bool shown) {
