@@ -74,7 +74,10 @@ GameWindow::GameWindow(const WindowPlacement& placement, bool helpBar) : helpBar
     throw std::runtime_error("cannot open the window: " + reason);
   }
   SDL_SetWindowMinimumSize(window, minimumWidth, minimumHeight);
-  if (!placement.fullscreen) rememberWindowed();
+  if (!placement.fullscreen) {
+    keepFrameOnDesktop();
+    rememberWindowed();
+  }
   SDL_StartTextInput();
 }
 
@@ -89,6 +92,7 @@ bool GameWindow::needsFrame() const {
 }
 
 bool GameWindow::present() {
+  keepFrameOnDesktop();
   if (!needsFrame()) return false;
   bool whole = dirty;
   dirty = false;
@@ -133,6 +137,24 @@ void GameWindow::toggleFullscreen() {
   if (!fullscreen) rememberWindowed();
   SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   dirty = true;
+}
+
+void GameWindow::keepFrameOnDesktop() {
+  // Windows knows the frame when the window opens; an X11 desktop tells it a little later.
+  FrameBorders borders;
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+  if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom,
+                               &borders.right) != 0 ||
+      borders == knownBorders)
+    return;
+  knownBorders = borders;
+  DesktopRect inside;
+  SDL_GetWindowPosition(window, &inside.x, &inside.y);
+  SDL_GetWindowSize(window, &inside.width, &inside.height);
+  DesktopRect fitted = fitOnDesktop(inside, usableAreas(), borders);
+  if (fitted == inside) return;
+  SDL_SetWindowSize(window, fitted.width, fitted.height);
+  SDL_SetWindowPosition(window, fitted.x, fitted.y);
 }
 
 void GameWindow::rememberWindowed() {

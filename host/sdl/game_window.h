@@ -59,6 +59,9 @@ class GameWindow {
 
  private:
   void rememberWindowed();
+  // Once the desktop says how wide the window's frame is, moves and shrinks the window so
+  // that the whole frame, title bar and all, is on the desktop.
+  void keepFrameOnDesktop();
   // The visible page of the mode, or the text console before any mode.
   Frame frame() const;
   SDL_Window* window = nullptr;
@@ -68,6 +71,7 @@ class GameWindow {
   bool dirty = true;
   int pointerShown = -1;  // unknown until the first call
   bool helpBar;
+  FrameBorders knownBorders;  // the frame last fitted on the desktop
   std::string helpText;
   TextConsole console;
   std::vector<uint8_t> consolePixels;  // the console as shown; empty: nothing printed
