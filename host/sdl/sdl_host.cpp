@@ -77,7 +77,9 @@ int mouseButtonIndex(uint8_t button) {
 }  // namespace
 
 SdlHost::SdlHost(const Config& config)
-    : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {
+    : config(config),
+      gameWindow(config.placement, config.help),
+      framePeriod(1.0 / gameWindow.refreshRate()) {
   if (config.speech) speech = DesktopSpeech::open();
   audioOutput.setVolume(config.volume, config.muted);
 }

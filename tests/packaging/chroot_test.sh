@@ -119,8 +119,8 @@ sys.exit(0 if tones_ended(open(sys.argv[2], 'rb').read(), 48000, 1) else 1)" \
 
 # Starts the game as the player with the Exec line of the installed desktop entry, quits it
 # from the main menu and checks that the window showed the menu with the quit question.
-# The help line is off (window.conf) so that no slow step brings it over the screens; the
-# sound goes to a file, as a PC's speaker would be heard.
+# The help is off (window.conf), so the picture fills the window as screen_matches.py
+# reads it, without the help's bar; the sound goes to a file, as a PC's speaker would be heard.
 play_to_menu() {
   exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/skarnfeld.desktop" |
     sed 's/ *%[fFuUdDnNickvm]//g')

@@ -2,7 +2,8 @@
 """The real game in a window under Xvfb: menu choices typed, a two-player war whose first
 plan is picked with the mouse and whose second is typed, the window's screenshots compared pixel by pixel (scaled back to the mode's pixels)
 with the golden screens and with the headless runner's screens of the same input, and the
-beeps found in SDL's disk audio output. A failed run keeps its folder for a look.
+beeps found in SDL's disk audio output. The window's help is on, so the screens are
+found in the picture above the help's bar. A failed run keeps its folder for a look.
 With --zip and --wine it plays the Windows edition under Wine: the skarnfeld.exe of the
 zip, started in the zip's folder, with the Windows runner as the reference.
 
@@ -155,10 +156,10 @@ class Desktop:
                    SDL_VIDEODRIVER="x11",
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         env.update(more_env or {})
-        # The screens are compared with the goldens, so the window's help line, which a
-        # slow step could bring up over the picture, is left out (help_test covers it).
+        # The help is on, as a player has it: the screens are compared with the goldens in
+        # the picture above the help's bar, which a slow step may fill with the help line.
         with open(os.path.join(self.work, "game.err"), "w") as errors:
-            self.game = subprocess.Popen(game + ["--plain"], cwd=folder, env=env,
+            self.game = subprocess.Popen(game, cwd=folder, env=env,
                                          stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(self.game)
         deadline = time.monotonic() + 15
@@ -200,7 +201,7 @@ class Desktop:
 
     def mouse(self, point, mode_size):
         width, height, _ = self.screenshot()
-        vx, vy, vw, vh = letterbox(width, height)
+        vx, vy, vw, vh = letterbox(width, height, help_bar=True)
         x = vx + (2 * point[0] + 1) * vw // (2 * mode_size[0])
         y = vy + (2 * point[1] + 1) * vh // (2 * mode_size[1])
         self.tool("xdotool", "mousemove", "--window", self.current_window(), str(x), str(y))
@@ -215,14 +216,19 @@ class Desktop:
                 process.wait()
 
 
-def letterbox(width, height):
-    """The 4:3 rectangle the window shows the mode in, as the game centres it."""
-    if width * 3 > height * 4:
-        vh, vw = height, (height * 4 + 1) // 3
+def letterbox(width, height, help_bar=False):
+    """The 4:3 rectangle the window shows the mode in, as the game places it: the largest
+    centred one, or with the help on the largest that leaves the help's bar free below it,
+    raised just enough (host/sdl/letterbox.cpp, host/sdl/help_line.cpp)."""
+    above = height - (12 * max(1, height // 240) if help_bar else 0)
+    if width <= 0 or above <= 0:
+        return (0, 0, 0, 0)
+    if width * 3 > above * 4:
+        vh, vw = above, (above * 4 + 1) // 3
     else:
         vw, vh = width, (width * 3 + 2) // 4
-    vw, vh = min(vw, width), min(vh, height)
-    return ((width - vw) // 2, (height - vh) // 2, vw, vh)
+    vw, vh = min(vw, width), min(vh, above)
+    return ((width - vw) // 2, min((height - vh) // 2, above - vh), vw, vh)
 
 
 def wait_for_screen(desktop, expected, name, failures, seconds=10):
@@ -231,7 +237,8 @@ def wait_for_screen(desktop, expected, name, failures, seconds=10):
     deadline = time.monotonic() + seconds
     while True:
         shot = desktop.screenshot()
-        actual = sample_mode(shot, letterbox(shot[0], shot[1]), mode_width, mode_height)
+        actual = sample_mode(shot, letterbox(shot[0], shot[1], help_bar=True), mode_width,
+                             mode_height)
         differing = compare_pixels(actual, expected)
         if differing == 0:
             return
@@ -292,7 +299,7 @@ def check_countdown(desktop, golden, failures, audio_file):
     while 6 not in seen:
         shot = desktop.screenshot()
         moment = time.monotonic()
-        actual = sample_mode(shot, letterbox(shot[0], shot[1]), 320, 200)
+        actual = sample_mode(shot, letterbox(shot[0], shot[1], help_bar=True), 320, 200)
         if moment > deadline:
             write_ppm(os.path.join(failures, "countdown.actual.ppm"), actual)
             raise Failure("countdown: %s never shown (last screen in %s)"
