@@ -18,13 +18,15 @@ struct Walk {
 
 const Walk walks[] = {
     {"nothing to say yet", {"<", ">"}, {"", ""}},
-    {"back from the newest to the oldest, and no further", {"+a", "+b", "+c", "<", "<", "<", "<"},
+    {"back from the newest to the oldest, and no further",
+     {"+a", "+b", "+c", "<", "<", "<", "<"},
      {"c", "b", "a", "a"}},
     {"forward again to the newest, and no further",
      {"+a", "+b", "+c", "<", "<", "<", ">", ">", ">"},
      {"c", "b", "a", "b", "c", "c"}},
     {"forward before any step back says the newest", {"+a", "+b", ">"}, {"b"}},
-    {"a new announcement starts the walk at the newest", {"+a", "+b", "<", "<", "+c", "<", "<"},
+    {"a new announcement starts the walk at the newest",
+     {"+a", "+b", "<", "<", "+c", "<", "<"},
      {"b", "a", "c", "b"}},
 };
 
