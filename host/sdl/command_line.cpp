@@ -95,6 +95,8 @@ std::string usageText() {
       "  F12             save a screenshot in the game folder\n"
       "  Tab             held, hurry the game four times as fast\n"
       "  Ctrl+R          with --speech, say the screen again\n"
+      "  Ctrl+Up         with --speech, say the announcement before again\n"
+      "  Ctrl+Down       with --speech, say the announcement after again\n"
       "  Ctrl+M          mute or unmute the sound\n"
       "  Ctrl+Minus      turn the sound down\n"
       "  Ctrl+Plus       turn the sound up\n";

@@ -333,8 +333,18 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
     if (!key.repeat && speech) speech->repeatScreen();
     return false;
   }
+  // Ctrl+Up and Ctrl+Down walk the history of what was said; the game reads no Ctrl+arrow.
+  if ((key.keysym.mod & KMOD_CTRL) && (code == SDLK_UP || code == SDLK_DOWN)) {
+    if (key.repeat || !speech) return false;
+    if (code == SDLK_UP)
+      speech->repeatPrevious();
+    else
+      speech->repeatNext();
+    return false;
+  }
   if ((key.keysym.mod & KMOD_CTRL) && soundKey(code)) return false;
-  if (speech) speech->playerTyped();
+  // Shift, Ctrl or Alt alone, on the way to a capital or a window's key, leaves speech on.
+  if (speech && !isShiftKey(code)) speech->playerTyped();
   if (isShiftKey(code)) {
     if (key.repeat) return false;
     pc::deliverShiftPress();

@@ -64,7 +64,7 @@ for run in $(seq "$runs"); do
     case $step in
       browser) command="tests/host/web/run" ;;
       orca) command="tests/host/web/orca/run" ;;
-      window) command="ctest --test-dir build/test -R ^e2e_(window|speech)$ --output-on-failure" ;;
+      window) command="ctest --test-dir build/test -R ^e2e_(window|speech|speech_heard)$ --output-on-failure" ;;
       chroot) command="$as_root tests/packaging/chroot_test.sh build/deb/skarnfeld_1.1.0_amd64.deb build/deb-old/skarnfeld_1.0.0_amd64.deb" ;;
       *) echo "unknown step $step" >&2; exit 2 ;;
     esac

@@ -144,8 +144,8 @@ TEST(CommandLine, UsageManPageAndReadmeNameTheWindowsKeys) {
   size_t section = readme.find("## Keys");
   ASSERT_NE(section, std::string::npos) << "the README has a Keys section";
   std::string readmeKeys = readme.substr(section, readme.find("\n## ", section + 1) - section);
-  for (const char* key :
-       {"Alt+Enter", "F11", "F12", "Tab", "Ctrl+R", "Ctrl+M", "Ctrl+Minus", "Ctrl+Plus"}) {
+  for (const char* key : {"Alt+Enter", "F11", "F12", "Tab", "Ctrl+R", "Ctrl+Up", "Ctrl+Down",
+                          "Ctrl+M", "Ctrl+Minus", "Ctrl+Plus"}) {
     EXPECT_NE(usageText().find(key), std::string::npos) << key << " in the usage";
     EXPECT_NE(manKeys.find(key), std::string::npos) << key << " in the man page";
     EXPECT_NE(readmeKeys.find(key), std::string::npos) << key << " in the README";
