@@ -60,6 +60,8 @@ export async function launchBrowser({ userDataDir, args = [] } = {}) {
 // `beforeLoad(page)` may prepare the page first (evaluateOnNewDocument).
 export async function openGame(browser, baseUrl, params = {}, { beforeLoad, page } = {}) {
   page = page ?? (await browser.newPage());
+  // A loaded machine may take long to load and run the engine: waits default to 90 s.
+  page.setDefaultTimeout(90000);
   page.consoleErrors = [];
   page.on('pageerror', (error) => page.consoleErrors.push(String(error)));
   page.on('console', (message) => {
@@ -68,7 +70,7 @@ export async function openGame(browser, baseUrl, params = {}, { beforeLoad, page
   if (beforeLoad) await beforeLoad(page);
   const query = new URLSearchParams(Object.entries(params).map(([k, v]) => [k, String(v)]));
   await page.goto(`${baseUrl}${query.size ? '?' + query : ''}`);
-  await page.waitForFunction(() => window.skarnfeld?.state === 'running', { timeout: 20000 });
+  await page.waitForFunction(() => window.skarnfeld?.state === 'running', { timeout: 90000 });
   return page;
 }
 

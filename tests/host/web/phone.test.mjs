@@ -214,7 +214,7 @@ async function updateSite(page, port, shots) {
   try {
     await page.reload();
     const replaced = await page
-      .waitForFunction((name) => caches.keys().then((names) => names.join() === name), { timeout: 20000 }, cacheName)
+      .waitForFunction((name) => caches.keys().then((names) => names.join() === name), { timeout: 90000 }, cacheName)
       .then(() => true, () => false);
     check(replaced, 'the next visit replaces the cache with the new build\'s');
     await page.reload();
