@@ -1,13 +1,32 @@
-# Writes the uninstaller's list of what the installer puts down: a Delete for each file of
-# the staged folder, then an RMDir for each of its folders, the deepest first.
-# cmake -DSTAGE=folder -DOUT=file.nsh -P uninstall_list.cmake
+# Writes the lists of the staged folder's files in the order of their names, so that the
+# zip and the installer pack the same files in the same order on any file system:
+# zip-files.txt, each file by its path from the folder above the stage;
+# install-files.nsh, a SetOutPath for each folder and a File for each file;
+# uninstall-files.nsh, a Delete for each file, then an RMDir for each folder, the
+# deepest first.
+# cmake -DSTAGE=folder -DOUT=folder-of-the-lists -P file_lists.cmake
 file(GLOB_RECURSE files RELATIVE ${STAGE} ${STAGE}/*)
-set(text "")
+list(SORT files)
+get_filename_component(top ${STAGE} NAME)
+set(zip "")
+set(install "")
+set(uninstall "")
 set(folders "")
+set(outPath "-")
 foreach(file IN LISTS files)
   string(REPLACE "/" "\\" name "${file}")
-  string(APPEND text "  Delete \"$INSTDIR\\${name}\"\n")
   get_filename_component(folder ${file} DIRECTORY)
+  if(NOT folder STREQUAL outPath)
+    set(outPath "${folder}")
+    string(REPLACE "/" "\\" outName "\\${folder}")
+    if(outName STREQUAL "\\")
+      set(outName "")
+    endif()
+    string(APPEND install "  SetOutPath \"$INSTDIR${outName}\"\n")
+  endif()
+  string(APPEND zip "${top}/${file}\n")
+  string(APPEND install "  File \"${STAGE}/${file}\"\n")
+  string(APPEND uninstall "  Delete \"$INSTDIR\\${name}\"\n")
   while(folder)
     list(APPEND folders ${folder})
     get_filename_component(folder ${folder} DIRECTORY)
@@ -18,6 +37,8 @@ list(SORT folders)
 list(REVERSE folders)
 foreach(folder IN LISTS folders)
   string(REPLACE "/" "\\" name "${folder}")
-  string(APPEND text "  RMDir \"$INSTDIR\\${name}\"\n")
+  string(APPEND uninstall "  RMDir \"$INSTDIR\\${name}\"\n")
 endforeach()
-file(WRITE ${OUT} "${text}")
+file(WRITE ${OUT}/zip-files.txt "${zip}")
+file(WRITE ${OUT}/install-files.nsh "${install}")
+file(WRITE ${OUT}/uninstall-files.nsh "${uninstall}")
