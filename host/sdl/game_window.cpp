@@ -53,11 +53,17 @@ SDL_Rect initialWindowSize(const WindowPlacement& placement) {
 }  // namespace
 
 GameWindow::GameWindow(const WindowPlacement& placement, bool helpBar) : helpBar(helpBar) {
+  // The picture is drawn at the display's own pixels, never stretched by the desktop: on
+  // Windows the process is aware of each display's scale (as its manifest declares too),
+  // and its window is measured in pixels; on Wayland the window is measured in points and
+  // drawn at its pixels.
+  SDL_SetHint(SDL_HINT_WINDOWS_DPI_AWARENESS, "permonitorv2");
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
   }
   SDL_Rect size = initialWindowSize(placement);
-  Uint32 flags = SDL_WINDOW_RESIZABLE | (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
+  Uint32 flags = SDL_WINDOW_RESIZABLE | SDL_WINDOW_ALLOW_HIGHDPI |
+                 (placement.fullscreen ? SDL_WINDOW_FULLSCREEN_DESKTOP : 0);
   window = SDL_CreateWindow(windowTitle, size.x, size.y, size.w, size.h, flags);
   windowed = size;
   std::string reason = window ? "" : SDL_GetError();
@@ -182,9 +188,12 @@ WindowPlacement GameWindow::placement() const {
 ModePoint GameWindow::modePoint(int x, int y) const {
   const pc::DisplayState& display = pc::displayState();
   if (!display.mode) return {};
-  int width = 0, height = 0;
+  int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
   SDL_GetWindowSize(window, &width, &height);
-  return outputToMode(viewport(width, height), x, y, display.mode->width, display.mode->height);
+  SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+  ModePoint pixel = windowToOutput(x, y, width, height, pixelWidth, pixelHeight);
+  return outputToMode(viewport(pixelWidth, pixelHeight), pixel.x, pixel.y, display.mode->width,
+                      display.mode->height);
 }
 
 void GameWindow::showPointer(bool shown) {

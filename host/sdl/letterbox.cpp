@@ -21,12 +21,23 @@ Viewport letterbox(int outputWidth, int outputHeight, int barBelow) {
 }
 
 namespace {
+// The output pixel under the centre of the window's point.
+int outputAxis(int position, int windowExtent, int outputExtent) {
+  if (windowExtent <= 0 || windowExtent == outputExtent) return position;
+  return static_cast<int>((2L * position + 1) * outputExtent / (2L * windowExtent));
+}
+
 int scaleAxis(int position, int origin, int extent, int modeExtent) {
   if (extent <= 0 || modeExtent <= 0) return 0;
   long offset = std::clamp(position - origin, 0, extent - 1);
   return static_cast<int>(offset * modeExtent / extent);
 }
 }  // namespace
+
+ModePoint windowToOutput(int x, int y, int windowWidth, int windowHeight, int outputWidth,
+                         int outputHeight) {
+  return {outputAxis(x, windowWidth, outputWidth), outputAxis(y, windowHeight, outputHeight)};
+}
 
 ModePoint outputToMode(const Viewport& viewport, int x, int y, int modeWidth, int modeHeight) {
   return {scaleAxis(x, viewport.x, viewport.width, modeWidth),

@@ -15,6 +15,11 @@ struct ModePoint {
   int x = 0, y = 0;
 };
 
-// A point of the output (window coordinates) as a pixel of a modeWidth x modeHeight
+// A point of a window of windowWidth x windowHeight in SDL's window coordinates, which a
+// scaled desktop counts in points, as a point of its output of pixels.
+ModePoint windowToOutput(int x, int y, int windowWidth, int windowHeight, int outputWidth,
+                         int outputHeight);
+
+// A point of the output (its pixels) as a pixel of a modeWidth x modeHeight
 // mode shown in the viewport. Points on the bars are held to the nearest edge pixel.
 ModePoint outputToMode(const Viewport& viewport, int x, int y, int modeWidth, int modeHeight);

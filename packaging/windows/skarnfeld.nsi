@@ -1,12 +1,15 @@
 ; The installer of the Windows edition, made by the target windows_installer:
-;   makensis -DVERSION=1.1.0 -DSTAGE=folder -DOUTFILE=setup.exe [-DICON=file.ico] skarnfeld.nsi
-; It installs the staged folder for all users, with a Start menu entry and an entry in
-; the list of installed programs. The uninstaller removes what was installed and nothing
-; else: the player's folder (%APPDATA%\skarnfeld, the Top 10 and the settings) stays.
-; Silent: setup.exe /S [/D=folder], and uninstall.exe /S.
+;   makensis -DVERSION=1.1.0 -DSTAGE=folder -DLISTS=folder -DOUTFILE=setup.exe
+;            [-DICON=file.ico] skarnfeld.nsi
+; LISTS holds install-files.nsh and uninstall-files.nsh (file_lists.cmake). It installs
+; the staged folder for all users, with a Start menu entry, a desktop shortcut unless the
+; player unticks it, and an entry in the list of installed programs. The uninstaller
+; removes what was installed and nothing else: the player's folder (%APPDATA%\skarnfeld,
+; the Top 10 and the settings) stays. Silent: setup.exe /S [/D=folder], and uninstall.exe /S.
 ; A 64-bit installer, for a 64-bit game.
 Target amd64-unicode
 !include "MUI2.nsh"
+!include "FileFunc.nsh"
 
 !define PRODUCT "Vorhaxa: Skarnfeld"
 !define SHORTCUT "Vorhaxa Skarnfeld"
@@ -25,9 +28,12 @@ SetCompressor /SOLID lzma
 
 !insertmacro MUI_PAGE_WELCOME
 !insertmacro MUI_PAGE_LICENSE "${STAGE}\LICENSE.txt"
+!define MUI_COMPONENTSPAGE_NODESC
+!insertmacro MUI_PAGE_COMPONENTS
 !insertmacro MUI_PAGE_DIRECTORY
 !insertmacro MUI_PAGE_INSTFILES
-!define MUI_FINISHPAGE_RUN "$INSTDIR\skarnfeld.exe"
+!define MUI_FINISHPAGE_RUN
+!define MUI_FINISHPAGE_RUN_FUNCTION RunAsThePlayer
 !insertmacro MUI_PAGE_FINISH
 !insertmacro MUI_UNPAGE_CONFIRM
 !insertmacro MUI_UNPAGE_INSTFILES
@@ -40,10 +46,11 @@ VIAddVersionKey "FileVersion" "${VERSION}"
 VIAddVersionKey "FileDescription" "${PRODUCT} installer"
 VIAddVersionKey "LegalCopyright" "The Skarnfeld team, GPL-3.0-or-later"
 
-Section "Install"
+Section "Vorhaxa: Skarnfeld"
+  SectionIn RO
   SetShellVarContext all
+  !include "${LISTS}\install-files.nsh"
   SetOutPath "$INSTDIR"
-  File /r "${STAGE}\*"
   WriteUninstaller "$INSTDIR\uninstall.exe"
   ; The shortcut starts in the program's folder, which holds no game files itself, so
   ; the game plays in the player's own folder.
@@ -56,15 +63,35 @@ Section "Install"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "InstallLocation" "$INSTDIR"
   WriteRegStr HKLM "${UNINSTALL_KEY}" "UninstallString" '"$INSTDIR\uninstall.exe"'
   WriteRegStr HKLM "${UNINSTALL_KEY}" "QuietUninstallString" '"$INSTDIR\uninstall.exe" /S'
+  ; The project has no web address yet: the help is the read-me that comes with the game.
+  WriteRegStr HKLM "${UNINSTALL_KEY}" "HelpLink" "$INSTDIR\README.txt"
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoModify" 1
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "NoRepair" 1
+  ; The size the installed programs show, in KiB, of what now lies in the folder.
+  ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
+  WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
 SectionEnd
+
+Section "A shortcut on the desktop"
+  SetShellVarContext all
+  SetOutPath "$INSTDIR"
+  CreateShortcut "$DESKTOP\${SHORTCUT}.lnk" "$INSTDIR\skarnfeld.exe" "" \
+    "$INSTDIR\skarnfeld.exe" 0
+SectionEnd
+
+; The finish page's "Run" asks Explorer, which runs as the player, to start the game, so
+; that it does not run as the administrator the installer runs as: its first game and
+; the files it makes belong to the player.
+Function RunAsThePlayer
+  Exec '"$WINDIR\explorer.exe" "$INSTDIR\skarnfeld.exe"'
+FunctionEnd
 
 ; Only the installed files go, by name, so that nothing else in the folder is lost.
 Section "Uninstall"
   SetShellVarContext all
   Delete "$SMPROGRAMS\${SHORTCUT}.lnk"
-  !include "${STAGE}\..\uninstall-files.nsh"
+  Delete "$DESKTOP\${SHORTCUT}.lnk"
+  !include "${LISTS}\uninstall-files.nsh"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"

@@ -42,20 +42,24 @@ while(windowsTexts)
   install(FILES ${textDir}/${name} DESTINATION ./${folder})
 endwhile()
 
-# The folder staged anew each time, then packed with its name as the zip's one folder.
+# The folder staged anew each time, the same bytes from the same tree, with the lists of
+# its files; then packed with its name as the zip's one folder.
 set(stageRoot ${CMAKE_BINARY_DIR}/windows-stage)
 set(stage ${stageRoot}/${SKARNFELD_WINDOWS_NAME})
+set(lists ${CMAKE_BINARY_DIR}/windows-lists)
 add_custom_target(windows_stage
-  COMMAND ${CMAKE_COMMAND} -E rm -rf ${stageRoot}
-  COMMAND ${CMAKE_COMMAND} --install ${CMAKE_BINARY_DIR} --prefix ${stage} --strip
-  COMMAND ${CMAKE_STRIP} ${stage}/SDL2.dll
+  COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSOURCE=${PROJECT_SOURCE_DIR}
+          -DSTAGE=${stage} -DSTRIP=${CMAKE_STRIP} -P ${CMAKE_CURRENT_LIST_DIR}/stage.cmake
+  COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DOUT=${lists}
+          -P ${CMAKE_CURRENT_LIST_DIR}/file_lists.cmake
   DEPENDS skarnfeld
   COMMENT "Staging the Windows edition in ${stage}"
   VERBATIM)
 add_custom_target(windows_zip
   COMMAND ${CMAKE_COMMAND} -E make_directory ${SKARNFELD_PACKAGE_DIR}
   COMMAND ${CMAKE_COMMAND} -E chdir ${stageRoot}
-          ${CMAKE_COMMAND} -E tar cf ${SKARNFELD_WINDOWS_ZIP} --format=zip ${SKARNFELD_WINDOWS_NAME}
+          ${CMAKE_COMMAND} -E tar cf ${SKARNFELD_WINDOWS_ZIP} --format=zip
+          --files-from=${lists}/zip-files.txt
   COMMENT "Packing ${SKARNFELD_WINDOWS_ZIP}"
   VERBATIM)
 add_dependencies(windows_zip windows_stage)
@@ -64,21 +68,25 @@ find_program(MAKENSIS makensis)
 if(MAKENSIS)
   set(icon ${PROJECT_SOURCE_DIR}/host/sdl/windows/skarnfeld.ico)
   add_custom_target(windows_installer
-    COMMAND ${CMAKE_COMMAND} -DSTAGE=${stage} -DOUT=${stageRoot}/uninstall-files.nsh
-            -P ${CMAKE_CURRENT_LIST_DIR}/uninstall_list.cmake
-    COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DICON=${icon}
-            -DOUTFILE=${SKARNFELD_WINDOWS_SETUP} ${CMAKE_CURRENT_LIST_DIR}/skarnfeld.nsi
+    COMMAND ${MAKENSIS} -V2 -DVERSION=${PROJECT_VERSION} -DSTAGE=${stage} -DLISTS=${lists}
+            -DICON=${icon} -DOUTFILE=${SKARNFELD_WINDOWS_SETUP}
+            ${CMAKE_CURRENT_LIST_DIR}/skarnfeld.nsi
     COMMENT "Making ${SKARNFELD_WINDOWS_SETUP}"
     VERBATIM)
   add_dependencies(windows_installer windows_stage)
 endif()
 
-# The installer installs and uninstalls silently under Wine (tools/windows/build --test
-# makes it first).
+# The installer installs and uninstalls silently under Wine, and is made again the same
+# (tools/windows/build --test makes it first).
 if(SKARNFELD_TESTS AND MAKENSIS)
   find_package(Python3 REQUIRED COMPONENTS Interpreter)
   add_test(NAME windows_installer
     COMMAND ${Python3_EXECUTABLE} ${PROJECT_SOURCE_DIR}/tests/packaging/windows_installer_test.py
       --setup ${SKARNFELD_WINDOWS_SETUP} --wine ${CMAKE_CROSSCOMPILING_EMULATOR})
   set_tests_properties(windows_installer PROPERTIES SKIP_RETURN_CODE 77 TIMEOUT 240 COST 50)
+  # It makes the installer again, so that no other test may use it meanwhile.
+  add_test(NAME windows_installer_reproducible
+    COMMAND ${CMAKE_COMMAND} -DBUILD=${CMAKE_BINARY_DIR} -DSETUP=${SKARNFELD_WINDOWS_SETUP}
+      -P ${PROJECT_SOURCE_DIR}/tests/packaging/windows_installer_reproducible.cmake)
+  set_tests_properties(windows_installer_reproducible PROPERTIES RUN_SERIAL TRUE TIMEOUT 240)
 endif()

@@ -1,8 +1,10 @@
 #!/usr/bin/env python3
 """The Windows installer under Wine. A silent install puts the game in Program Files with
-a Start menu entry and an entry in the installed programs, in a Wine prefix of its own; the entry's target, started
-in the entry's folder, plays in the player's own folder (%APPDATA%\\skarnfeld) and leaves
-the program's folder as it was. A silent uninstall removes the program, the entry and
+a Start menu entry, a shortcut on the desktop of all users and an entry in the installed
+programs (its values read back from the registry: the size of what was installed, the
+read-me as its help), in a Wine prefix of its own; the entry's target, started in the
+entry's folder, plays in the player's own folder (%APPDATA%\\skarnfeld) and leaves the
+program's folder as it was. A silent uninstall removes the program, both shortcuts and
 the registry key, and keeps the player's folder with the Top 10 in it.
 
 Usage: windows_installer_test.py --setup SETUP.exe --wine WINE_RUN
@@ -21,6 +23,7 @@ SKIP = 77
 WINESERVER = "/usr/lib/wine/wineserver"
 PROGRAM = r"C:\Program Files\Skarnfeld"
 SHORTCUT = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Vorhaxa Skarnfeld.lnk"
+DESKTOP_SHORTCUT = r"%PUBLIC%\Desktop\Vorhaxa Skarnfeld.lnk"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\skarnfeld"
 GAME_FILES = ["NATO.CTY", "WTO.CTY", "CITY.CTY", "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"]
 INSTALLED = ["skarnfeld.exe", "SDL2.dll", "uninstall.exe", "README.txt", "LICENSE.txt",
@@ -65,6 +68,19 @@ class Wine:
 
     def has_key(self, key):
         return self.run("reg", "query", key).returncode == 0
+
+    def values(self, key):
+        """The values of a registry key by name: a string, or a number for a DWORD."""
+        result = self.run("reg", "query", key)
+        if result.returncode != 0:
+            raise Failure("no registry key %s" % key)
+        found = {}
+        for line in result.stdout.decode().splitlines():
+            parts = line.strip().split("    ", 2)
+            if len(parts) == 3 and parts[1].startswith("REG_"):
+                name, kind, value = parts
+                found[name] = int(value, 16) if kind == "REG_DWORD" else value
+        return found
 
 
 def shortcut_target(lnk_file):
@@ -118,9 +134,37 @@ def wait_until(condition, seconds, what):
         time.sleep(0.2)
 
 
+def check_uninstall_entry(wine, program, installed):
+    """The entry of the installed programs says what Windows shows of the game."""
+    values = wine.values(UNINSTALL_KEY)
+    expected = {
+        "DisplayName": "Vorhaxa: Skarnfeld",
+        "Publisher": "The Skarnfeld team",
+        "DisplayIcon": PROGRAM + r"\skarnfeld.exe",
+        "InstallLocation": PROGRAM,
+        "UninstallString": '"%s\\uninstall.exe"' % PROGRAM,
+        "QuietUninstallString": '"%s\\uninstall.exe" /S' % PROGRAM,
+        "HelpLink": PROGRAM + r"\README.txt",
+        "NoModify": 1,
+        "NoRepair": 1,
+    }
+    wrong = {name: values.get(name) for name, value in expected.items()
+             if values.get(name) != value}
+    if wrong:
+        raise Failure("the installed programs' entry has %s" % wrong)
+    # In KiB, of every file put down, each rounded on its own at most.
+    total = sum(os.path.getsize(os.path.join(program, name)) for name in installed)
+    size = values.get("EstimatedSize")
+    if not isinstance(size, int) or abs(size * 1024 - total) >= 1024 * len(installed):
+        raise Failure("the entry's EstimatedSize is %r KiB for %d bytes installed"
+                      % (size, total))
+
+
 def check(wine, setup):
     program = wine.unix_path(PROGRAM)
     shortcut = wine.unix_path(SHORTCUT)
+    desktop_shortcut = wine.unix_path(DESKTOP_SHORTCUT.replace("%PUBLIC%",
+                                                               wine.variable("PUBLIC")))
     player = os.path.join(wine.unix_path(wine.variable("APPDATA")), "skarnfeld")
     result = wine.run(setup, "/S")
     if result.returncode != 0:
@@ -131,12 +175,16 @@ def check(wine, setup):
         raise Failure("the install lacks %s" % ", ".join(missing))
     if not os.path.isfile(shortcut):
         raise Failure("no Start menu entry %s" % SHORTCUT)
-    if not wine.has_key(UNINSTALL_KEY):
-        raise Failure("no entry among the installed programs")
+    if not os.path.isfile(desktop_shortcut):
+        raise Failure("no shortcut on the desktop %s" % desktop_shortcut)
+    check_uninstall_entry(wine, program, installed)
 
-    target, folder = shortcut_target(shortcut)
-    if not target or target.lower() != (PROGRAM + r"\skarnfeld.exe").lower():
-        raise Failure("the Start menu entry starts %r" % target)
+    # The game is started as the last, the Start menu entry, starts it.
+    for what, lnk in (("the desktop shortcut", desktop_shortcut),
+                      ("the Start menu entry", shortcut)):
+        target, folder = shortcut_target(lnk)
+        if not target or target.lower() != (PROGRAM + r"\skarnfeld.exe").lower():
+            raise Failure("%s starts %r" % (what, target))
     game = wine.start(target, cwd=wine.unix_path(folder or PROGRAM))
     try:
         wait_until(lambda: game.poll() is not None or all(
@@ -164,6 +212,8 @@ def check(wine, setup):
                "the uninstall left %s" % files_under(program))
     if os.path.exists(shortcut):
         raise Failure("the uninstall left the Start menu entry")
+    if os.path.exists(desktop_shortcut):
+        raise Failure("the uninstall left the desktop shortcut")
     if wine.has_key(UNINSTALL_KEY):
         raise Failure("the uninstall left the entry among the installed programs")
     with open(os.path.join(player, "TOP10.DAT"), "rb") as f:

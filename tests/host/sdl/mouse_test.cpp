@@ -35,6 +35,28 @@ TEST(Letterbox, CentresTheLargest4To3RectangleThatLeavesTheBarBelowFree) {
   }
 }
 
+// A scaled desktop counts the window in points and draws it in pixels: a point is the
+// pixel under its centre, and the last point the last pixel.
+TEST(Letterbox, WindowPointsAsPixelsOfTheOutput) {
+  struct Case {
+    int windowWidth, windowHeight, outputWidth, outputHeight, x, y;
+    ModePoint expected;
+  } cases[] = {
+      {1000, 600, 1000, 600, 500, 300, {500, 300}},  // unscaled
+      {500, 300, 1000, 600, 0, 0, {1, 1}},           // 200 %
+      {500, 300, 1000, 600, 250, 150, {501, 301}},  {500, 300, 1000, 600, 499, 299, {999, 599}},
+      {800, 480, 1000, 600, 400, 240, {500, 300}},  // 125 %
+      {800, 480, 1000, 600, 799, 479, {999, 599}},
+  };
+  for (const Case& c : cases) {
+    ModePoint p =
+        windowToOutput(c.x, c.y, c.windowWidth, c.windowHeight, c.outputWidth, c.outputHeight);
+    EXPECT_EQ(p.x, c.expected.x) << c.windowWidth << " points to " << c.outputWidth << ": " << c.x;
+    EXPECT_EQ(p.y, c.expected.y) << c.windowHeight << " points to " << c.outputHeight << ": "
+                                 << c.y;
+  }
+}
+
 class SdlMouse : public SdlHostTest {
  protected:
   // A 1000 x 600 window without the help shows the screen in 800 x 600 between bars 100
