@@ -21,7 +21,8 @@ struct WebInput {
 
 extern "C" {
 // Waits up to `milliseconds` (negative: without end); an input event ends the wait early
-// when `forInput` is set. A wait of 0 only lets the page run once. Waits.
+// when `forInput` is set: 1 with the page on the screen as the program left it, 2 with a
+// frame of it still to come. A wait of 0 only lets the page run once. Waits.
 void web_wait(double milliseconds, int forInput);
 int web_next_input(int* values, char* text, int textCapacity);
 // Shows `width` x `height` RGBA pixels; rows from `top` to `bottom` changed.

@@ -13,7 +13,7 @@
   let hurried = false;     // whether the game's clock runs hurried (Tab or Hurry held)
   let keyWaits = 0, keyWait = 0;  // waits for a key without end: count, and the current one
   let queuedCount = 0;    // input events queued so far
-  let settledCount = 0;   // of those, how many the game had taken when it last waited for input
+  let settledCount = 0;   // of those, how many the game had taken at its last wait for input, its page shown
   let state = 'loading';
   let lastFrame = 0;
 
@@ -400,7 +400,8 @@
         queueMicrotask(done);
         return;
       }
-      settledCount = queuedCount;
+      // Settled once the canvas shows what the input answers, in its screen mode's size.
+      if (forInput === 1) settledCount = queuedCount;
       wakeWaiter = done;
       if (milliseconds < 0) keyWait = ++keyWaits;
     }

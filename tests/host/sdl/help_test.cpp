@@ -69,13 +69,18 @@ int inkIn(const std::vector<uint32_t>& pixels, int width, int top, int bottom) {
 }
 
 // The window's size, made as a player makes it: at full screen on the 1024 x 768 stand-in
-// display, else resized.
+// display, else resized. The Windows build's stand-in display keeps a window's size at
+// full screen, so there a window of the full screen's size stands in for it.
 void sizeWindow(GameWindow& window, int width, int height, bool fullscreen) {
+#ifndef _WIN32
   if (fullscreen) {
     window.toggleFullscreen();
-  } else {
-    SDL_SetWindowSize(window.sdlWindow(), width, height);
+    return;
   }
+#else
+  (void)fullscreen;
+#endif
+  SDL_SetWindowSize(window.sdlWindow(), width, height);
 }
 
 // A picture with colour up to its edges: stripes of every colour but black and the help's
