@@ -1,8 +1,7 @@
 #include "server/hall.h"
 
-#include <iostream>
-
 #include "protocol/codec.h"
+#include "server/log.h"
 #include "server/secrets.h"
 
 namespace {
@@ -170,7 +169,7 @@ void Hall::save(const Room& room) {
     store_.saveRoom(room);
   } catch (const std::exception& failure) {
     // The war goes on in memory; only a restart would lose this change.
-    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    logLine(LogLevel::error, failure.what());
   }
 }
 
@@ -239,7 +238,7 @@ void Hall::tick() {
     try {
       store_.removeRoom(entry->first);
     } catch (const std::exception& failure) {
-      std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+      logLine(LogLevel::error, failure.what());
     }
     away_.erase(entry->first);
     entry = places_.erase(entry);

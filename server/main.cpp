@@ -14,6 +14,7 @@
 #include "server/city_files.h"
 #include "server/hall.h"
 #include "server/listener.h"
+#include "server/log.h"
 #include "server/redis_engine.h"
 #include "server/redis_store.h"
 #include "server/secrets.h"
@@ -141,7 +142,7 @@ int main(int argc, char** argv) {
   try {
     return serve(options);
   } catch (const std::exception& failure) {
-    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    logLine(LogLevel::error, std::string("skarnfeld-server stopped: ") + failure.what());
     return 1;
   }
 }

@@ -2,11 +2,11 @@
 
 #include <hiredis/hiredis.h>
 
-#include <iostream>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
+#include "server/log.h"
 #include "server/redis_keys.h"
 #include "server/room_record.h"
 
@@ -118,9 +118,8 @@ std::vector<Room> RedisStore::loadRooms() {
     std::string fault;
     std::optional<Room> room = roomOf(recordFrom(fields.get()), fault);
     if (!room || room->code != code) {
-      std::cerr << "skarnfeld-server: room " << code
-                << " left out of the store: " << (room ? "stored under another code" : fault)
-                << "\n";
+      logLine(LogLevel::warning, "room " + code + " left out of the store: " +
+                                     (room ? "stored under another code" : fault));
       continue;
     }
     freeReplyObject(request({"SET", redis_keys::owner(code), instance_}));
@@ -135,7 +134,7 @@ bool RedisStore::claimCode(const std::string& code) {
     if (claimed->type == REDIS_REPLY_NIL) return false;
   } catch (const std::runtime_error& failure) {
     // A code of 40 random bits is as good as free; the room goes on without the claim.
-    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    logLine(LogLevel::error, failure.what());
     return true;
   }
   send({"SADD", redis_keys::roomsOf(instance_), code}, "claim room " + code);
@@ -155,15 +154,15 @@ void RedisStore::removeRoom(const std::string& code) {
 
 void RedisStore::send(const std::vector<std::string>& words, const std::string& what) {
   if (!link_) {
-    std::cerr << "skarnfeld-server: cannot " << what << ": not connected to Redis\n";
+    logLine(LogLevel::error, "cannot " + what + ": not connected to Redis");
     return;
   }
   link_->command(words, [this, what](const redisReply* reply) {
     const bool failed = !reply || reply->type == REDIS_REPLY_ERROR;
     // One line for a run of failures, as an outage fails every save.
     if (failed && !failing_) {
-      std::cerr << "skarnfeld-server: cannot " << what << ": "
-                << (reply ? textOf(reply) : "Redis was lost") << "\n";
+      logLine(LogLevel::error,
+              "cannot " + what + ": " + (reply ? textOf(reply) : std::string("Redis was lost")));
     }
     failing_ = failed;
   });

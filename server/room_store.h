@@ -10,7 +10,8 @@
 class RoomStore {
  public:
   virtual ~RoomStore() = default;
-  // Every stored room; a record that cannot be read is left out with a warning.
+  // Every stored room; a record that cannot be read is left out with a warning. Throws
+  // std::runtime_error when the store cannot be read whole.
   virtual std::vector<Room> loadRooms() = 0;
   // Throws std::runtime_error when the room cannot be written.
   virtual void saveRoom(const Room& room) = 0;

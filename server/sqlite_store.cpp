@@ -2,9 +2,9 @@
 
 #include <sqlite3.h>
 
-#include <iostream>
 #include <stdexcept>
 
+#include "server/log.h"
 #include "server/room_record.h"
 
 namespace {
@@ -25,9 +25,32 @@ std::string text(sqlite3_stmt* statement, int column) {
   return value ? reinterpret_cast<const char*>(value) : "";
 }
 
+// SQLite's quick check of every page and row: empty when the file is whole, else its
+// first findings on one line.
+std::string damageOf(sqlite3* database) {
+  sqlite3_stmt* check = nullptr;
+  if (sqlite3_prepare_v2(database, "PRAGMA quick_check(5)", -1, &check, nullptr) != SQLITE_OK) {
+    return sqlite3_errmsg(database);
+  }
+  std::string found;
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(check)) == SQLITE_ROW) {
+    const std::string line = text(check, 0);
+    if (line == "ok") continue;
+    found += (found.empty() ? "" : "; ") + line;
+  }
+  if (result != SQLITE_DONE)
+    found += (found.empty() ? "" : "; ") + std::string(sqlite3_errmsg(database));
+  sqlite3_finalize(check);
+  for (char& c : found) {
+    if (c == '\n') c = ' ';
+  }
+  return found;
+}
+
 }  // namespace
 
-SqliteStore::SqliteStore(const std::filesystem::path& file) {
+SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
   std::error_code ignored;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
   if (sqlite3_open(file.c_str(), &database_) != SQLITE_OK) {
@@ -40,6 +63,11 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) {
     execute("PRAGMA journal_mode=WAL");
     execute("PRAGMA synchronous=NORMAL");
     execute(schema);
+    // A damaged file would load only some of its rooms: better not to start at all.
+    if (const std::string damage = damageOf(database_); !damage.empty()) {
+      throw std::runtime_error("the file is damaged (" + damage +
+                               "); restore it from a copy, or move it away to start with no rooms");
+    }
     if (sqlite3_prepare_v2(database_, saveSql, -1, &save_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(database_, "DELETE FROM rooms WHERE code = ?", -1, &remove_, nullptr) !=
             SQLITE_OK) {
@@ -74,7 +102,8 @@ std::vector<Room> SqliteStore::loadRooms() {
                              sqlite3_errmsg(database_));
   }
   std::vector<Room> rooms;
-  while (sqlite3_step(statement) == SQLITE_ROW) {
+  int result = SQLITE_ROW;
+  while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
     RoomRecord record;
     record.code = text(statement, 0);
     record.tokens = {text(statement, 1), text(statement, 2)};
@@ -89,9 +118,13 @@ std::vector<Room> SqliteStore::loadRooms() {
     if (std::optional<Room> room = roomOf(record, fault)) {
       rooms.push_back(std::move(*room));
     } else {
-      std::cerr << "skarnfeld-server: room " << record.code << " left out of the store: " << fault
-                << "\n";
+      logLine(LogLevel::warning, "room " + record.code + " left out of the store: " + fault);
     }
+  }
+  if (result != SQLITE_DONE) {
+    const std::string why = sqlite3_errmsg(database_);
+    sqlite3_finalize(statement);
+    throw std::runtime_error("cannot read the room store " + file_.string() + " whole: " + why);
   }
   sqlite3_finalize(statement);
   return rooms;

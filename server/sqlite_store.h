@@ -11,7 +11,8 @@ struct sqlite3_stmt;
 
 class SqliteStore : public RoomStore {
  public:
-  // Opens or creates the file (and its folder); throws std::runtime_error.
+  // Opens or creates the file (and its folder) and checks that it is whole; throws
+  // std::runtime_error.
   explicit SqliteStore(const std::filesystem::path& file);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
@@ -23,6 +24,7 @@ class SqliteStore : public RoomStore {
 
  private:
   void execute(const char* sql);
+  std::filesystem::path file_;
   sqlite3* database_ = nullptr;
   sqlite3_stmt* save_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
