@@ -62,11 +62,15 @@ void Hall::create(Client& client) {
   }
   std::string code = newRoomCode();
   while (places_.count(code) || !store_.claimCode(code)) code = newRoomCode();
+  Room room;
+  room.code = code;
+  room.tokens[0] = newSeatToken();
+  if (!stored(room)) {
+    return refuse(client, ErrorCode::busy, "The server could not save the new room; try again.");
+  }
   Place& place = places_[code];
-  place.room.code = code;
-  place.room.tokens[0] = newSeatToken();
+  place.room = std::move(room);
   place.lastSeen = Clock::now();
-  save(place.room);
   seat(client, place, 1);
   client.send(protocol::encode(protocol::Seated{code, 1, place.room.tokens[0]}));
   tellPresence(place, 1);
@@ -81,8 +85,12 @@ void Hall::join(Client& client, const protocol::Join& join) {
   if (place.room.seatTaken(2)) {
     return refuse(client, ErrorCode::roomFull, "Both seats of room " + join.room + " are taken.");
   }
-  place.room.tokens[1] = newSeatToken();
-  save(place.room);
+  Room joined = place.room;
+  joined.tokens[1] = newSeatToken();
+  if (!stored(joined)) {
+    return refuse(client, ErrorCode::busy, "The server could not save your seat; try again.");
+  }
+  place.room = std::move(joined);
   seat(client, place, 2);
   client.send(protocol::encode(protocol::Seated{join.room, 2, place.room.tokens[1]}));
   tellPresence(place, 2);
@@ -133,11 +141,15 @@ void Hall::play(Client& client, const protocol::ClientMessage& message) {
   Place& place = found->second;
   const int seat = client.seat;
   place.lastSeen = Clock::now();
+  // Each step works on a copy, which replaces the room only once it is stored.
+  Room next = place.room;
   if (const auto* plan = std::get_if<protocol::Plan>(&message)) {
-    return deliver(place, place.room.plan(seat, *plan));
+    const RoomStep step = next.plan(seat, *plan);
+    return settle(place, client, next, step, "your plan");
   }
   if (const auto* answer = std::get_if<protocol::Answer>(&message)) {
-    return deliver(place, place.room.answer(seat, *answer));
+    const RoomStep step = next.answer(seat, *answer);
+    return settle(place, client, next, step, "your answer");
   }
   const protocol::Presence other = presenceFor(place, seat);
   const std::string opponent = "The " + sideName(3 - seat) + " player";
@@ -152,24 +164,32 @@ void Hall::play(Client& client, const protocol::ClientMessage& message) {
                   opponent + " may come back for another " + std::to_string(other.graceLeft) +
                       (other.graceLeft == 1 ? " second." : " seconds."));
   }
-  deliver(place, place.room.endWar(seat));
+  const RoomStep step = next.endWar(seat);
+  settle(place, client, next, step, "the end of the war");
 }
 
-void Hall::deliver(Place& place, const RoomStep& step) {
-  if (step.changed) save(place.room);
+void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step,
+                  const std::string& what) {
+  if (step.changed) {
+    if (!stored(next)) {
+      return refuse(client, ErrorCode::busy, "The server could not save " + what + "; try again.");
+    }
+    place.room = std::move(next);
+  }
   for (const Outgoing& outgoing : step.messages) {
-    if (Client* client = place.clients[outgoing.seat - 1]) {
-      client->send(protocol::encode(outgoing.message));
+    if (Client* seated = place.clients[outgoing.seat - 1]) {
+      seated->send(protocol::encode(outgoing.message));
     }
   }
 }
 
-void Hall::save(const Room& room) {
+bool Hall::stored(const Room& room) {
   try {
     store_.saveRoom(room);
+    return true;
   } catch (const std::exception& failure) {
-    // The war goes on in memory; only a restart would lose this change.
     logLine(LogLevel::error, failure.what());
+    return false;
   }
 }
 

@@ -63,8 +63,12 @@ class Hall {
   void resume(Client& client, const protocol::Resume& resume);
   void play(Client& client, const protocol::ClientMessage& message);
   void seat(Client& client, Place& place, int seat);
-  void deliver(Place& place, const RoomStep& step);
-  void save(const Room& room);
+  // The step's messages once the room it made is stored; else the client is told that
+  // `what` could not be saved, and the room stays as it was.
+  void settle(Place& place, Client& client, Room& next, const RoomStep& step,
+              const std::string& what);
+  // Whether the room was written to the store; a failure is logged.
+  bool stored(const Room& room);
   protocol::Presence presenceFor(const Place& place, int seat) const;
   void tellPresence(Place& place, int seat);
 

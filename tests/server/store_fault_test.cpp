@@ -2,8 +2,12 @@
 // and writes that fail. It never starts with part of its rooms, nor confirms a change that
 // was not saved.
 #include <gtest/gtest.h>
+#include <sched.h>
+#include <sys/mount.h>
 #include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <filesystem>
 #include <fstream>
 
@@ -64,6 +68,83 @@ TEST_F(StoreFault, AStoreWithADamagedPageStopsTheServerAtStart) {
   EXPECT_EQ(refused.output.find("listening"), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find(file.string()), std::string::npos) << refused.output;
   EXPECT_NE(refused.output.find("damaged"), std::string::npos) << refused.output;
+}
+
+// A store on a file system of 512 KiB of its own (tmpfs, in a mount namespace of this test
+// process, which the server inherits), filled up on demand with a file beside the store.
+class FullDisk : public StoreFault {
+ protected:
+  void SetUp() override {
+    StoreFault::SetUp();
+    if (unshare(CLONE_NEWNS) != 0 || mount(nullptr, "/", nullptr, MS_REC | MS_PRIVATE, nullptr) ||
+        mount("tmpfs", folder.c_str(), "tmpfs", 0, "size=512k") != 0) {
+      GTEST_SKIP() << "a small file system needs root: " << std::strerror(errno);
+    }
+    mounted = true;
+  }
+  void TearDown() override {
+    if (mounted) umount2(folder.c_str(), MNT_DETACH);
+    StoreFault::TearDown();
+  }
+  // Writes the filler until the file system has no room left.
+  void fill() {
+    std::ofstream filler(folder / "filler", std::ios::binary);
+    const std::string block(4096, 'f');
+    while (filler.write(block.data(), block.size()) && filler.flush()) {
+    }
+  }
+  void empty() { fs::remove(folder / "filler"); }
+  bool mounted = false;
+};
+
+// Nothing a player is told of a change that the full disk kept from the store: each gets
+// busy and its room stays as it was stored, which a restart shows, and the same messages
+// are taken once the disk has room again.
+TEST_F(FullDisk, AChangeThatCannotBeSavedIsRefusedAndTheRoomStaysAsStored) {
+  ServerProcess server({}, file);
+  SeatedPair pair(server.port());
+  TestClient waiting(server.port()), late(server.port()), creator(server.port());
+  waiting.send(Create{});
+  const std::string open = waiting.expect<Seated>().room;
+  waiting.expect<Presence>();
+  const PlanBody plan = screenPlan(1, {}, 0);
+
+  fill();
+  pair.nato->send(Plan{1, 1, plan});
+  const Error planRefused = pair.nato->expect<Error>();
+  EXPECT_EQ(planRefused.code, ErrorCode::busy);
+  EXPECT_EQ(planRefused.message, "The server could not save your plan; try again.");
+  late.send(Join{open});
+  EXPECT_EQ(late.expectError(), ErrorCode::busy) << "no seat that was not saved";
+  creator.send(Create{});
+  EXPECT_EQ(creator.expectError(), ErrorCode::busy) << "no room that was not saved";
+  EXPECT_FALSE(pair.wto->receiveText(std::chrono::milliseconds(200)))
+      << "the other seat hears of no plan";
+  EXPECT_FALSE(waiting.receiveText(std::chrono::milliseconds(0))) << "nor of a guest";
+
+  empty();
+  pair.nato->send(Plan{1, 1, plan});
+  EXPECT_EQ(pair.nato->expect<PlanAccepted>(), (PlanAccepted{1, 1}))
+      << "the refused plan was not kept in the room";
+  EXPECT_EQ(pair.wto->expect<OpponentPlanned>(), (OpponentPlanned{1, 1}));
+  late.send(Join{open});
+  EXPECT_EQ(late.expect<Seated>().seat, 2);
+  creator.send(Create{});
+  EXPECT_EQ(creator.expect<Seated>().seat, 1);
+
+  fill();
+  pair.wto->send(Plan{1, 1, screenPlan(2, {}, 1)});
+  EXPECT_EQ(pair.wto->expectError(), ErrorCode::busy);
+  EXPECT_FALSE(pair.nato->receiveText(std::chrono::milliseconds(200))) << "no reveal";
+  empty();
+  server.restart();
+  EXPECT_EQ(server.roomsAtStart(), 3);
+  TestClient back(server.port());
+  back.send(Resume{pair.room, 2, pair.tokens[1]});
+  const Resumed resumed = back.expect<Resumed>();
+  EXPECT_EQ(resumed.phase, Phase::planning) << "the unsaved plan revealed nothing";
+  EXPECT_FALSE(resumed.minePlan);
+  EXPECT_TRUE(resumed.opponentSent) << "the saved plan is there";
 }
 
 }  // namespace
