@@ -1,7 +1,12 @@
 #include "server/sqlite_store.h"
 
+#include <fcntl.h>
 #include <sqlite3.h>
+#include <sys/file.h>
+#include <unistd.h>
 
+#include <cerrno>
+#include <cstring>
 #include <stdexcept>
 
 #include "server/log.h"
@@ -53,9 +58,27 @@ std::string damageOf(sqlite3* database) {
 SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
   std::error_code ignored;
   if (file.has_parent_path()) std::filesystem::create_directories(file.parent_path(), ignored);
+  // One server a file: two would each run the rooms' wars from their own memory. The lock
+  // (flock, which SQLite's own fcntl locks do not touch) goes with the descriptor, held
+  // until the database is closed, and so with the process however it ends.
+  lock_ = open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0644);
+  if (lock_ < 0) {
+    throw std::runtime_error("cannot open the room store " + file.string() + ": " +
+                             std::strerror(errno));
+  }
+  if (flock(lock_, LOCK_EX | LOCK_NB) != 0) {
+    const int why = errno;
+    close(lock_);
+    throw std::runtime_error("the room store " + file.string() +
+                             (why == EWOULDBLOCK
+                                  ? " is in use by another skarnfeld-server; stop it, "
+                                    "or give this one a --store of its own"
+                                  : std::string(" cannot be locked: ") + std::strerror(why)));
+  }
   if (sqlite3_open(file.c_str(), &database_) != SQLITE_OK) {
     const std::string why = database_ ? sqlite3_errmsg(database_) : "out of memory";
     sqlite3_close(database_);
+    close(lock_);
     throw std::runtime_error("cannot open the room store " + file.string() + ": " + why);
   }
   try {
@@ -76,6 +99,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
   } catch (const std::runtime_error& failure) {
     sqlite3_finalize(save_);
     sqlite3_close(database_);
+    close(lock_);
     throw std::runtime_error("cannot use the room store " + file.string() + ": " + failure.what());
   }
 }
@@ -84,6 +108,7 @@ SqliteStore::~SqliteStore() {
   sqlite3_finalize(save_);
   sqlite3_finalize(remove_);
   sqlite3_close(database_);
+  close(lock_);  // after SQLite's own descriptors: closing one drops the process's fcntl locks
 }
 
 void SqliteStore::execute(const char* sql) {

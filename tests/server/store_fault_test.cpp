@@ -70,6 +70,26 @@ TEST_F(StoreFault, AStoreWithADamagedPageStopsTheServerAtStart) {
   EXPECT_NE(refused.output.find("damaged"), std::string::npos) << refused.output;
 }
 
+TEST_F(StoreFault, ASecondServerOnTheSameStoreRefusesToStartAndNamesTheFile) {
+  auto first = std::make_unique<ServerProcess>(std::vector<std::string>{}, file);
+  TestClient player(first->port());
+  player.send(Create{});
+  player.expect<Seated>();
+  player.expect<Presence>();
+
+  const RefusedStart second = startRefused(file);
+  EXPECT_EQ(second.status, 1) << second.output;
+  EXPECT_NE(second.output.find("the room store " + file.string() + " is in use"), std::string::npos)
+      << second.output;
+  EXPECT_EQ(second.output.find("listening"), std::string::npos) << second.output;
+  player.send(Create{});
+  EXPECT_EQ(player.expectError(), ErrorCode::outOfTurn) << "the first one serves on";
+
+  first->kill();  // the lock goes with the process, however it ends
+  ServerProcess next({}, file);
+  EXPECT_EQ(next.roomsAtStart(), 1);
+}
+
 // A store on a file system of 512 KiB of its own (tmpfs, in a mount namespace of this test
 // process, which the server inherits), filled up on demand with a file beside the store.
 class FullDisk : public StoreFault {
