@@ -1,5 +1,7 @@
 #include "server/hall.h"
 
+#include <algorithm>
+
 #include "protocol/codec.h"
 #include "server/log.h"
 #include "server/secrets.h"
@@ -23,12 +25,18 @@ std::string errorText(ErrorCode code, const std::string& message) {
 }
 
 Hall::Hall(RoomStore& store, HallOptions options)
-    : store_(store), options_(options), lastSweep_(Clock::now()) {}
+    : store_(store),
+      options_(options),
+      creations_(options.creationsPerMinute),
+      sweepEvery_(
+          std::clamp<Clock::duration>(std::min(options.unjoinedLifetime, options.roomLifetime) / 10,
+                                      std::chrono::seconds(1), std::chrono::minutes(10))),
+      lastSweep_(Clock::now() - sweepEvery_) {}
 
 void Hall::loadRooms() {
   const Clock::time_point now = Clock::now();
-  for (Room& room : store_.loadRooms()) {
-    Place place{std::move(room), {}, {now, now}, {}, now};
+  for (StoredRoom& stored : store_.loadRooms()) {
+    Place place{std::move(stored.room), {}, {now, now}, {}, stored.changed};
     for (int seat = 1; seat <= 2; ++seat) {
       if (place.room.seatTaken(seat)) away_.insert(place.room.code);
     }
@@ -60,17 +68,29 @@ void Hall::create(Client& client) {
   if (places_.size() >= options_.maxRooms) {
     return refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
   }
+  const CreationLimit::Verdict verdict = creations_.allow(client.address, Clock::now());
+  if (verdict == CreationLimit::Verdict::firstRefused) {
+    logLine(LogLevel::warning, "limit hit: " + client.address + " made " +
+                                   std::to_string(creations_.perMinute()) +
+                                   " rooms in a minute; more are refused with busy");
+  }
+  if (verdict != CreationLimit::Verdict::allowed) {
+    return refuse(client, ErrorCode::busy,
+                  "This address has made " + std::to_string(creations_.perMinute()) +
+                      " rooms in the last minute; try again in a minute.");
+  }
   std::string code = newRoomCode();
   while (places_.count(code) || !store_.claimCode(code)) code = newRoomCode();
   Room room;
   room.code = code;
   room.tokens[0] = newSeatToken();
-  if (!stored(room)) {
+  WallClock::time_point changed;
+  if (!stored(room, changed)) {
     return refuse(client, ErrorCode::busy, "The server could not save the new room; try again.");
   }
   Place& place = places_[code];
   place.room = std::move(room);
-  place.lastSeen = Clock::now();
+  place.changed = changed;
   seat(client, place, 1);
   client.send(protocol::encode(protocol::Seated{code, 1, place.room.tokens[0]}));
   tellPresence(place, 1);
@@ -87,7 +107,7 @@ void Hall::join(Client& client, const protocol::Join& join) {
   }
   Room joined = place.room;
   joined.tokens[1] = newSeatToken();
-  if (!stored(joined)) {
+  if (!stored(joined, place.changed)) {
     return refuse(client, ErrorCode::busy, "The server could not save your seat; try again.");
   }
   place.room = std::move(joined);
@@ -130,7 +150,6 @@ void Hall::seat(Client& client, Place& place, int seat) {
   client.seat = seat;
   place.clients[seat - 1] = &client;
   place.graceToldOver[seat - 1] = false;
-  place.lastSeen = Clock::now();
 }
 
 void Hall::play(Client& client, const protocol::ClientMessage& message) {
@@ -140,7 +159,6 @@ void Hall::play(Client& client, const protocol::ClientMessage& message) {
   }
   Place& place = found->second;
   const int seat = client.seat;
-  place.lastSeen = Clock::now();
   // Each step works on a copy, which replaces the room only once it is stored.
   Room next = place.room;
   if (const auto* plan = std::get_if<protocol::Plan>(&message)) {
@@ -171,7 +189,7 @@ void Hall::play(Client& client, const protocol::ClientMessage& message) {
 void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step,
                   const std::string& what) {
   if (step.changed) {
-    if (!stored(next)) {
+    if (!stored(next, place.changed)) {
       return refuse(client, ErrorCode::busy, "The server could not save " + what + "; try again.");
     }
     place.room = std::move(next);
@@ -183,9 +201,11 @@ void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step
   }
 }
 
-bool Hall::stored(const Room& room) {
+bool Hall::stored(const Room& room, WallClock::time_point& changed) {
+  const WallClock::time_point now = WallClock::now();
   try {
-    store_.saveRoom(room);
+    store_.saveRoom(room, now);
+    changed = now;
     return true;
   } catch (const std::exception& failure) {
     logLine(LogLevel::error, failure.what());
@@ -219,7 +239,6 @@ void Hall::leave(Client& client) {
   place.clients[seat - 1] = nullptr;
   place.awaySince[seat - 1] = Clock::now();
   place.graceToldOver[seat - 1] = false;
-  place.lastSeen = Clock::now();
   away_.insert(place.room.code);
   tellPresence(place, 3 - seat);
 }
@@ -245,12 +264,19 @@ void Hall::tick() {
     }
     code = waiting ? std::next(code) : away_.erase(code);
   }
-  if (Clock::now() - lastSweep_ < std::chrono::minutes(10)) return;
+  if (Clock::now() - lastSweep_ < sweepEvery_) return;
   lastSweep_ = Clock::now();
+  creations_.forgetIdle(lastSweep_);
+  giveUpLeftRooms();
+}
+
+void Hall::giveUpLeftRooms() {
+  const WallClock::time_point now = WallClock::now();
   for (auto entry = places_.begin(); entry != places_.end();) {
     const Place& place = entry->second;
-    const bool left = !place.clients[0] && !place.clients[1] &&
-                      Clock::now() - place.lastSeen > options_.roomLifetime;
+    const auto lifetime =
+        place.room.seatTaken(2) ? options_.roomLifetime : options_.unjoinedLifetime;
+    const bool left = !place.clients[0] && !place.clients[1] && now - place.changed > lifetime;
     if (!left) {
       ++entry;
       continue;

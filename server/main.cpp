@@ -66,7 +66,11 @@ int serve(const ServerOptions& options) {
   std::unique_ptr<Hall> hall;
   RedisStore* redisStore = nullptr;
   SharedHall* sharedHall = nullptr;
-  const HallOptions hallOptions{options.grace, options.maxRooms};
+  HallOptions hallOptions;
+  hallOptions.grace = options.grace;
+  hallOptions.maxRooms = options.maxRooms;
+  hallOptions.creationsPerMinute = options.creationsPerMinute;
+  hallOptions.unjoinedLifetime = options.unjoinedExpiry;
   if (options.redisHost) {
     const std::string instance = instanceName(options);
     auto shared = std::make_unique<RedisStore>(*options.redisHost, options.redisPort, instance);

@@ -23,7 +23,7 @@ constexpr const char* schema =
     " changed INTEGER NOT NULL)";
 
 constexpr const char* saveSql =
-    "INSERT OR REPLACE INTO rooms VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, strftime('%s'))";
+    "INSERT OR REPLACE INTO rooms VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)";
 
 std::string text(sqlite3_stmt* statement, int column) {
   const unsigned char* value = sqlite3_column_text(statement, column);
@@ -120,13 +120,13 @@ void SqliteStore::execute(const char* sql) {
   }
 }
 
-std::vector<Room> SqliteStore::loadRooms() {
+std::vector<StoredRoom> SqliteStore::loadRooms() {
   sqlite3_stmt* statement = nullptr;
   if (sqlite3_prepare_v2(database_, "SELECT * FROM rooms", -1, &statement, nullptr) != SQLITE_OK) {
     throw std::runtime_error(std::string("cannot read the room store: ") +
                              sqlite3_errmsg(database_));
   }
-  std::vector<Room> rooms;
+  std::vector<StoredRoom> rooms;
   int result = SQLITE_ROW;
   while ((result = sqlite3_step(statement)) == SQLITE_ROW) {
     RoomRecord record;
@@ -141,7 +141,8 @@ std::vector<Room> SqliteStore::loadRooms() {
     record.decision = text(statement, 12);
     std::string fault;
     if (std::optional<Room> room = roomOf(record, fault)) {
-      rooms.push_back(std::move(*room));
+      const std::chrono::seconds changed(sqlite3_column_int64(statement, 13));
+      rooms.push_back({std::move(*room), std::chrono::system_clock::time_point(changed)});
     } else {
       logLine(LogLevel::warning, "room " + record.code + " left out of the store: " + fault);
     }
@@ -155,7 +156,7 @@ std::vector<Room> SqliteStore::loadRooms() {
   return rooms;
 }
 
-void SqliteStore::saveRoom(const Room& room) {
+void SqliteStore::saveRoom(const Room& room, std::chrono::system_clock::time_point changed) {
   const RoomRecord record = recordOf(room);
   const std::string* texts[] = {&record.code, &record.tokens[0], &record.tokens[1]};
   sqlite3_reset(save_);
@@ -171,6 +172,9 @@ void SqliteStore::saveRoom(const Room& room) {
   for (const std::string* value : rest) {
     sqlite3_bind_text(save_, column++, value->c_str(), -1, SQLITE_TRANSIENT);
   }
+  const auto seconds =
+      std::chrono::duration_cast<std::chrono::seconds>(changed.time_since_epoch()).count();
+  sqlite3_bind_int64(save_, column, seconds);
   if (sqlite3_step(save_) != SQLITE_DONE) {
     throw std::runtime_error(std::string("cannot save room ") + room.code + ": " +
                              sqlite3_errmsg(database_));

@@ -18,8 +18,8 @@ class SqliteStore : public RoomStore {
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  std::vector<Room> loadRooms() override;
-  void saveRoom(const Room& room) override;
+  std::vector<StoredRoom> loadRooms() override;
+  void saveRoom(const Room& room, std::chrono::system_clock::time_point changed) override;
   void removeRoom(const std::string& code) override;
 
  private:

@@ -22,7 +22,10 @@ WebSocketSession::WebSocketSession(beast::tcp_stream&& stream, Hall& hall,
     : ws_(std::move(stream)),
       hall_(hall),
       ticket_(std::move(ticket)),
-      seatTimer_(ws_.get_executor()) {}
+      seatTimer_(ws_.get_executor()) {
+  beast::error_code ignored;
+  address = beast::get_lowest_layer(ws_).socket().remote_endpoint(ignored).address().to_string();
+}
 
 WebSocketSession::~WebSocketSession() {
   hall_.leave(*this);

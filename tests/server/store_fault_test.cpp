@@ -48,7 +48,8 @@ TEST_F(StoreFault, AStoreWithADamagedPageStopsTheServerAtStart) {
   constexpr int rooms = 2000;
   {
     SqliteStore store(file);
-    for (int k = 0; k < rooms; ++k) store.saveRoom(answeringRoom());
+    for (int k = 0; k < rooms; ++k)
+      store.saveRoom(answeringRoom(), std::chrono::system_clock::now());
   }
   {
     ServerProcess whole({}, file);
