@@ -18,6 +18,12 @@ void refuse(Client& client, ErrorCode code, const std::string& message) {
   client.send(errorText(code, message));
 }
 
+// One handler a message type for std::visit; a type without one does not compile.
+template <class... Handlers>
+struct ByType : Handlers... {
+  using Handlers::operator()...;
+};
+
 }  // namespace
 
 std::string errorText(ErrorCode code, const std::string& message) {
@@ -48,20 +54,32 @@ void Hall::loadRooms() {
 void Hall::receive(Client& client, std::string_view text) {
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
   if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
-  const protocol::ClientMessage& message = *decoded.message;
-  const bool seating = std::holds_alternative<protocol::Create>(message) ||
-                       std::holds_alternative<protocol::Join>(message);
-  if (seating && client.seat != 0) {
-    return refuse(client, ErrorCode::outOfTurn,
-                  "This connection holds seat " + std::to_string(client.seat) + " of room " +
-                      client.room + " already.");
-  }
-  if (std::holds_alternative<protocol::Create>(message)) return create(client);
-  if (const auto* join = std::get_if<protocol::Join>(&message)) return this->join(client, *join);
-  if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
-    return this->resume(client, *resume);
-  }
-  play(client, message);
+  const auto seated = [&] {
+    if (client.seat == 0) return false;
+    refuse(client, ErrorCode::outOfTurn,
+           "This connection holds seat " + std::to_string(client.seat) + " of room " + client.room +
+               " already.");
+    return true;
+  };
+  std::visit(ByType{
+                 [&](const protocol::Create&) {
+                   if (!seated()) create(client);
+                 },
+                 [&](const protocol::Join& join) {
+                   if (!seated()) this->join(client, join);
+                 },
+                 [&](const protocol::Resume& resume) { this->resume(client, resume); },
+                 [&](const protocol::Plan& plan) {
+                   play(client, "your plan",
+                        [&](Room& room, int seat) { return room.plan(seat, plan); });
+                 },
+                 [&](const protocol::Answer& answer) {
+                   play(client, "your answer",
+                        [&](Room& room, int seat) { return room.answer(seat, answer); });
+                 },
+                 [&](const protocol::EndWar&) { endWar(client); },
+             },
+             *decoded.message);
 }
 
 void Hall::create(Client& client) {
@@ -152,24 +170,28 @@ void Hall::seat(Client& client, Place& place, int seat) {
   place.graceToldOver[seat - 1] = false;
 }
 
-void Hall::play(Client& client, const protocol::ClientMessage& message) {
+Hall::Place* Hall::placeOf(Client& client) {
   auto found = client.seat ? places_.find(client.room) : places_.end();
-  if (found == places_.end()) {
-    return refuse(client, ErrorCode::outOfTurn, "Create, join or resume a room first.");
-  }
-  Place& place = found->second;
-  const int seat = client.seat;
+  if (found != places_.end()) return &found->second;
+  refuse(client, ErrorCode::outOfTurn, "Create, join or resume a room first.");
+  return nullptr;
+}
+
+void Hall::play(Client& client, const std::string& what,
+                const std::function<RoomStep(Room&, int)>& step) {
+  Place* place = placeOf(client);
+  if (!place) return;
   // Each step works on a copy, which replaces the room only once it is stored.
-  Room next = place.room;
-  if (const auto* plan = std::get_if<protocol::Plan>(&message)) {
-    const RoomStep step = next.plan(seat, *plan);
-    return settle(place, client, next, step, "your plan");
-  }
-  if (const auto* answer = std::get_if<protocol::Answer>(&message)) {
-    const RoomStep step = next.answer(seat, *answer);
-    return settle(place, client, next, step, "your answer");
-  }
-  const protocol::Presence other = presenceFor(place, seat);
+  Room next = place->room;
+  const RoomStep taken = step(next, client.seat);
+  settle(*place, client, next, taken, what);
+}
+
+void Hall::endWar(Client& client) {
+  Place* place = placeOf(client);
+  if (!place) return;
+  const int seat = client.seat;
+  const protocol::Presence other = presenceFor(*place, seat);
   const std::string opponent = "The " + sideName(3 - seat) + " player";
   if (other.opponent == protocol::Opponent::absent) {
     return refuse(client, ErrorCode::outOfTurn, "No one has taken the other seat yet.");
@@ -182,8 +204,7 @@ void Hall::play(Client& client, const protocol::ClientMessage& message) {
                   opponent + " may come back for another " + std::to_string(other.graceLeft) +
                       (other.graceLeft == 1 ? " second." : " seconds."));
   }
-  const RoomStep step = next.endWar(seat);
-  settle(place, client, next, step, "the end of the war");
+  play(client, "the end of the war", [](Room& room, int seat) { return room.endWar(seat); });
 }
 
 void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step,

@@ -4,6 +4,7 @@
 // Single-threaded: everything runs on the server's one io_context thread.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -71,7 +72,12 @@ class Hall {
   void create(Client& client);
   void join(Client& client, const protocol::Join& join);
   void resume(Client& client, const protocol::Resume& resume);
-  void play(Client& client, const protocol::ClientMessage& message);
+  // The room of the connection's seat; else it is told to take a seat first.
+  Place* placeOf(Client& client);
+  // A step of the war in the connection's room; `what` names it should it not be saved.
+  void play(Client& client, const std::string& what,
+            const std::function<RoomStep(Room&, int)>& step);
+  void endWar(Client& client);
   void seat(Client& client, Place& place, int seat);
   // The step's messages once the room it made is stored; else the client is told that
   // `what` could not be saved, and the room stays as it was.

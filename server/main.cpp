@@ -124,8 +124,15 @@ int serve(const ServerOptions& options) {
               << " as " << sharedHall->instance();
   }
   std::cout << std::endl;
-  io.run();
-  return 0;
+  // A handler that throws ends only its own work: the loop goes on with every other one.
+  for (;;) {
+    try {
+      io.run();
+      return 0;
+    } catch (const std::exception& failure) {
+      logLine(LogLevel::error, std::string("a handler failed: ") + failure.what());
+    }
+  }
 }
 
 }  // namespace

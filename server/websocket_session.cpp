@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "protocol/messages.h"
+#include "server/log.h"
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
@@ -82,7 +83,15 @@ void WebSocketSession::onRead(beast::error_code error) {
   if (!ws_.got_text()) {
     send(errorText(protocol::ErrorCode::badJson, "Messages are JSON in text frames."));
   } else {
-    hall_.receive(*this, text);
+    try {
+      hall_.receive(*this, text);
+    } catch (const std::exception& failure) {
+      // A fault in handling one message ends that connection, never the server.
+      logLine(LogLevel::error, "a message from " + address + (seat ? " in room " + room : "") +
+                                   " failed: " + failure.what() + "; its connection is closed");
+      return endAfterError(protocol::ErrorCode::busy,
+                           "The server failed on this message; the connection is closed.");
+    }
   }
   if (!closing_) read();
 }
