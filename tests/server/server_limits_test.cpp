@@ -91,6 +91,22 @@ TEST(ServerLimits, AnAddressCreatesItsShareOfRoomsAMinuteAndAnotherAddressStillC
   EXPECT_EQ(elsewhere.expect<Seated>().seat, 1);
 }
 
+TEST(ServerLimits, AServerHoldingMaxRoomsRefusesANewRoomWithBusy) {
+  ServerProcess server({"--max-rooms", "2"});
+  const Seat first = leftUnjoined(server.port());
+  leftUnjoined(server.port());
+  for (const char* from : {"127.0.0.1", "127.0.0.2"}) {
+    TestClient third(server.port(), from);
+    third.send(Create{});
+    const Error refused = third.expect<Error>();
+    EXPECT_EQ(refused.code, ErrorCode::busy) << from;
+    EXPECT_EQ(refused.message, "The server holds as many rooms as it can; try later.");
+  }
+  TestClient guest(server.port());
+  guest.send(Join{first.room});
+  EXPECT_EQ(guest.expect<Seated>().seat, 2) << "the rooms it holds are played";
+}
+
 struct ExpiryCase {
   const char* name;
   bool joined;
