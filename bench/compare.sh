@@ -9,8 +9,8 @@ set -e
 cd "$(dirname "$0")/.."
 rev=${1:-HEAD~1}
 work=build/bench-compare
-jobs=$(nproc)
-[ "$jobs" -gt 4 ] && jobs=4
+. tools/build/setup/jobs.sh
+jobs=$(skarnfeld_jobs 4)
 
 build() {  # source folder, build folder
   if [ ! -f "$2/CMakeCache.txt" ]; then

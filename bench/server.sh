@@ -32,6 +32,7 @@ while [ $# -gt 0 ]; do
   esac
 done
 . tools/build/setup/packages.sh
+. tools/build/setup/jobs.sh
 skarnfeld_install $skarnfeld_packages $skarnfeld_network_packages $skarnfeld_test_packages \
   $skarnfeld_shared_engine_packages $skarnfeld_shared_engine_test_packages
 if [ -z "$build" ]; then
@@ -39,8 +40,7 @@ if [ -z "$build" ]; then
   if [ ! -f "$build/CMakeCache.txt" ]; then
     cmake -S . -B "$build" -DCMAKE_BUILD_TYPE=Release -DSKARNFELD_TESTS=OFF >/dev/null
   fi
-  jobs=$(nproc)
-  [ "$jobs" -gt 2 ] && jobs=2
+  jobs=$(skarnfeld_jobs 2)
   mkdir -p "$build"
   cmake --build "$build" --target skarnfeld-server skarnfeld_bots -j "$jobs" >"$build/bench-build.log" 2>&1 ||
     { cat "$build/bench-build.log" >&2; exit 1; }
@@ -89,7 +89,7 @@ start_server() {
   tries=0
   until grep -q "listening on" "$work/$name.out" 2>/dev/null; do
     tries=$((tries + 1))
-    if [ $tries -gt 100 ] || ! kill -0 "$pid" 2>/dev/null; then
+    if [ $tries -gt 600 ] || ! kill -0 "$pid" 2>/dev/null; then
       echo "bench/server.sh: $name did not start:" >&2
       cat "$work/$name.err" >&2
       exit 1

@@ -6,6 +6,7 @@
 #   bench/window.sh [--game PATH] [--baseline REV | --no-baseline]
 set -e
 cd "$(dirname "$0")/.."
+. tools/build/setup/jobs.sh
 game=""
 baseline=fed2f0e
 while [ $# -gt 0 ]; do
@@ -16,8 +17,7 @@ while [ $# -gt 0 ]; do
     *) echo "usage: bench/window.sh [--game PATH] [--baseline REV | --no-baseline]" >&2; exit 2 ;;
   esac
 done
-jobs=$(nproc)
-[ "$jobs" -gt 4 ] && jobs=4
+jobs=$(skarnfeld_jobs 4)
 
 build() {  # source folder, build folder
   if [ ! -f "$2/CMakeCache.txt" ]; then

@@ -8,8 +8,8 @@
 namespace pc {
 
 // `name` is a plain name in the current directory. Afterwards it holds the new
-// contents. A failure (disk full, write refused) raises a run-time error and leaves
-// `name` exactly as it was.
+// contents. A failure (disk full, write refused, an old file the player may not write)
+// raises a run-time error and leaves `name` exactly as it was.
 void replaceFile(const std::string& name, std::span<const uint8_t> contents);
 
 // The name of the fresh file that replaceFile writes before the rename. Injected faults

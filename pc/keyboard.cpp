@@ -135,6 +135,7 @@ std::string inputLine(const std::string& prompt, InputOptions options) {
     if (options.form == InputForm::wholeLine) return line;
     std::string item;
     if (parseSingleItem(line, item)) return item;
+    // The reply's line is ended once, so "Redo from start" stands on the row under it.
     if (options.stayOnLine) printText("", true);
     printText("Redo from start", true);
   }

@@ -22,7 +22,8 @@ namespace {
 const char usage[] =
     "usage: skarnfeld-headless --dir DIR --script FILE --out OUTDIR [--limit SECONDS] [--mouse] "
     "[--seed N]\n"
-    "       [--fail-file K:ERROR] [--fail-printer K:ERROR] [--server URL] [--host | --join CODE]\n";
+    "       [--fail-file K:ERROR] [--fail-printer K:ERROR] [--server URL] [--ca FILE]\n"
+    "       [--host | --join ROOM]\n";
 
 struct Arguments {
   std::string dir, script, out;
@@ -67,7 +68,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     }
     if (option != "--dir" && option != "--script" && option != "--out" && option != "--limit" &&
         option != "--seed" && option != "--fail-file" && option != "--fail-printer" &&
-        option != "--server" && option != "--join")
+        option != "--server" && option != "--join" && option != "--ca")
       throw ArgumentError("unknown argument '" + option + "'");
     if (i + 1 >= arguments.size()) throw ArgumentError(option + " needs a value");
     const std::string& value = arguments[++i];
@@ -77,6 +78,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     if (option == "--out") result.out = value;
     if (option == "--server") result.net.server = value;
     if (option == "--join") result.net.join = value;
+    if (option == "--ca") result.net.ca = value;
     if (option == "--seed") result.seed = numberArgument(option, value);
     if (option == "--limit") {
       result.limit = numberArgument(option, value);

@@ -3,19 +3,15 @@
 #include <cstdio>
 #include <stdexcept>
 
+#include "host/common/error_lines.h"
+#include "host/net/web_socket_tls.h"
 #include "pc/errors.h"
 #include "pc/state.h"
-#include "protocol/room_code.h"
 
 namespace {
 
 LinkSession::Start startOf(const NetOptions& options) {
   return options.host ? LinkSession::Start::create : LinkSession::Start::join;
-}
-
-std::string roomOf(const NetOptions& options) {
-  if (options.join.empty()) return "";
-  return protocol::canonicalRoomCode(options.join).value_or("");
 }
 
 std::string presenceName(pc::LinkPresence presence) {
@@ -36,28 +32,53 @@ std::string presenceName(pc::LinkPresence presence) {
 
 }  // namespace
 
+NetTarget netTarget(const NetOptions& options) {
+  NetTarget target{parseServerUrl(options.server), ""};
+  if (options.join.empty()) return target;
+  JoinTarget join = parseJoinTarget(options.join);
+  target.room = join.room;
+  const bool serverGiven = options.server != defaultServerUrl;
+  if (join.server && serverGiven && join.server->url() != target.server.url())
+    throw std::invalid_argument("the link's server " + join.server->url() +
+                                " is not that of --server, " + target.server.url());
+  if (join.server) target.server = *join.server;
+  return target;
+}
+
 std::string netOptionsFault(const NetOptions& options) {
   if (options.host && !options.join.empty()) return "--host and --join cannot go together";
-  if (!options.linked() && options.server != defaultServerUrl)
-    return "--server goes with --host or --join";
-  if (!options.join.empty() && !protocol::canonicalRoomCode(options.join))
-    return "'" + options.join + "' is no room code (eight letters and digits, as K7QM-2XPA)";
+  if (!options.linked() && (options.server != defaultServerUrl || !options.ca.empty()))
+    return "--server and --ca go with --host or --join";
   try {
     parseServerUrl(options.server);
   } catch (const std::invalid_argument& error) {
     return "--server " + options.server + ": " + error.what();
   }
+  NetTarget target;
+  try {
+    target = netTarget(options);
+  } catch (const std::invalid_argument& error) {
+    return "--join " + options.join + ": " + error.what();
+  }
+  if (target.server.secure && !tlsBuilt())
+    return target.server.url() + ": this build of the game has no TLS: use a ws:// server";
+  if (!options.ca.empty() && !target.server.secure)
+    return "--ca goes with a wss:// server, not " + target.server.url();
   return "";
 }
 
 NetLink::NetLink(const NetOptions& options, SeatStore seats, std::string program,
                  std::function<void()> wake)
-    : server(options.server),
+    : NetLink(netTarget(options), options, std::move(seats), std::move(program), std::move(wake)) {}
+
+NetLink::NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats,
+                 std::string program, std::function<void()> wake)
+    : server(target.server.url()),
       program(std::move(program)),
       seats(std::move(seats)),
-      client(parseServerUrl(options.server), std::move(wake)),
-      session(startOf(options), roomOf(options),
-              options.join.empty() ? std::nullopt : this->seats.find(server, roomOf(options)),
+      client(target.server, options.ca, std::move(wake)),
+      session(startOf(options), target.room,
+              target.room.empty() ? std::nullopt : this->seats.find(server, target.room),
               sessionEvents()) {}
 
 LinkSession::Events NetLink::sessionEvents() {
@@ -77,7 +98,7 @@ LinkSession::Events NetLink::sessionEvents() {
     try {
       seats.keep(server, ticket);
     } catch (const std::exception& error) {
-      std::fprintf(stderr, "%s: the seat is not kept: %s\n", program.c_str(), error.what());
+      writeErrorLine(program + ": the seat is not kept: " + error.what());
     }
     pc::setLinkSeat(ticket.seat);
     pc::setLinkRoom(ticket.room);
@@ -116,10 +137,17 @@ bool NetLink::deliver() {
       case WebSocketClient::Event::frame:
         session.received(event.text);
         break;
+      case WebSocketClient::Event::untrusted:
+        untrusted = event.text;
+        break;
     }
   }
+  if (!untrusted.empty()) {
+    writeErrorLine(program + ": " + untrusted);
+    throw pc::ProgramEnd{seatRefusedExitCode};
+  }
   if (!refusal.empty()) {
-    std::fprintf(stderr, "%s: the server refused the seat: %s\n", program.c_str(), refusal.c_str());
+    writeErrorLine(program + ": the server refused the seat: " + refusal);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   return delivered;

@@ -12,17 +12,28 @@
 #include "host/net/server_address.h"
 #include "host/net/web_socket_client.h"
 
-// --server, --host and --join as both programs take them.
+// --server, --host, --join and --ca as both programs take them.
 struct NetOptions {
-  std::string server = defaultServerUrl;
-  bool host = false;  // create a room and play NATO
-  std::string join;   // the room's code as typed: play the WTO, or take up a kept seat
+  std::string server = defaultServerUrl;  // as given (server_address.h)
+  bool host = false;                      // create a room and play NATO
+  std::string join;  // the room's code or link as given: play the WTO, or take up a kept seat
+  std::string ca;    // a PEM file of an authority trusted for wss:// besides the system's
   bool linked() const { return host || !join.empty(); }
 };
 
-// What is wrong with the options (empty when nothing is): --host with --join, a code
-// that is no room code, a server URL that cannot be read, --server alone.
+// Where the options lead: the server (a link's own, unless --server names one) and the
+// room to join, empty for --host.
+struct NetTarget {
+  ServerAddress server;
+  std::string room;
+};
+
+// What is wrong with the options (empty when nothing is): --host with --join, a code or
+// link that cannot be read, a server address that cannot be read, --server alone, a link
+// and --server naming different servers, wss:// in a build without TLS, --ca without it.
 std::string netOptionsFault(const NetOptions& options);
+// The target of options without fault.
+NetTarget netTarget(const NetOptions& options);
 
 class NetLink : public LinkChannel {
  public:
@@ -37,11 +48,14 @@ class NetLink : public LinkChannel {
 
   void attach() override;
   void send(const std::string& json) override;
-  // Throws pc::ProgramEnd with seatRefusedExitCode once the seat is refused.
+  // Throws pc::ProgramEnd with seatRefusedExitCode once the seat is refused, or the
+  // server's certificate.
   bool deliver() override;
   void await(double seconds) override;
 
  private:
+  NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats, std::string program,
+          std::function<void()> wake);
   LinkSession::Events sessionEvents();
 
   std::string server, program;
@@ -52,4 +66,5 @@ class NetLink : public LinkChannel {
   bool delivered = false;  // something reached the PC in this delivery
   bool roomShown = false;  // "Room CODE" printed
   std::string refusal;     // the server's reason, once refused
+  std::string untrusted;   // why the server's certificate was refused
 };

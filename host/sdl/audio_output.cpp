@@ -2,7 +2,6 @@
 
 #include <SDL2/SDL.h>
 
-#include <cstdio>
 #include <string>
 
 #include "host/sdl/quiet_standard_error.h"
@@ -58,8 +57,7 @@ void AudioOutput::open() {
   std::string reason;
   SDL_AudioDeviceID opened = openQuietly(wanted, obtained, reason);
   if (opened == 0) {
-    std::fprintf(stderr, "skarnfeld: no audio device (%s); the game runs without sound\n",
-                 reason.c_str());
+    writeErrorLine("skarnfeld: no audio device (" + reason + "); the game runs without sound");
     openFailed = true;
     return;
   }

@@ -31,10 +31,13 @@ const std::vector<Option>& options() {
        [](LaunchOptions& o, const std::string& value) { o.folder = pathFromUtf8(value); }},
       {{"--host", "", "create a room for a war with another machine, play NATO"},
        [](LaunchOptions& o, const std::string&) { o.net.host = true; }},
-      {{"--join", "CODE", "join the room CODE and play the WTO, or take up a seat kept"},
+      {{"--join", "ROOM",
+        "join the room (its code or link) and play the WTO, or take up a seat kept"},
        [](LaunchOptions& o, const std::string& value) { o.net.join = value; }},
       {{"--server", "URL", std::string("the server of --host and --join, ") + defaultServerUrl},
        [](LaunchOptions& o, const std::string& value) { o.net.server = value; }},
+      {{"--ca", "FILE", "trust the authority of FILE for a wss:// server too"},
+       [](LaunchOptions& o, const std::string& value) { o.net.ca = value; }},
   };
   return table;
 }
@@ -92,6 +95,8 @@ std::string usageText() {
       "  F12             save a screenshot in the game folder\n"
       "  Tab             held, hurry the game four times as fast\n"
       "  Ctrl+R          with --speech, say the screen again\n"
+      "  Ctrl+Up         with --speech, say the announcement before again\n"
+      "  Ctrl+Down       with --speech, say the announcement after again\n"
       "  Ctrl+M          mute or unmute the sound\n"
       "  Ctrl+Minus      turn the sound down\n"
       "  Ctrl+Plus       turn the sound up\n";

@@ -23,6 +23,7 @@ void DesktopSpeech::edited(char character, bool erased) {
 }
 
 void DesktopSpeech::settle(bool waitingForInput) {
+  stopIfTyped();
   feed.settle(waitingForInput);
 }
 
@@ -30,23 +31,53 @@ void DesktopSpeech::finish() {
   feed.finish();
 }
 
+// The stop waits for the key's echo, which stops what is said by itself: stopped now, the
+// next announcement would begin and the echo would cut that one too.
 void DesktopSpeech::playerTyped() {
-  link->cancel();
+  stopDue = true;
+}
+
+void DesktopSpeech::stopIfTyped() {
+  if (stopDue) link->stop();
+  stopDue = false;
 }
 
 void DesktopSpeech::repeatScreen() {
   feed.settle(false);
   std::string text;
   for (const std::string& line : mirror.lines()) text += line + "\n";
-  link->cancel();
-  if (!text.empty()) link->say(utf8FromCp437(text));
+  if (!text.empty()) sayInstead(utf8FromCp437(text));
 }
 
-// Each message waits for the one before it; none interrupts another.
+void DesktopSpeech::repeatPrevious() {
+  feed.settle(false);
+  if (auto text = history.previous()) sayInstead(*text);
+}
+
+void DesktopSpeech::repeatNext() {
+  feed.settle(false);
+  if (auto text = history.next()) sayInstead(*text);
+}
+
+// What the player asked for is said now; what it cut short stays in the history.
+void DesktopSpeech::sayInstead(const std::string& text) {
+  stopDue = false;
+  link->cancel();
+  link->say(text);
+}
+
+// Each announcement waits for the ones before it; a typed character goes before them all.
 void DesktopSpeech::say(const Announcement& announcement) {
   std::string text = utf8FromCp437(spokenText(announcement));
-  if (announcement.kind == Announcement::Kind::typed && text.size() == 1)
-    link->sayCharacter(text);
-  else
-    link->say(text);
+  switch (announcement.kind) {
+    case Announcement::Kind::typed:
+    case Announcement::Kind::erased:
+      stopDue = false;
+      link->sayAtOnce(text, announcement.kind == Announcement::Kind::typed && text.size() == 1);
+      return;
+    default:
+      stopIfTyped();
+      history.add(text);
+      link->say(text);
+  }
 }

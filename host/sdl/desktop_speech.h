@@ -1,12 +1,14 @@
 #pragma once
-// The game's text spoken on the desktop through its speech service (speech_link.h): the
-// line feed's announcements politely queued, cut short when the player types, and the
-// current screen again on request.
+// The game's text spoken on the desktop through its speech service (speech_link.h): every
+// announcement of the line feed queued and said whole, in order; a key for the game stops
+// only the one being said; typed characters echoed at once; the screen again, and the
+// history of announcements walked back and forth, on request.
 #include <memory>
 #include <string>
 
 #include "host/common/line_feed.h"
 #include "host/common/screen_mirror.h"
+#include "host/sdl/speech_history.h"
 #include "host/sdl/speech_link.h"
 
 class DesktopSpeech {
@@ -24,16 +26,25 @@ class DesktopSpeech {
   void settle(bool waitingForInput);
   void finish();
 
-  // The player pressed a key for the game: what is being said stops.
+  // The player pressed a key for the game: the announcement being said stops, at once by
+  // the key's echo or else before anything more is said; those waiting follow.
   void playerTyped();
   // Says the text of the screen as it is now, from the top (the review key).
   void repeatScreen();
+  // Says the announcement before or after the one the history keys said last (at first,
+  // the newest), instead of all that is being said or waits.
+  void repeatPrevious();
+  void repeatNext();
 
  private:
   explicit DesktopSpeech(std::unique_ptr<SpeechLink> link);
   void say(const Announcement& announcement);
+  void stopIfTyped();
+  void sayInstead(const std::string& text);
 
   std::unique_ptr<SpeechLink> link;
   LineFeed feed;
   ScreenMirror mirror;
+  SpeechHistory history;
+  bool stopDue = false;  // a key was typed and what is being said has not yet stopped
 };

@@ -52,7 +52,7 @@ SDL_Rect initialWindowSize(const WindowPlacement& placement) {
 }
 }  // namespace
 
-GameWindow::GameWindow(const WindowPlacement& placement) {
+GameWindow::GameWindow(const WindowPlacement& placement, bool helpBar) : helpBar(helpBar) {
   if (SDL_InitSubSystem(SDL_INIT_VIDEO) != 0) {
     throw std::runtime_error(std::string("cannot start the display: ") + SDL_GetError());
   }
@@ -74,7 +74,10 @@ GameWindow::GameWindow(const WindowPlacement& placement) {
     throw std::runtime_error("cannot open the window: " + reason);
   }
   SDL_SetWindowMinimumSize(window, minimumWidth, minimumHeight);
-  if (!placement.fullscreen) rememberWindowed();
+  if (!placement.fullscreen) {
+    keepFrameOnDesktop();
+    rememberWindowed();
+  }
   SDL_StartTextInput();
 }
 
@@ -89,9 +92,9 @@ bool GameWindow::needsFrame() const {
 }
 
 bool GameWindow::present() {
+  keepFrameOnDesktop();
   if (!needsFrame()) return false;
-  // The help lies over what the picture shows: under it everything is drawn anew.
-  bool whole = dirty || !helpText.empty();
+  bool whole = dirty;
   dirty = false;
   shownVersion = pc::displayState().version;
   return presenter->present(frame(), whole);
@@ -112,6 +115,7 @@ void GameWindow::printConsole(const std::string& text) {
 Frame GameWindow::frame() const {
   const pc::DisplayState& display = pc::displayState();
   Frame frame;
+  frame.helpBar = helpBar;
   frame.help = helpText;
   if (display.mode && !display.pages.empty()) {
     frame.width = display.mode->width;
@@ -133,6 +137,24 @@ void GameWindow::toggleFullscreen() {
   if (!fullscreen) rememberWindowed();
   SDL_SetWindowFullscreen(window, fullscreen ? 0 : SDL_WINDOW_FULLSCREEN_DESKTOP);
   dirty = true;
+}
+
+void GameWindow::keepFrameOnDesktop() {
+  // Windows knows the frame when the window opens; an X11 desktop tells it a little later.
+  FrameBorders borders;
+  if (SDL_GetWindowFlags(window) & SDL_WINDOW_FULLSCREEN) return;
+  if (SDL_GetWindowBordersSize(window, &borders.top, &borders.left, &borders.bottom,
+                               &borders.right) != 0 ||
+      borders == knownBorders)
+    return;
+  knownBorders = borders;
+  DesktopRect inside;
+  SDL_GetWindowPosition(window, &inside.x, &inside.y);
+  SDL_GetWindowSize(window, &inside.width, &inside.height);
+  DesktopRect fitted = fitOnDesktop(inside, usableAreas(), borders);
+  if (fitted == inside) return;
+  SDL_SetWindowSize(window, fitted.width, fitted.height);
+  SDL_SetWindowPosition(window, fitted.x, fitted.y);
 }
 
 void GameWindow::rememberWindowed() {
@@ -162,7 +184,7 @@ ModePoint GameWindow::modePoint(int x, int y) const {
   if (!display.mode) return {};
   int width = 0, height = 0;
   SDL_GetWindowSize(window, &width, &height);
-  return outputToMode(letterbox(width, height), x, y, display.mode->width, display.mode->height);
+  return outputToMode(viewport(width, height), x, y, display.mode->width, display.mode->height);
 }
 
 void GameWindow::showPointer(bool shown) {

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "host/common/text_console.h"
+#include "host/sdl/help_line.h"
 #include "host/sdl/letterbox.h"
 #include "host/sdl/presenter.h"
 #include "host/sdl/window_settings.h"
@@ -16,8 +17,9 @@
 class GameWindow {
  public:
   // Opens the window where the placement says, by default at a 4:3 size that fits the
-  // desktop. Throws std::runtime_error when no window can be opened.
-  explicit GameWindow(const WindowPlacement& placement = {});
+  // desktop; with `helpBar` the picture stands above a bar kept for the help line.
+  // Throws std::runtime_error when no window can be opened.
+  explicit GameWindow(const WindowPlacement& placement = {}, bool helpBar = false);
   ~GameWindow();
   GameWindow(const GameWindow&) = delete;
   GameWindow& operator=(const GameWindow&) = delete;
@@ -30,7 +32,7 @@ class GameWindow {
   // The window was exposed or resized, or lost what it showed: the next present
   // draws everything anew.
   void invalidate() { dirty = true; }
-  // The help line shown over the bottom border of the picture; empty: none.
+  // The help line shown in the bar under the picture; empty: none.
   void showHelp(const std::string& text);
   const std::string& help() const { return helpText; }
   // Text the PC prints on its text console, shown until a screen mode is set.
@@ -40,6 +42,8 @@ class GameWindow {
   WindowPlacement placement() const;
   // A window position in pixels of the current screen mode (0, 0 without a mode).
   ModePoint modePoint(int x, int y) const;
+  // Where the picture sits in the window's output of the given size.
+  Viewport viewport(int width, int height) const { return pictureViewport(width, height, helpBar); }
   // The system pointer over the window follows the game's pointer.
   void showPointer(bool shown);
   // Frames per second of the display the window is on.
@@ -55,6 +59,9 @@ class GameWindow {
 
  private:
   void rememberWindowed();
+  // Once the desktop says how wide the window's frame is, moves and shrinks the window so
+  // that the whole frame, title bar and all, is on the desktop.
+  void keepFrameOnDesktop();
   // The visible page of the mode, or the text console before any mode.
   Frame frame() const;
   SDL_Window* window = nullptr;
@@ -63,6 +70,8 @@ class GameWindow {
   uint64_t shownVersion = 0;
   bool dirty = true;
   int pointerShown = -1;  // unknown until the first call
+  bool helpBar;
+  FrameBorders knownBorders;  // the frame last fitted on the desktop
   std::string helpText;
   TextConsole console;
   std::vector<uint8_t> consolePixels;  // the console as shown; empty: nothing printed

@@ -2,20 +2,21 @@
 
 #include <algorithm>
 
-Viewport letterbox(int outputWidth, int outputHeight) {
+Viewport letterbox(int outputWidth, int outputHeight, int barBelow) {
   Viewport v;
-  if (outputWidth <= 0 || outputHeight <= 0) return v;
-  if (static_cast<long>(outputWidth) * 3 > static_cast<long>(outputHeight) * 4) {
-    v.height = outputHeight;
-    v.width = (outputHeight * 4 + 1) / 3;
+  int above = outputHeight - std::max(barBelow, 0);
+  if (outputWidth <= 0 || above <= 0) return v;
+  if (static_cast<long>(outputWidth) * 3 > static_cast<long>(above) * 4) {
+    v.height = above;
+    v.width = (above * 4 + 1) / 3;
   } else {
     v.width = outputWidth;
     v.height = (outputWidth * 3 + 2) / 4;
   }
   v.width = std::min(v.width, outputWidth);
-  v.height = std::min(v.height, outputHeight);
+  v.height = std::min(v.height, above);
   v.x = (outputWidth - v.width) / 2;
-  v.y = (outputHeight - v.height) / 2;
+  v.y = std::min((outputHeight - v.height) / 2, above - v.height);
   return v;
 }
 

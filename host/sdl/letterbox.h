@@ -6,9 +6,10 @@ struct Viewport {
   int x = 0, y = 0, width = 0, height = 0;
 };
 
-// The largest 4:3 rectangle centred in an output of the given size; the rest of the
-// output is black bars.
-Viewport letterbox(int outputWidth, int outputHeight);
+// The largest 4:3 rectangle of an output of the given size that leaves `barBelow` rows
+// free under it: centred where that leaves them free, else raised just enough. The rest
+// of the output is black bars.
+Viewport letterbox(int outputWidth, int outputHeight, int barBelow = 0);
 
 struct ModePoint {
   int x = 0, y = 0;

@@ -4,8 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
-#include "host/sdl/help_overlay.h"
-#include "host/sdl/letterbox.h"
+#include "host/sdl/help_line.h"
 
 RendererPresenter::RendererPresenter(SDL_Window* window) {
   SDL_SetHint(SDL_HINT_RENDER_SCALE_QUALITY, "nearest");
@@ -47,7 +46,7 @@ bool RendererPresenter::present(const Frame& frame, bool whole) {
   if (frame.pixels && updateTexture(frame, whole)) {
     int outputWidth = 0, outputHeight = 0;
     SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
-    Viewport view = letterbox(outputWidth, outputHeight);
+    Viewport view = pictureViewport(outputWidth, outputHeight, frame.helpBar);
     SDL_Rect target{view.x, view.y, view.width, view.height};
     SDL_RenderCopy(renderer, texture, nullptr, &target);
   }
@@ -61,12 +60,6 @@ void RendererPresenter::drawHelp(const std::string& text) {
   SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
   HelpLayout help = layOutHelp(outputWidth, outputHeight, text);
   if (help.ink.empty()) return;
-  if (help.overPicture) {
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_BLEND);
-    SDL_SetRenderDrawColor(renderer, 0, 0, 0, 192);
-    SDL_RenderFillRect(renderer, &help.band);
-    SDL_SetRenderDrawBlendMode(renderer, SDL_BLENDMODE_NONE);
-  }
   SDL_SetRenderDrawColor(renderer, helpInk >> 16, (helpInk >> 8) & 0xFF, helpInk & 0xFF, 255);
   SDL_RenderFillRects(renderer, help.ink.data(), static_cast<int>(help.ink.size()));
 }

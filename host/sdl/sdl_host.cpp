@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/common/error_lines.h"
 #include "host/sdl/pc_keys.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/utf8_path.h"
@@ -76,7 +77,9 @@ int mouseButtonIndex(uint8_t button) {
 }  // namespace
 
 SdlHost::SdlHost(const Config& config)
-    : config(config), gameWindow(config.placement), framePeriod(1.0 / gameWindow.refreshRate()) {
+    : config(config),
+      gameWindow(config.placement, config.help),
+      framePeriod(1.0 / gameWindow.refreshRate()) {
   if (config.speech) speech = DesktopSpeech::open();
   audioOutput.setVolume(config.volume, config.muted);
 }
@@ -96,7 +99,7 @@ void SdlHost::savePlacement() {
                             config.helpSetting};
     saveSettings(config.settingsFile, settings);
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "skarnfeld: the window's place is not remembered: %s\n", error.what());
+    writeErrorLine(std::string("skarnfeld: the window's place is not remembered: ") + error.what());
   }
 }
 
@@ -330,8 +333,18 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
     if (!key.repeat && speech) speech->repeatScreen();
     return false;
   }
+  // Ctrl+Up and Ctrl+Down walk the history of what was said; the game reads no Ctrl+arrow.
+  if ((key.keysym.mod & KMOD_CTRL) && (code == SDLK_UP || code == SDLK_DOWN)) {
+    if (key.repeat || !speech) return false;
+    if (code == SDLK_UP)
+      speech->repeatPrevious();
+    else
+      speech->repeatNext();
+    return false;
+  }
   if ((key.keysym.mod & KMOD_CTRL) && soundKey(code)) return false;
-  if (speech) speech->playerTyped();
+  // Shift, Ctrl or Alt alone, on the way to a capital or a window's key, leaves speech on.
+  if (speech && !isShiftKey(code)) speech->playerTyped();
   if (isShiftKey(code)) {
     if (key.repeat) return false;
     pc::deliverShiftPress();
@@ -418,7 +431,7 @@ void SdlHost::takeScreenshot() {
     std::printf("Screenshot %s\n", utf8Of(std::filesystem::current_path() / name).c_str());
     std::fflush(stdout);
   } catch (const std::runtime_error& error) {
-    std::fprintf(stderr, "Screenshot failed: %s\n", error.what());
+    writeErrorLine(std::string("Screenshot failed: ") + error.what());
   }
 }
 

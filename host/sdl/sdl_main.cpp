@@ -6,6 +6,7 @@
 #include <string>
 #include <vector>
 
+#include "host/common/error_lines.h"
 #include "host/net/net_link.h"
 #include "host/sdl/command_line.h"
 #include "host/sdl/process_start.h"
@@ -27,7 +28,7 @@ int play(const LaunchOptions& options) {
   config.settingsFile = settingsFile();
   std::string problem;
   WindowSettings settings = startingSettings(config.settingsFile, options.fullscreen, problem);
-  if (!problem.empty()) std::fprintf(stderr, "skarnfeld: %s\n", problem.c_str());
+  if (!problem.empty()) writeErrorLine("skarnfeld: " + problem);
   config.placement = settings.placement;
   config.volume = settings.volume;
   config.muted = settings.muted;
@@ -55,7 +56,7 @@ int play(const LaunchOptions& options) {
   } catch (const pc::ProgramEnd& end) {
     return end.exitCode;
   } catch (const pc::RuntimeError& error) {
-    std::fprintf(stderr, "%s\n", error.what());
+    writeErrorLine(error.what());
     return 1;
   }
   return 0;
@@ -83,10 +84,10 @@ int main(int argc, char** argv) {
   try {
     return play(options);
   } catch (const FolderError& error) {
-    std::fprintf(stderr, "skarnfeld: %s\n", error.what());
+    writeErrorLine(std::string("skarnfeld: ") + error.what());
     return error.exitCode;
   } catch (const std::exception& error) {
-    std::fprintf(stderr, "skarnfeld: %s\n", error.what());
+    writeErrorLine(std::string("skarnfeld: ") + error.what());
     return 1;
   }
 }

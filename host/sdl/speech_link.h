@@ -1,7 +1,7 @@
 #pragma once
 // The desktop's speech service that DesktopSpeech talks through: speech-dispatcher on
 // POSIX (speech_link_posix.cpp), SAPI's voice on Windows (speech_link_windows.cpp). Both
-// speak asynchronously, each message after the one before, and stop on request.
+// speak asynchronously, each message whole after the one before, and stop on request.
 #include <memory>
 #include <string>
 
@@ -14,10 +14,13 @@ class SpeechLink {
   SpeechLink(const SpeechLink&) = delete;
   SpeechLink& operator=(const SpeechLink&) = delete;
 
-  // Queues UTF-8 text to be said after what is being said.
+  // Queues UTF-8 text to be said after everything before it.
   void say(const std::string& text);
-  // Queues one typed character, said by its name where it is a sign.
-  void sayCharacter(const std::string& character);
+  // Says a typed key's echo now: what is being said stops, what waits follows. With
+  // `character` one character, said by its name where it is a sign.
+  void sayAtOnce(const std::string& text, bool character);
+  // Stops what is being said; what waits follows.
+  void stop();
   // Stops what is being said and drops what waits.
   void cancel();
 

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
-#include "host/sdl/help_overlay.h"
+#include "host/sdl/help_line.h"
 
 namespace {
 
@@ -29,12 +29,13 @@ uint32_t* rowAt(SDL_Surface* surface, int y) {
 
 }  // namespace
 
-void SurfacePresenter::layOut(int width, int height, int pageWidth, int pageHeight) {
+void SurfacePresenter::layOut(int width, int height, int pageWidth, int pageHeight, bool bar) {
   surfaceWidth = width;
   surfaceHeight = height;
   modeWidth = pageWidth;
   modeHeight = pageHeight;
-  view = letterbox(width, height);
+  helpBar = bar;
+  view = pictureViewport(width, height, bar);
   columnStart = starts(pageWidth, view.x, view.width);
   rowStart = starts(pageHeight, view.y, view.height);
 }
@@ -55,13 +56,6 @@ void SurfacePresenter::drawRow(SDL_Surface* surface, const uint8_t* source, int 
 void SurfacePresenter::drawHelp(SDL_Surface* surface, const std::string& text) {
   HelpLayout help = layOutHelp(surface->w, surface->h, text);
   if (help.ink.empty()) return;
-  if (help.overPicture) {
-    // A quarter of each channel's brightness, in any layout of four 8-bit channels.
-    for (int y = help.band.y; y < help.band.y + help.band.h; ++y) {
-      uint32_t* row = rowAt(surface, y);
-      for (int x = 0; x < help.band.w; ++x) row[x] = (row[x] >> 2) & 0x3F3F3F3F;
-    }
-  }
   uint32_t ink = SDL_MapRGB(surface->format, helpInk >> 16, (helpInk >> 8) & 0xFF, helpInk & 0xFF);
   for (const SDL_Rect& run : help.ink) {
     for (int y = run.y; y < run.y + run.h; ++y) std::fill_n(rowAt(surface, y) + run.x, run.w, ink);
@@ -75,12 +69,12 @@ bool SurfacePresenter::present(const Frame& frame, bool whole) {
   std::array<uint32_t, 256> colours = mappedColours(surface->format, frame);
   bool all = whole || surface->w != surfaceWidth || surface->h != surfaceHeight || !hasPage ||
              colours != palette || frame.width != modeWidth || frame.height != modeHeight ||
-             shown.size() != frame.pixels->size();
+             frame.helpBar != helpBar || shown.size() != frame.pixels->size();
   if (SDL_MUSTLOCK(surface) && SDL_LockSurface(surface) != 0) return false;
   if (all) {
     SDL_FillRect(surface, nullptr, SDL_MapRGB(surface->format, 0, 0, 0));
     shown.clear();
-    if (hasPage) layOut(surface->w, surface->h, frame.width, frame.height);
+    if (hasPage) layOut(surface->w, surface->h, frame.width, frame.height, frame.helpBar);
   }
   palette = colours;
   changed.clear();

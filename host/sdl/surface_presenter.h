@@ -12,13 +12,15 @@ class SurfacePresenter : public Presenter {
   std::string name() const override { return "surface"; }
 
  private:
-  // Works out where each frame pixel lands for this surface and frame size.
-  void layOut(int surfaceWidth, int surfaceHeight, int modeWidth, int modeHeight);
+  // Works out where each frame pixel lands for this surface and frame size, with or
+  // without the help's bar.
+  void layOut(int surfaceWidth, int surfaceHeight, int modeWidth, int modeHeight, bool bar);
   void drawRow(SDL_Surface* surface, const uint8_t* source, int y);
   void drawHelp(SDL_Surface* surface, const std::string& text);
 
   SDL_Window* window;
   int surfaceWidth = 0, surfaceHeight = 0, modeWidth = 0, modeHeight = 0;
+  bool helpBar = false;
   Viewport view;
   std::vector<int> columnStart, rowStart;  // first window column / row of each pixel
   std::array<uint32_t, 256> palette{};

@@ -32,22 +32,27 @@ long long sharedArea(const DesktopRect& a, const DesktopRect& b) {
 
 }  // namespace
 
-DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRect>& usable) {
+DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRect>& usable,
+                         const FrameBorders& borders) {
   if (usable.empty()) return window;
+  int across = borders.left + borders.right, down = borders.top + borders.bottom;
+  DesktopRect frame{window.x - borders.left, window.y - borders.top, window.width + across,
+                    window.height + down};
   const DesktopRect* display = &usable.front();
   long long most = 0;
   for (const DesktopRect& area : usable) {
-    if (long long shared = sharedArea(window, area); shared > most) {
+    if (long long shared = sharedArea(frame, area); shared > most) {
       most = shared;
       display = &area;
     }
   }
-  DesktopRect fitted = window;
-  fitted.width = std::min(window.width, display->width);
-  fitted.height = std::min(window.height, display->height);
-  fitted.x = std::clamp(window.x, display->x, display->x + display->width - fitted.width);
-  fitted.y = std::clamp(window.y, display->y, display->y + display->height - fitted.height);
-  return fitted;
+  DesktopRect fitted = frame;
+  fitted.width = std::min(frame.width, display->width);
+  fitted.height = std::min(frame.height, display->height);
+  fitted.x = std::clamp(frame.x, display->x, display->x + display->width - fitted.width);
+  fitted.y = std::clamp(frame.y, display->y, display->y + display->height - fitted.height);
+  return {fitted.x + borders.left, fitted.y + borders.top, std::max(1, fitted.width - across),
+          std::max(1, fitted.height - down)};
 }
 
 WindowPlacement loadPlacement(const fs::path& file, std::string& problem) {

@@ -27,11 +27,19 @@ struct DesktopRect {
   bool operator==(const DesktopRect&) const = default;
 };
 
-// A remembered window put back on the desktop: on the display area it overlaps most (the
-// first when it overlaps none), no larger than that area and wholly inside it. A place
-// saved at full screen or on a monitor since removed then still shows the window. Without
-// areas the window is left as it is.
-DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRect>& usable);
+// The frame the desktop draws around a window's inside, in pixels on each side.
+struct FrameBorders {
+  int top = 0, left = 0, bottom = 0, right = 0;
+  bool operator==(const FrameBorders&) const = default;
+};
+
+// A remembered window (its inside, as SDL places it) put back on the desktop: its frame
+// on the display area the frame overlaps most (the first when it overlaps none), no
+// larger than that area and wholly inside it, so that its title bar can be grabbed. A
+// place saved at full screen or on a monitor since removed then still shows the window.
+// Without areas the window is left as it is.
+DesktopRect fitOnDesktop(const DesktopRect& window, const std::vector<DesktopRect>& usable,
+                         const FrameBorders& borders = {});
 
 // Where the settings are kept: $XDG_CONFIG_HOME/skarnfeld/window.conf (~/.config when
 // unset) on POSIX, %LOCALAPPDATA%\skarnfeld\window.conf on Windows, where a window's place

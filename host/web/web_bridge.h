@@ -46,8 +46,9 @@ int web_speech_on();
 // One announcement for the live region: its Announcement::Kind and text (a list's
 // entries one a line).
 void web_announce(int kind, const char* utf8);
-// The program waits for input: the announcements so far are passed on as one.
-void web_announce_wait();
+// The announcements so far are passed on as one: the program waits for input
+// (`waitingForInput`), or it has paused long enough since it last printed.
+void web_announce_gathered(int waitingForInput);
 // The visible page's text, one line a row, for the text mirror.
 void web_mirror(const char* utf8);
 // What the game now waits for, as pc::InputWait counts: 0 none, 1 a key, 2 a typed line,

@@ -202,7 +202,12 @@ void WebHost::tick() {
 }
 
 void WebHost::service(double until, bool waitingForInput) {
-  speech.settle(waitingForInput);
+  const double pause = waitingForInput ? 0 : std::max(0.0, until - monotonicSeconds());
+  speech.settle(waitingForInput, pause);
+  serve(until, waitingForInput);
+}
+
+void WebHost::serve(double until, bool waitingForInput) {
   bool arrived = false;
   for (;;) {
     arrived |= takeArrivals();
@@ -231,14 +236,15 @@ void WebHost::service(double until, bool waitingForInput) {
 }
 
 void WebHost::waitRetrace() {
-  speech.settle(false);
+  // A retrace is a frame's pause for the speech, however late this one comes.
+  speech.settle(false, framePeriod * gameClock.rate());
   double now = realSeconds();
   if (nextFrame <= now) {
     frameWork(now);
     return;
   }
   // The retrace comes at the next frame, in real time.
-  service(gameClock.gameAt(nextFrame), false);
+  serve(gameClock.gameAt(nextFrame), false);
 }
 
 void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {

@@ -61,6 +61,8 @@ class WebHost : public pc::Host {
   void present();
   // Presents when a frame is due and lets the page run when it has waited too long.
   void frameWork(double now);
+  // Waits until game time `until`, or input when `waitingForInput`, showing frames.
+  void serve(double until, bool waitingForInput);
 
   static constexpr double hurryRate = 4;
   LinkChannel& link;

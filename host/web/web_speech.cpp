@@ -6,15 +6,27 @@
 
 namespace {
 
-void toPage(const Announcement& announcement) {
-  if (!web_speech_on()) return;
-  web_announce(static_cast<int>(announcement.kind),
-               utf8FromCp437(spokenText(announcement)).c_str());
-}
+// What the game prints without pausing this long in game time goes in one update: its
+// own waits end an update, never the speed of the machine.
+constexpr double gatherPause = 0.25;
 
 }  // namespace
 
-WebSpeech::WebSpeech() : feed(toPage) {}
+WebSpeech::WebSpeech() : feed([this](const Announcement& a) { toPage(a); }) {}
+
+void WebSpeech::toPage(const Announcement& announcement) {
+  if (!web_speech_on()) return;
+  web_announce(static_cast<int>(announcement.kind),
+               utf8FromCp437(spokenText(announcement)).c_str());
+  unsent = true;
+  paused = 0;
+}
+
+void WebSpeech::passOn(bool waitingForInput) {
+  web_announce_gathered(waitingForInput);
+  unsent = false;
+  paused = 0;
+}
 
 void WebSpeech::printed(int row, int column, const std::string& text, bool endLine) {
   mirror.printed(row, column, text);
@@ -25,14 +37,21 @@ void WebSpeech::edited(char character, bool erased) {
   feed.edited(character, erased);
 }
 
-void WebSpeech::settle(bool waitingForInput) {
+void WebSpeech::settle(bool waitingForInput, double pause) {
   feed.settle(waitingForInput);
-  if (waitingForInput && web_speech_on()) web_announce_wait();
+  if (!web_speech_on()) return;
+  if (waitingForInput) {
+    passOn(true);
+    return;
+  }
+  paused += pause;
+  if (unsent && paused >= gatherPause) passOn(false);
 }
 
 void WebSpeech::finish() {
   feed.finish();
-  feed = LineFeed(toPage);
+  if (unsent) passOn(false);
+  feed = LineFeed([this](const Announcement& a) { toPage(a); });
   mirror = ScreenMirror();
   mirroredVersion = ~uint64_t{0};
   mirrored = "\n";  // the mirror empties at the next frame

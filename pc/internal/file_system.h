@@ -43,6 +43,7 @@ size_t writeSome(FileHandle file, const uint8_t* data, size_t size);
 // Puts the file's contents on the disk and closes it, in every case.
 void flushAndClose(FileHandle file);
 // Renames `from` to `to` in one step, replacing `to`, and puts the rename on the disk.
+// An existing `to` that the player may not write is refused ("Permission denied").
 void renameOver(const std::string& from, const std::string& to);
 
 }  // namespace pc::internal

@@ -4,6 +4,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cstdio>
 
@@ -47,6 +48,27 @@ namespace {
 int descriptor(FileHandle file) {
   return static_cast<int>(file);
 }
+
+#ifndef __EMSCRIPTEN__
+bool inGroup(gid_t group) {
+  if (group == getegid()) return true;
+  int count = getgroups(0, nullptr);
+  std::vector<gid_t> groups(static_cast<size_t>(std::max(count, 0)));
+  count = getgroups(static_cast<int>(groups.size()), groups.data());
+  groups.resize(static_cast<size_t>(std::max(count, 0)));
+  return std::find(groups.begin(), groups.end(), group) != groups.end();
+}
+
+// Whether this player may write the file: the system's own answer, except for root, whom
+// the system lets write any file. For root the mode bits answer as for any other user, so
+// that a file made read-only stays so.
+bool mayWrite(const std::string& name, const struct stat& info) {
+  if (geteuid() != 0) return faccessat(AT_FDCWD, name.c_str(), W_OK, AT_EACCESS) == 0;
+  if (info.st_uid == geteuid()) return (info.st_mode & S_IWUSR) != 0;
+  if (inGroup(info.st_gid)) return (info.st_mode & S_IWGRP) != 0;
+  return (info.st_mode & S_IWOTH) != 0;
+}
+#endif
 
 }  // namespace
 
@@ -147,8 +169,16 @@ void flushAndClose(FileHandle file) {
   if (closed != 0) raiseErrno(errno);
 }
 
-// The rename itself must reach the disk too, or a power cut could bring back the old file.
+// A file the player may not write is not replaced, as on Windows, though the folder would
+// allow the rename. The rename itself must reach the disk too, or a power cut could bring
+// back the old file.
 void renameOver(const std::string& from, const std::string& to) {
+#ifndef __EMSCRIPTEN__
+  // The browser's storage has no modes a player could set: the page has no such check.
+  struct stat old;
+  if (::stat(to.c_str(), &old) == 0 && S_ISREG(old.st_mode) && !mayWrite(to, old))
+    raiseError(errPermissionDenied);
+#endif
   if (std::rename(from.c_str(), to.c_str()) != 0) raiseErrno(errno);
   int fd = ::open(".", O_RDONLY | O_DIRECTORY | O_CLOEXEC);
   if (fd < 0) raiseErrno(errno);

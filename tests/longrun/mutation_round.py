@@ -19,7 +19,8 @@ source = os.path.abspath(os.path.join(here, "..", ".."))
 faults = sys.argv[1] if len(sys.argv) > 1 else os.path.join(here, "mutants.txt")
 work = os.path.join(source, "build", "mutation")
 tree, build = os.path.join(work, "src"), os.path.join(work, "build")
-jobs = str(os.cpu_count() or 2)
+# $SKARNFELD_JOBS, else the processors this process may use.
+jobs = os.environ.get("SKARNFELD_JOBS") or str(len(os.sched_getaffinity(0)))
 
 
 def run(args, cwd):

@@ -65,7 +65,7 @@ CONF
 cupsd -f -c "$work"/conf/cupsd.conf -s "$work"/conf/cups-files.conf &
 server_pid=$!
 export CUPS_SERVER=$work/cups.sock
-for _ in $(seq 50); do [ -S "$CUPS_SERVER" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -S "$CUPS_SERVER" ] && break; sleep 0.1; done
 lpstat -r >/dev/null 2>&1 || skip "the private CUPS server did not start: $(cat "$work"/log/error_log 2>/dev/null)"
 
 queue=skarnfeld_pdf

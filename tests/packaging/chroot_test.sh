@@ -58,7 +58,7 @@ apt_run() {
 # The display lives outside; its socket is bound into the root.
 Xvfb -displayfd 9 -screen 0 1024x768x24 -nolisten tcp 9> "$work/display" 2> "$work/xvfb.log" &
 xvfb=$!
-for _ in $(seq 100); do [ -s "$work/display" ] && break; sleep 0.1; done
+for _ in $(seq 600); do [ -s "$work/display" ] && break; sleep 0.1; done
 display_number=$(cat "$work/display")
 [ -n "$display_number" ] || fail "Xvfb did not start"
 export DISPLAY=":$display_number"
@@ -66,45 +66,79 @@ mkdir -p "$root/tmp/.X11-unix"
 touch "$root/tmp/.X11-unix/X$display_number"
 mount --bind "/tmp/.X11-unix/X$display_number" "$root/tmp/.X11-unix/X$display_number"
 
-# The game's visible window; SDL may replace its first window when it sets up rendering.
+# The game's visible window, found anew at each use: SDL may replace its first window when
+# it sets up rendering.
 game_window() { xdotool search --onlyvisible --name "Vorhaxa: Skarnfeld" 2>/dev/null | tail -1; }
+
+# The screens the window must come to show, from this tree's headless runner on the same
+# input: each key goes only once the game shows the screen that waits for it.
+headless=${SKARNFELD_HEADLESS:-$source_root/build/test/skarnfeld-headless}
+[ -x "$headless" ] || fail "the headless runner $headless is missing (./test builds it)"
+mkdir -p "$work/reference"
+cp -r "$source_root/data" "$work/reference/data"
+printf '%s\n' "expect Version" "shot welcome" "key enter" "expect Enter number of option" \
+  "shot menu" "line 6" "expect Do you really" "shot question" > "$work/reference/input.script"
+"$headless" --dir "$work/reference/data" --script "$work/reference/input.script" \
+  --out "$work/reference/out" --mouse --seed 1 --limit 600 > /dev/null || true
+for shot in welcome menu question; do
+  [ -s "$work/reference/out/$shot.png" ] || fail "the headless runner made no $shot screen"
+done
+
+# Waits (a minute at most, for a loaded machine) until the game's window shows the
+# screen PNG; then gives the window the keyboard.
+wait_for_screen() {
+  deadline=$(( $(date +%s) + 60 ))
+  while :; do
+    window=$(game_window) || true
+    if [ -n "$window" ] && import -window "$window" -depth 8 ppm:- 2>/dev/null |
+        /usr/bin/python3 "$here/screen_matches.py" "$1" > "$work/compare.log"; then
+      xdotool windowfocus --sync "$window" 2>/dev/null && return 0
+    fi
+    kill -0 "$game" 2>/dev/null || { cat "$work/game.log"; fail "$2: the game ended early"; }
+    if [ "$(date +%s)" -gt "$deadline" ]; then
+      cat "$work/compare.log"; import -window root "$work/last.png" || true
+      cp "$work/last.png" /tmp/skarnfeld-chroot-last.png || true
+      fail "$2: $(basename "$1" .png) never showed (last screen: /tmp/skarnfeld-chroot-last.png)"
+    fi
+    sleep 0.1
+  done
+}
+
+# Waits until the welcome picture's beep has been played whole in SDL's disk audio output:
+# the picture waits for a key from then on, and a key pressed before is not taken for it.
+wait_for_welcome_beep() {
+  deadline=$(( $(date +%s) + 60 ))
+  until [ -f "$audio" ] && /usr/bin/python3 -c "import sys; sys.path.insert(0, sys.argv[1])
+from beeps import tones_ended
+sys.exit(0 if tones_ended(open(sys.argv[2], 'rb').read(), 48000, 1) else 1)" \
+      "$source_root/tests/host/sdl" "$audio"; do
+    [ "$(date +%s)" -gt "$deadline" ] && fail "$1: the welcome beep never ended"
+    sleep 0.1
+  done
+}
 
 # Starts the game as the player with the Exec line of the installed desktop entry, quits it
 # from the main menu and checks that the window showed the menu with the quit question.
+# The help is off (window.conf), so the picture fills the window as screen_matches.py
+# reads it, without the help's bar; the sound goes to a file, as a PC's speaker would be heard.
 play_to_menu() {
   exec_line=$(sed -n 's/^Exec=//p' "$root/usr/share/applications/skarnfeld.desktop" |
     sed 's/ *%[fFuUdDnNickvm]//g')
-  chroot "$root" su - player -c "DISPLAY=$DISPLAY exec $exec_line" > "$work/game.log" 2>&1 &
+  chroot "$root" su - player -c "mkdir -p ~/.config/skarnfeld && echo 'help off' > ~/.config/skarnfeld/window.conf"
+  audio=$root/tmp/skarnfeld-audio.raw
+  rm -f "$audio"
+  chroot "$root" su - player -c "DISPLAY=$DISPLAY SDL_AUDIODRIVER=disk \
+    SDL_DISKAUDIOFILE=/tmp/skarnfeld-audio.raw exec $exec_line" > "$work/game.log" 2>&1 &
   game=$!
-  window=""
-  for _ in $(seq 150); do
-    window=$(game_window) || true
-    [ -n "$window" ] && break
-    kill -0 "$game" 2>/dev/null || { cat "$work/game.log"; fail "the game ended at once"; }
-    sleep 0.1
-  done
-  [ -n "$window" ] || fail "the game's window did not appear"
-  sleep 2  # the welcome picture waits for a key once it is shown
-  window=$(game_window)
-  xdotool windowfocus --sync "$window"
+  wait_for_screen "$work/reference/out/welcome.png" "$1"
+  wait_for_welcome_beep "$1"
   xdotool key Return
-  sleep 1
+  wait_for_screen "$work/reference/out/menu.png" "$1"
   xdotool type --delay 15 6
   xdotool key Return
-  sleep 0.5
+  wait_for_screen "$work/reference/out/question.png" "$1"
   xdotool type --delay 15 y
-  seen=""
-  for _ in $(seq 40); do
-    if import -window "$window" -depth 8 ppm:- 2>/dev/null |
-        /usr/bin/python3 "$here/screen_matches.py" "$source_root/tests/golden/shell_menu_quit.png" \
-        > "$work/compare.log"; then
-      seen=yes; break
-    fi
-    sleep 0.25
-  done
-  [ -n "$seen" ] || { cat "$work/compare.log"; import -window root "$work/last.png" || true;
-                      cp "$work/last.png" /tmp/skarnfeld-chroot-last.png || true
-                      fail "$1: the main menu never showed (last screen: /tmp/skarnfeld-chroot-last.png)"; }
+  wait_for_screen "$source_root/tests/golden/shell_menu_quit.png" "$1"
   xdotool key Return
   wait "$game" || { cat "$work/game.log"; fail "$1: the game ended with an error"; }
   echo "$1: the player reached the main menu and quit"

@@ -11,6 +11,8 @@
 #include <filesystem>
 #include <fstream>
 #include <functional>
+#include <iterator>
+#include <vector>
 
 #include "pc/errors.h"
 #include "pc/file_replace.h"
@@ -141,6 +143,46 @@ TEST_F(Files, AMissingFileInAFolderThatRefusesWritesIsPermissionDenied) {
   });
   EXPECT_EQ(number, pc::errPermissionDenied);
   EXPECT_FALSE(fs::exists("NEW.DAT"));
+}
+
+// A file the player may not write is not replaced, though the folder would let the rename
+// through: "Permission denied" and the old contents, as on Windows. For its owner only the
+// owner's write bit counts. Root is checked by the mode bits, the user nobody by the system.
+TEST_F(Files, AFileThePlayerMayNotWriteIsNotReplaced) {
+  struct Case {
+    fs::perms mode;
+    int error;
+  };
+  static constexpr Case cases[] = {
+      {fs::perms::owner_read | fs::perms::group_read | fs::perms::others_read,
+       pc::errPermissionDenied},
+      {fs::perms::owner_read | fs::perms::group_all | fs::perms::others_all,
+       pc::errPermissionDenied},
+      {fs::perms::owner_read | fs::perms::owner_write | fs::perms::group_read, 0},
+  };
+  // The number of the first case that goes wrong, 0 when none does.
+  auto firstWrongCase = [] {
+    for (size_t k = 0; k < std::size(cases); ++k) {
+      const std::vector<uint8_t> old{1, 2, 3}, fresh{4, 5};
+      fs::remove("TOP10.DAT");
+      writeBytes("TOP10.DAT", old);
+      fs::permissions("TOP10.DAT", cases[k].mode);
+      int error = errorOf([&] { pc::replaceFile("TOP10.DAT", fresh); });
+      std::ifstream in("TOP10.DAT", std::ios::binary);
+      std::vector<uint8_t> now{std::istreambuf_iterator<char>(in), {}};
+      if (error != cases[k].error || now != (error ? old : fresh) ||
+          fs::exists(pc::replacementName("TOP10.DAT")))
+        return static_cast<int>(k) + 1;
+    }
+    return 0;
+  };
+  EXPECT_EQ(firstWrongCase(), 0) << "as " << (geteuid() == 0 ? "root" : "this user");
+  if (geteuid() == 0 && canRunUnprivileged()) {
+    passwd* nobody = getpwnam("nobody");
+    ASSERT_EQ(chown(".", nobody->pw_uid, nobody->pw_gid), 0);
+    fs::remove("TOP10.DAT");
+    EXPECT_EQ(runUnprivileged(firstWrongCase), 0) << "as the user nobody";
+  }
 }
 
 TEST_F(Files, TheSixteenthOpenFileIsTooManyFiles) {

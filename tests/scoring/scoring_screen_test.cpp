@@ -189,7 +189,10 @@ TEST_F(Scoring, AReadOnlyGameDirectoryShowsPermissionDeniedAndLosesNothing) {
   chmod(".", 0555);
   int result = runInChild([&] {
     if (geteuid() == 0 && (setgid(nobody->pw_gid) != 0 || setuid(nobody->pw_uid) != 0)) return 20;
-    return scoreWhileWritingFails(folder, "Permission denied", [] { chmod(".", 0755); });
+    return scoreWhileWritingFails(folder, "Permission denied", [] {
+      chmod(".", 0755);
+      chmod("TOP10.DAT", 0644);
+    });
   });
   chmod(".", 0755);
   EXPECT_EQ(result, 0);

@@ -3,6 +3,7 @@
 #include <filesystem>
 #include <random>
 #include <string>
+#include <vector>
 
 #include "host/headless/headless_host.h"
 #include "host/headless/run_headless.h"
@@ -14,6 +15,7 @@
 #include "shell/error_box.h"
 #include "tests/scoring/top_ten_bytes.h"
 #include "tests/support/game_folder.h"
+#include "tests/wars/checkpoint_host.h"
 
 namespace {
 
@@ -110,6 +112,43 @@ TEST(TopTenFile, WritingLeavesExactlyTenRecords) {
   expected.resize(220, 0);
   EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);
   EXPECT_FALSE(std::filesystem::exists(pc::replacementName("TOP10.DAT")));
+}
+
+// A player who made TOP10.DAT read-only keeps it: the new table is refused with
+// "Permission denied" in the box, the old one stays whole, and once the player makes the
+// file writable again at the box, the retry writes the new table.
+TEST(TopTenFile, AReadOnlyTableIsKeptUntilThePlayerAllowsTheWrite) {
+  namespace fs = std::filesystem;
+  GameFolder folder{GameFolder::empty};
+  const std::vector<uint8_t> old = topTenRecord("ANNA", 9000);
+  folder.writeFile("TOP10.DAT", old);
+  const fs::perms writable =
+      fs::perms::owner_write | fs::perms::group_write | fs::perms::others_write;
+  fs::permissions("TOP10.DAT", writable, fs::perm_options::remove);
+  TopTen table;
+  enterTopTen(table, 1, "BOB", 7000);
+  bool oldTableWhole = false;
+  CheckpointHost host;
+  host.at("Press any key when corrected", [&] {
+    oldTableWhole =
+        folder.readFile("TOP10.DAT") == old && !fs::exists(pc::replacementName("TOP10.DAT"));
+    fs::permissions("TOP10.DAT", fs::perms::owner_write, fs::perm_options::add);
+  });
+  host.setScript("key enter\n");
+  lastErrorText.clear();
+  int exitCode = runHeadless(host, [&] {
+    installErrorBox();
+    pc::setScreenMode(8);
+    writeTopTen(table);
+  });
+  fs::permissions("TOP10.DAT", writable, fs::perm_options::add);
+  EXPECT_EQ(exitCode, 0);
+  EXPECT_EQ(lastErrorText, "Permission denied");
+  EXPECT_TRUE(oldTableWhole);
+  EXPECT_EQ(host.unreached(), "") << "the box opened";
+  std::vector<uint8_t> expected = topTenRecord("BOB", 7000);
+  expected.resize(220, 0);
+  EXPECT_EQ(folder.readFile("TOP10.DAT"), expected);
 }
 
 }  // namespace

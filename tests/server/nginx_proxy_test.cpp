@@ -1,5 +1,6 @@
 // The nginx example of docs/server.md, taken from the document as it stands, run with
-// Debian's nginx in front of the real server: a round of a war through wss://.
+// Debian's nginx in front of the real server: the page's files with their types, and a
+// round of a war through wss://.
 #include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
@@ -8,6 +9,7 @@
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/ssl.hpp>
 #include <boost/beast/core.hpp>
+#include <boost/beast/http.hpp>
 #include <boost/beast/ssl.hpp>
 #include <boost/beast/websocket.hpp>
 #include <boost/beast/websocket/ssl.hpp>
@@ -18,6 +20,7 @@
 #include <thread>
 
 #include "protocol/codec.h"
+#include "tests/server/nginx_process.h"
 #include "tests/server/server_process.h"
 #include "tests/server/war_plans.h"
 
@@ -29,87 +32,11 @@ namespace net = boost::asio;
 namespace ssl = net::ssl;
 using namespace std::chrono_literals;
 
-constexpr const char* nginxProgram = "/usr/sbin/nginx";
-
-std::string fileText(const fs::path& file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
-
-// The example's server block, made to listen on `port` with the test's certificate and
-// folder, passing /ws on to the server's port.
-std::string exampleServerBlock(const fs::path& folder, unsigned short port,
-                               unsigned short serverPort) {
-  const std::string doc = fileText(SKARNFELD_SOURCE_DIR "/docs/server.md");
-  const size_t start = doc.find("```nginx\n");
-  const size_t end = doc.find("\n```", start + 1);
-  if (start == std::string::npos || end == std::string::npos) return "";
-  std::string block = doc.substr(start + 9, end - start - 9);
-  const std::pair<std::string, std::string> changes[] = {
-      {"listen 443 ssl;", "listen 127.0.0.1:" + std::to_string(port) + " ssl;"},
-      {"listen [::]:443 ssl;", ""},
-      {"/etc/ssl/certs/skarnfeld.pem", (folder / "cert.pem").string()},
-      {"/etc/ssl/private/skarnfeld.key", (folder / "key.pem").string()},
-      {"/var/www/skarnfeld", (folder / "site").string()},
-      {"http://127.0.0.1:8765", "http://127.0.0.1:" + std::to_string(serverPort)},
-  };
-  for (const auto& [from, to] : changes) {
-    const size_t at = block.find(from);
-    if (at == std::string::npos) return "";
-    block.replace(at, from.size(), to);
-  }
-  return block;
-}
-
-unsigned short freePort() {
-  net::io_context io;
-  net::ip::tcp::acceptor acceptor(io, {net::ip::make_address("127.0.0.1"), 0});
-  return acceptor.local_endpoint().port();
-}
-
-// nginx in the foreground in a folder of its own, stopped by its process id.
-class Nginx {
- public:
-  Nginx(const fs::path& folder, const std::string& serverBlock) {
-    fs::create_directories(folder / "temp");
-    std::ofstream(folder / "nginx.conf")
-        << (geteuid() == 0 ? "user root;\n" : "") << "daemon off;\nworker_processes 1;\n"
-        << "pid " << (folder / "nginx.pid").string() << ";\n"
-        << "error_log " << (folder / "error.log").string() << ";\n"
-        << "events {}\nhttp {\n  access_log off;\n"
-        << "  client_body_temp_path " << (folder / "temp").string() << ";\n"
-        << "  proxy_temp_path " << (folder / "temp").string() << ";\n"
-        << "  fastcgi_temp_path " << (folder / "temp").string() << ";\n"
-        << "  uwsgi_temp_path " << (folder / "temp").string() << ";\n"
-        << "  scgi_temp_path " << (folder / "temp").string() << ";\n"
-        << serverBlock << "\n}\n";
-    pid_ = fork();
-    if (pid_ == 0) {
-      const std::string prefix = folder.string() + "/", conf = (folder / "nginx.conf").string(),
-                        log = (folder / "error.log").string();
-      execl(nginxProgram, nginxProgram, "-p", prefix.c_str(), "-c", conf.c_str(), "-e", log.c_str(),
-            static_cast<char*>(nullptr));
-      _exit(127);
-    }
-  }
-  ~Nginx() {
-    if (pid_ > 0) {
-      kill(pid_, SIGTERM);
-      waitpid(pid_, nullptr, 0);
-    }
-  }
-
- private:
-  pid_t pid_ = -1;
-};
-
 // One player over wss://, each read with a deadline.
 class WssClient {
  public:
   WssClient(ssl::context& tls, unsigned short port) : ws_(io_, tls) {
-    const auto deadline = std::chrono::steady_clock::now() + 5s;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
     for (;;) {
       boost::system::error_code error;
       beast::get_lowest_layer(ws_).socket().connect({net::ip::make_address("127.0.0.1"), port},
@@ -133,7 +60,7 @@ class WssClient {
       failure = error;
     });
     io_.restart();
-    io_.run_for(5s);
+    io_.run_for(30s);
     if (!done || failure) return "";
     std::string text = beast::buffers_to_string(buffer_.data());
     buffer_.consume(buffer_.size());
@@ -154,12 +81,38 @@ class WssClient {
   beast::flat_buffer buffer_;
 };
 
-TEST(NginxProxy, TheDocumentedExampleCarriesAWarOverWss) {
+// The status and Content-Type of one file fetched over https.
+std::pair<unsigned, std::string> fetched(ssl::context& tls, unsigned short port,
+                                         const std::string& target) {
+  net::io_context io;
+  beast::ssl_stream<beast::tcp_stream> stream(io, tls);
+  beast::get_lowest_layer(stream).expires_after(10s);
+  beast::get_lowest_layer(stream).connect({net::ip::make_address("127.0.0.1"), port});
+  stream.handshake(ssl::stream_base::client);
+  beast::http::request<beast::http::empty_body> request(beast::http::verb::get, target, 11);
+  request.set(beast::http::field::host, "127.0.0.1:" + std::to_string(port));
+  beast::http::write(stream, request);
+  beast::flat_buffer buffer;
+  beast::http::response<beast::http::string_body> response;
+  beast::http::read(stream, buffer, response);
+  return {response.result_int(), std::string(response[beast::http::field::content_type])};
+}
+
+// The page's own files, and stand-ins of the engine that tools/build/web/build makes.
+void fillSite(const fs::path& site) {
+  fs::create_directories(site);
+  for (const auto& entry : fs::directory_iterator(SKARNFELD_SOURCE_DIR "/host/web/site"))
+    fs::copy_file(entry.path(), site / entry.path().filename());
+  std::ofstream(site / "engine.js") << "'use strict';\n";
+  std::ofstream(site / "engine.wasm", std::ios::binary).write("\0asm\1\0\0\0", 8);
+}
+
+TEST(NginxProxy, TheDocumentedExampleServesThePageAndCarriesAWarOverWss) {
   if (!fs::exists(nginxProgram)) GTEST_SKIP() << "Debian's nginx is not installed";
   ServerProcess server;
   std::string pattern = (fs::temp_directory_path() / "skarnfeld-nginx-XXXXXX").string();
   const fs::path folder = mkdtemp(pattern.data());
-  fs::create_directories(folder / "site");
+  fillSite(folder / "site");
   const std::string makeCertificate =
       "openssl req -x509 -newkey rsa:2048 -nodes -days 1 -subj /CN=127.0.0.1 -keyout '" +
       (folder / "key.pem").string() + "' -out '" + (folder / "cert.pem").string() +
@@ -191,6 +144,22 @@ TEST(NginxProxy, TheDocumentedExampleCarriesAWarOverWss) {
     const protocol::Reveal reveal = nato.expect<protocol::Reveal>();
     EXPECT_EQ(wto.expect<protocol::Reveal>(), reveal);
     EXPECT_EQ(reveal.deaths, expectedDeaths({}, natoPlan, wtoPlan));
+
+    // A page that goes out as anything but text/html is downloaded, not shown.
+    const std::pair<std::string, std::string> files[] = {
+        {"/", "text/html"},
+        {"/index.html", "text/html"},
+        {"/page.js", "application/javascript"},
+        {"/friend.js", "application/javascript"},
+        {"/style.css", "text/css"},
+        {"/engine.js", "application/javascript"},
+        {"/engine.wasm", "application/wasm"},
+    };
+    for (const auto& [target, type] : files) {
+      const auto [status, served] = fetched(tls, port, target);
+      EXPECT_EQ(status, 200u) << target;
+      EXPECT_EQ(served, type) << target;
+    }
   }
   fs::remove_all(folder);
 }

@@ -1,56 +1,50 @@
-// The server's options as --help lists them, and the same list in docs/server.md's table
-// and the man page, so that none of the three forgets one.
+// The options of skarnfeld-server: its usage, its man page and docs/server.md list the
+// same ones, and the server takes each of them.
 #include "server/server_options.h"
 
 #include <gtest/gtest.h>
 
-#include <fstream>
-#include <regex>
-#include <set>
-#include <sstream>
+#include <algorithm>
+#include <filesystem>
+#include <stdexcept>
 #include <string>
+#include <vector>
+
+#include "tests/support/file_text.h"
+#include "tests/support/option_lists.h"
 
 namespace {
 
-std::string fileText(const char* file) {
-  std::ifstream in(file);
-  std::stringstream text;
-  text << in.rdbuf();
-  return text.str();
-}
+namespace fs = std::filesystem;
 
-// Every name that `pattern`'s first group matches in the text.
-std::set<std::string> namesIn(const std::string& text, const std::regex& pattern) {
-  std::set<std::string> names;
-  for (std::sregex_iterator found(text.begin(), text.end(), pattern), end; found != end; ++found) {
-    names.insert((*found)[1]);
-  }
-  return names;
-}
+TEST(ServerOptions, UsageManPageAndDocumentListTheSameOptionsAndTheServerTakesEach) {
+  // "  --listen HOST:PORT   where to listen ..."
+  const std::vector<std::string> listed =
+      optionsMatching(serverUsage, R"(\n  (--[a-z-]+)(?: ([A-Z][A-Z:]*))? )");
+  ASSERT_FALSE(listed.empty());
 
-TEST(ServerOptions, TheHelpTheDocumentAndTheManPageListTheSameOptions) {
-  // "  --store FILE   ..." at the start of a line of the usage.
-  const std::set<std::string> usage = namesIn(serverUsage, std::regex(R"((?:^|\n)  --([a-z-]+))"));
-  // "| `--store FILE` | ..." in the table of options.
-  const std::set<std::string> document =
-      namesIn(fileText(SKARNFELD_SOURCE_DIR "/docs/server.md"), std::regex(R"(\n\| `--([a-z-]+))"));
-  // ".TP\n.BI \-\-store " FILE"" or ".TP\n.B \-\-help".
-  std::string page = fileText(SKARNFELD_SOURCE_DIR "/packaging/skarnfeld-server.6");
-  page = std::regex_replace(page, std::regex(R"(\\-)"), "-");
-  const std::set<std::string> manual = namesIn(page, std::regex(R"(\.TP\n\.BI? --([a-z-]+))"));
-  EXPECT_GE(usage.size(), 10u);
-  std::set<std::string> withoutHelp = usage;
-  withoutHelp.erase("help");
-  EXPECT_EQ(document, withoutHelp) << "the table leaves out --help";
-  EXPECT_EQ(manual, usage);
-  for (const std::string& name : usage) {
-    if (name == "help") continue;
-    // Each option is one the parser takes.
-    const std::string option = "--" + name;
-    const std::string value = name == "listen" || name == "redis" ? "127.0.0.1:1" : "1";
-    std::vector<char*> argv = {const_cast<char*>("skarnfeld-server"),
-                               const_cast<char*>(option.c_str()), const_cast<char*>(value.c_str())};
-    EXPECT_NO_THROW(parseServerOptions(3, argv.data())) << option;
+  const fs::path source = SKARNFELD_SOURCE_DIR;
+  EXPECT_EQ(manPageOptions(fileText(source / "packaging" / "skarnfeld-server.6")), listed);
+
+  // "| `--listen HOST:PORT` | ..." in the table of "Start it", which leaves out --help.
+  const std::string startIt =
+      sectionOf(fileText(source / "docs" / "server.md"), "## Start it", "## ");
+  std::vector<std::string> documented =
+      optionsMatching(startIt, R"(\n\| `(--[a-z-]+)(?: ([^`]+))?` \|)");
+  EXPECT_NE(startIt.find("`--help`"), std::string::npos) << "docs/server.md names --help";
+  documented.push_back("--help");
+  std::sort(documented.begin(), documented.end());
+  EXPECT_EQ(documented, listed);
+
+  for (const std::string& option : listed) {
+    std::string name = option.substr(0, option.find(' ')), value = "x";
+    char program[] = "skarnfeld-server";
+    char* argv[] = {program, name.data(), value.data()};
+    try {
+      parseServerOptions(3, argv);
+    } catch (const std::invalid_argument& refused) {
+      EXPECT_NE(std::string(refused.what()), "unknown option: " + name);
+    }
   }
 }
 

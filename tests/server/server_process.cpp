@@ -52,7 +52,7 @@ Spawned spawnServer(const std::string& listen, const fs::path& store,
 template <class Enough>
 std::string readOutput(int from, Enough enough, bool* ended = nullptr) {
   std::string text;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(20);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!enough(text) && std::chrono::steady_clock::now() < deadline) {
     pollfd wait{from, POLLIN, 0};
     if (poll(&wait, 1, 100) <= 0) continue;

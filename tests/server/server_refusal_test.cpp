@@ -213,10 +213,18 @@ TEST(ServerRefusal, AnAddressHoldsOnlyItsShareOfConnections) {
   TestClient second(server.port()), third(server.port());
   EXPECT_THROW(TestClient{server.port()}, boost::system::system_error);
   first.reset();
-  std::this_thread::sleep_for(200ms);
-  TestClient fourth(server.port());
-  fourth.send(Create{});
-  EXPECT_EQ(fourth.expect<Seated>().seat, 1);
+  // The server frees the share once it has seen the first connection close.
+  std::unique_ptr<TestClient> fourth;
+  for (auto deadline = std::chrono::steady_clock::now() + 30s; !fourth;) {
+    try {
+      fourth = std::make_unique<TestClient>(server.port());
+    } catch (const boost::system::system_error&) {
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the closed connection's share was never freed";
+      std::this_thread::sleep_for(20ms);
+    }
+  }
+  fourth->send(Create{});
+  EXPECT_EQ(fourth->expect<Seated>().seat, 1);
 }
 
 }  // namespace

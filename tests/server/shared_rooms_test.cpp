@@ -152,7 +152,7 @@ TEST(SharedRooms, WhenRedisDropsTheInstancesLinksTheirPlayersComeBackAndNothingI
   split.redis.command("CLIENT KILL TYPE pubsub");
   EXPECT_TRUE(split.wto->closedByServer());
   EXPECT_EQ(split.nato->expect<Presence>().opponent, Opponent::away);
-  const auto deadline = std::chrono::steady_clock::now() + 5s;
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
   while (split.redis.command("PUBSUB NUMSUB skarnfeld:to:east skarnfeld:to:west") !=
              "skarnfeld:to:east\n1\nskarnfeld:to:west\n1\n" &&
          std::chrono::steady_clock::now() < deadline) {

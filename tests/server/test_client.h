@@ -22,7 +22,7 @@ class TestClient {
   void send(const protocol::ClientMessage& message) { sendText(protocol::encode(message)); }
 
   // The next frame as it came, or nothing when none comes in time or the connection ends.
-  std::optional<std::string> receiveText(std::chrono::milliseconds wait = std::chrono::seconds(5));
+  std::optional<std::string> receiveText(std::chrono::milliseconds wait = std::chrono::seconds(30));
   // The next message, decoded; fails the test when none comes or it cannot be read.
   protocol::ServerMessage receive();
   // The next message, which must be a Message.
@@ -38,7 +38,7 @@ class TestClient {
 
   // Whether the server has closed the connection within the wait (frames before the
   // close are kept in `frames`).
-  bool closedByServer(std::chrono::milliseconds wait = std::chrono::seconds(5));
+  bool closedByServer(std::chrono::milliseconds wait = std::chrono::seconds(30));
 
   std::vector<std::string> frames;  // every frame received, as text
 

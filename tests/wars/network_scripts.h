@@ -50,6 +50,8 @@ inline std::string strike(const std::string& shot = "") {
 inline const std::string yesAtQuestion = "expect Proceed with second strike ?\nline y\n";
 inline const std::string endAtQuestion =
     "expect Proceed with second strike ?\nline n\nexpect Are you sure\nline y\n";
+inline const std::string endedByNato =
+    "expect The NATO player has ended the war.\nexpect Press any key to continue.\nkey enter\n";
 inline const std::string quit =
     "expect Enter number of option\nline 6\nexpect Do you really\nline y\n";
 

@@ -10,8 +10,6 @@
   const howToPlay = document.getElementById('play-by-ear');
   const remembered = 'skarnfeld.speech';
   const kept = 20;  // updates kept in the live region
-  // What the game prints without a pause this long (milliseconds) goes in one update.
-  const gatherTime = 250;
 
   const fromUrl = new URLSearchParams(location.search).get('speech');
   let stored = null;
@@ -47,21 +45,27 @@
   // blur on, for when the focus comes back.
   let pending = [['help', howToPlay.textContent.replace(/\s+/g, ' ').trim()]];
   canvas.addEventListener('blur', () => canvas.setAttribute('aria-describedby', howToPlay.id), { once: true });
-  // Nothing goes out before the page is ready: loaded, with the game focused. The title
-  // the game prints then joins how to play in one update.
+  // Nothing goes out before the page is ready: loaded, with the game focused. The game
+  // says when what it announced is whole (announceGathered): at its waits for input and
+  // its pauses. The title joins how to play in one update, since the title ends in a wait
+  // for a key, however slow the machine.
   let ready = false;
-  let gatherTimer = null;
+  let gameWaits = false;  // the game waits for input, with nothing announced since
   window.skarnfeld.addEventListener('ready', () => {
     ready = true;
-    gatherTimer = setTimeout(update, gatherTime);
+    if (gameWaits || !option.checked) update();
   }, { once: true });
 
   function announce(kind, text) {
     // Typed keys are echoed by the screen reader itself, as its player has set it.
     if (kind === Kind.typed || kind === Kind.erased) return;
     pending.push([kindName(kind), text]);
-    clearTimeout(gatherTimer);
-    gatherTimer = setTimeout(update, gatherTime);
+    gameWaits = false;
+  }
+
+  function announceGathered(waitingForInput) {
+    gameWaits = waitingForInput;
+    update();
   }
 
   // A line as spoken: ended by a stop unless it ends in punctuation, so that the voice
@@ -73,7 +77,6 @@
   // many elements added at once in any order and drop some of a long burst. Each
   // announcement is a span of it, a list's entries one after the other.
   function update() {
-    clearTimeout(gatherTimer);
     if (!ready || !pending.length) return;
     const element = document.createElement('p');
     for (const [kind, text] of pending) {
@@ -100,8 +103,8 @@
   Object.assign(window.Module.web, {
     speechOn: () => option.checked,
     announce,
-    // The game waits for input: what it announced goes out now, its question last.
-    announceWait: update,
+    // What the game announced goes out now, a question it waits on last.
+    announceGathered,
     mirror: showMirror,
   });
 })();

@@ -5,12 +5,14 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
 #include <sstream>
 
 #include "tests/support/file_text.h"
+#include "tests/support/option_lists.h"
 
 namespace {
 
@@ -100,7 +102,9 @@ TEST_F(RunnerFixture, RefusesBadArguments) {
       arguments({"--host", "--join", "K7QM-2XPA"}),
       arguments({"--join", "K7QM"}),
       arguments({"--join"}),
-      arguments({"--host", "--server", "http://127.0.0.1:8765/ws"}),
+      arguments({"--host", "--server", "ftp://127.0.0.1:8765/ws"}),
+      arguments({"--host", "--ca", "authority.pem"}),
+      arguments({"--join", "https://127.0.0.1:8765/?server=127.0.0.1"}),
       arguments({"--server", "ws://127.0.0.1:8765/ws/other"}),
       {"--dir", (root / "missing").string(), "--script", script.string(), "--out", out.string()},
       {"--dir", game.string(), "--script", (root / "missing.txt").string(), "--out", out.string()},
@@ -159,6 +163,32 @@ TEST_F(RunnerFixture, TheExecutablePassesOnTheExitCode) {
   status = std::system((runner.string() + " --mouse 2>/dev/null").c_str());
   ASSERT_TRUE(WIFEXITED(status));
   EXPECT_EQ(WEXITSTATUS(status), 2);
+}
+
+// The usage and docs/headless.md list the same options, and the runner takes each of
+// them: none is refused as unknown.
+TEST(RunnerOptions, UsageAndDocumentListTheSameOptionsAndTheRunnerTakesEach) {
+  testing::internal::CaptureStderr();
+  EXPECT_EQ(runHeadlessCommand({}), 2);
+  const std::string refusal = testing::internal::GetCapturedStderr();
+  const std::string usage = refusal.substr(std::min(refusal.find("usage:"), refusal.size()));
+  // "--dir DIR", "[--limit SECONDS]", "[--host | --join CODE]"
+  const std::vector<std::string> listed =
+      optionsMatching(usage, R"((--[a-z-]+)(?: ([A-Z][A-Z:]*))?)");
+  ASSERT_FALSE(listed.empty()) << usage;
+
+  const std::string runner = sectionOf(
+      fileText(fs::path(SKARNFELD_SOURCE_DIR) / "docs" / "headless.md"), "## The runner", "## ");
+  // "| `--fail-file K:ERROR` | ..."
+  EXPECT_EQ(optionsMatching(runner, R"(\n\| `(--[a-z-]+)(?: ([^`]+))?` \|)"), listed);
+
+  for (const std::string& option : listed) {
+    const std::string name = option.substr(0, option.find(' '));
+    testing::internal::CaptureStderr();
+    EXPECT_EQ(runHeadlessCommand({name}), 2);
+    EXPECT_EQ(testing::internal::GetCapturedStderr().find("unknown argument"), std::string::npos)
+        << name;
+  }
 }
 
 }  // namespace

@@ -37,3 +37,13 @@ def describe(start, last, rises, rate):
     cycles = len(rises) - 1
     hertz = cycles * rate / (rises[-1] - rises[0]) if cycles > 0 else 0
     return (start / rate, seconds, hertz)
+
+
+def tones_ended(raw, rate, count):
+    """Whether COUNT tones have been written whole: the output has gone on past the last of
+    them for longer than a tone rests. The game waits for a key as soon as its beep ends."""
+    bursts = find_bursts(raw, rate)
+    if len(bursts) < count:
+        return False
+    start, seconds, _ = bursts[count - 1]
+    return len(raw) // 2 / rate > start + seconds + GAP_SECONDS

@@ -67,6 +67,9 @@ TEST(CommandLine, ReadsEveryOption) {
   LaunchOptions joined = parseCommandLine({"--join", "k7qm2xpa", "--server", "ws://[::1]:9/w"});
   EXPECT_EQ(joined.net.join, "k7qm2xpa") << "small letters and no dash do too";
   EXPECT_EQ(joined.net.server, "ws://[::1]:9/w");
+  LaunchOptions secure =
+      parseCommandLine({"--host", "--server", "https://example.org", "--ca", "a.pem"});
+  EXPECT_EQ(secure.net.ca, "a.pem");
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
@@ -80,13 +83,20 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
       {{"--window=1"}, "option '--window' takes no value"},
       {{"--host", "--join", "K7QM-2XPA"}, "--host and --join cannot go together"},
       {{"--join", "O0O0-1I1I"},
-       "'O0O0-1I1I' is no room code (eight letters and digits, as K7QM-2XPA)"},
+       "--join O0O0-1I1I: 'O0O0-1I1I' is no room code (eight letters and digits, as K7QM-2XPA) "
+       "and no room's link"},
       {{"--host", "--server=ws://[::1"}, "--server ws://[::1: no ] after the IPv6 address"},
-      {{"--host", "--server", "wss://example.org/ws"},
-       "--server wss://example.org/ws: wss:// is not spoken here; use ws:// (a proxy ends TLS)"},
+      {{"--host", "--server", "ftp://example.org/ws"},
+       "--server ftp://example.org/ws: 'ftp://' is none of ws://, wss://, http:// and https://"},
       {{"--join", "k7qm2xpa", "--server", "ws://h:0/ws"},
        "--server ws://h:0/ws: the port must be a number from 1 to 65535"},
-      {{"--server", "ws://h:1/ws"}, "--server goes with --host or --join"},
+      {{"--server", "ws://h:1/ws"}, "--server and --ca go with --host or --join"},
+      {{"--ca", "authority.pem"}, "--server and --ca go with --host or --join"},
+      {{"--host", "--ca", "authority.pem"},
+       "--ca goes with a wss:// server, not ws://127.0.0.1:8765/ws"},
+      {{"--join", "skarnfeld://h:9/K7QM-2XPA", "--server", "ws://g:9/ws"},
+       "--join skarnfeld://h:9/K7QM-2XPA: the link's server ws://h:9/ws is not that of "
+       "--server, ws://g:9/ws"},
   };
   for (const auto& [arguments, message] : cases) {
     try {
@@ -134,8 +144,8 @@ TEST(CommandLine, UsageManPageAndReadmeNameTheWindowsKeys) {
   size_t section = readme.find("## Keys");
   ASSERT_NE(section, std::string::npos) << "the README has a Keys section";
   std::string readmeKeys = readme.substr(section, readme.find("\n## ", section + 1) - section);
-  for (const char* key :
-       {"Alt+Enter", "F11", "F12", "Tab", "Ctrl+R", "Ctrl+M", "Ctrl+Minus", "Ctrl+Plus"}) {
+  for (const char* key : {"Alt+Enter", "F11", "F12", "Tab", "Ctrl+R", "Ctrl+Up", "Ctrl+Down",
+                          "Ctrl+M", "Ctrl+Minus", "Ctrl+Plus"}) {
     EXPECT_NE(usageText().find(key), std::string::npos) << key << " in the usage";
     EXPECT_NE(manKeys.find(key), std::string::npos) << key << " in the man page";
     EXPECT_NE(readmeKeys.find(key), std::string::npos) << key << " in the README";

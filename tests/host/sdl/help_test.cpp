@@ -1,8 +1,9 @@
-// The window's help at a long wait: the line over the bottom border after three seconds
-// without input, gone at the next input, never in a screenshot; and a click that answers
-// a wait for any key.
+// The window's help at a long wait: the line in a bar under the picture after three
+// seconds without input, never on the picture, gone at the next input, never in a
+// screenshot; and a click that answers a wait for any key.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <filesystem>
 #include <fstream>
 #include <iterator>
@@ -10,8 +11,7 @@
 #include <string>
 #include <vector>
 
-#include "host/sdl/help_overlay.h"
-#include "host/sdl/letterbox.h"
+#include "host/sdl/help_line.h"
 #include "host/sdl/sdl_host.h"
 #include "pc/draw.h"
 #include "pc/host.h"
@@ -68,24 +68,49 @@ int inkIn(const std::vector<uint32_t>& pixels, int width, int top, int bottom) {
   return count;
 }
 
-TEST_F(SdlHelp, TheLineComesAfterThreeQuietSecondsOverTheBottomBorderAndGoesAtAKey) {
+// The window's size, made as a player makes it: at full screen on the 1024 x 768 stand-in
+// display, else resized.
+void sizeWindow(GameWindow& window, int width, int height, bool fullscreen) {
+  if (fullscreen) {
+    window.toggleFullscreen();
+  } else {
+    SDL_SetWindowSize(window.sdlWindow(), width, height);
+  }
+}
+
+// A picture with colour up to its edges: stripes of every colour but black and the help's
+// grey, the bottom rows (the title's credit line) among them.
+void paintStripes() {
+  pc::setScreenMode(9);
+  for (int y = 0; y < 350; y += 5) {
+    int colour = 1 + (y / 5) % 14;
+    pc::fillBox(0, y, 639, y + 4, colour >= 7 ? colour + 1 : colour);
+  }
+}
+
+TEST_F(SdlHelp, TheLineComesAfterThreeQuietSecondsUnderThePictureAndGoesAtAKey) {
   struct Case {
     const char* presenter;
-    int width, height;  // 800 x 900 has a bar 150 pixels tall below the picture
+    int width, height;
+    bool fullscreen;
   } cases[] = {
-      {"surface", 800, 900}, {"surface", 800, 600}, {"renderer", 800, 900}, {"renderer", 800, 600}};
+      {"surface", 1024, 768, true},   {"renderer", 1024, 768, true},
+      {"surface", 1920, 1080, false}, {"renderer", 1920, 1080, false},
+      {"surface", 869, 652, false},   {"renderer", 869, 652, false},  // the first window
+      {"surface", 800, 900, false},   {"renderer", 800, 900, false},  // a bar 150 tall
+      {"surface", 800, 620, false},   {"renderer", 640, 481, false},
+  };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string(c.presenter) + " " + std::to_string(c.width) + "x" +
-                 std::to_string(c.height));
+                 std::to_string(c.height) + (c.fullscreen ? " full screen" : ""));
     useHost(c.presenter);
-    SDL_SetWindowSize(host->window().sdlWindow(), c.width, c.height);
-    pc::setScreenMode(9);
-    pc::fillBox(0, 0, 639, 349, 1);
-    const uint32_t blue = pc::displayedColour(1);
+    sizeWindow(host->window(), c.width, c.height, c.fullscreen);
+    paintStripes();
     host->inputAwaited(pc::InputWait::key);
     int width = 0, height = 0;
     std::vector<uint32_t> before = shown(width, height);
     ASSERT_EQ(width, c.width);
+    ASSERT_EQ(height, c.height);
     EXPECT_EQ(inkIn(before, width, 0, height), 0) << "not yet";
 
     clock->skew += SdlHost::helpDelay - 0.2;
@@ -93,26 +118,16 @@ TEST_F(SdlHelp, TheLineComesAfterThreeQuietSecondsOverTheBottomBorderAndGoesAtAK
     clock->skew += 0.3;
     std::vector<uint32_t> with = shown(width, height);
     EXPECT_EQ(host->window().help(), "Press a key, or click, to go on");
-    Viewport view = letterbox(width, height);
-    int pictureBottom = view.y + view.height;
-    if (pictureBottom < height) {
-      // In the bar: the picture is untouched.
-      EXPECT_GT(inkIn(with, width, pictureBottom, height), 100);
-      EXPECT_EQ(inkIn(with, width, 0, pictureBottom), 0);
-      for (int y = view.y; y < pictureBottom; y += 7)
-        ASSERT_EQ(with[static_cast<size_t>(y) * width + width / 2], blue) << y;
-    } else {
-      // Over the picture's bottom edge, which is faded under it; the rest is untouched.
-      HelpLayout layout = layOutHelp(width, height, host->window().help());
-      ASSERT_TRUE(layout.overPicture);
-      EXPECT_GT(inkIn(with, width, layout.band.y, height), 100);
-      EXPECT_EQ(inkIn(with, width, 0, layout.band.y), 0);
-      uint32_t corner = with[static_cast<size_t>(height - 1) * width];
-      EXPECT_NE(corner, blue);
-      EXPECT_LT(corner & 0xFF, blue & 0xFF) << "faded";
-      for (int y = 0; y < layout.band.y; y += 7)
-        ASSERT_EQ(with[static_cast<size_t>(y) * width + width / 2], blue) << y;
+    EXPECT_GT(inkIn(with, width, 0, height), 100);
+    // The line lies on black: every pixel it changes was black, and the picture is whole.
+    int changed = 0, overPicture = 0;
+    for (size_t k = 0; k < with.size(); ++k) {
+      if (with[k] == before[k]) continue;
+      ++changed;
+      if (before[k] != 0 || with[k] != helpInk) ++overPicture;
     }
+    EXPECT_GT(changed, 100);
+    EXPECT_EQ(overPicture, 0) << "pixels of the picture changed by the line";
 
     sendKey(SDLK_RETURN);
     EXPECT_EQ(shown(width, height), before) << "gone at the key";
@@ -121,6 +136,60 @@ TEST_F(SdlHelp, TheLineComesAfterThreeQuietSecondsOverTheBottomBorderAndGoesAtAK
     EXPECT_GT(inkIn(shown(width, height), width, 0, height), 100) << "back after a quiet while";
     host->inputAwaited(pc::InputWait::none);
     EXPECT_EQ(shown(width, height), before) << "gone when the wait ends";
+  }
+}
+
+TEST_F(SdlHelp, WithTheHelpOnThePictureStandsAboveItsBarAndThePointerFollowsIt) {
+  struct Case {
+    int width, height;
+    bool help;
+  } cases[] = {{1024, 768, true},  {1024, 768, false}, {869, 652, true},
+               {1920, 1080, true}, {800, 900, true},   {800, 640, true}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) +
+                 (c.help ? " help" : " plain"));
+    useHost("surface", c.help);
+    SDL_SetWindowSize(host->window().sdlWindow(), c.width, c.height);
+    pc::setScreenMode(9);
+    pc::fillBox(0, 0, 639, 349, 1);
+    pc::plot(0, 0, 14);
+    pc::plot(639, 349, 14);
+    int width = 0, height = 0;
+    std::vector<uint32_t> pixels = shown(width, height);
+    // The rows and columns the picture covers, found by its colours.
+    int top = height, bottom = -1, left = width, right = -1;
+    for (int y = 0; y < height; ++y) {
+      for (int x = 0; x < width; ++x) {
+        if (pixels[static_cast<size_t>(y) * width + x] == 0) continue;
+        top = std::min(top, y);
+        bottom = std::max(bottom, y);
+        left = std::min(left, x);
+        right = std::max(right, x);
+      }
+    }
+    int pictureWidth = right - left + 1, pictureHeight = bottom - top + 1;
+    EXPECT_NEAR(pictureWidth * 3.0 / (pictureHeight * 4.0), 1.0, 0.003) << "4:3";
+    int bar = height - 1 - bottom;
+    int plainHeight = std::min(height, (width * 3 + 2) / 4);
+    if (c.help) {
+      EXPECT_GE(bar, helpBarHeight(height)) << "room for the line";
+      EXPECT_GE(pictureHeight, plainHeight - helpBarHeight(height) - 1) << "smaller by the bar";
+      EXPECT_LE(helpBarHeight(height), height / 20) << "a little";
+    } else {
+      EXPECT_NEAR(top, bar, 1) << "centred";
+      EXPECT_EQ(pictureHeight, plainHeight) << "filling the window";
+    }
+    // A pointer over the picture's corner pixels is at the mode's corners.
+    const uint32_t yellow = pc::displayedColour(14);
+    EXPECT_EQ(pixels[static_cast<size_t>(top) * width + left], yellow);
+    EXPECT_EQ(pixels[static_cast<size_t>(bottom) * width + right], yellow);
+    ModePoint first = host->window().modePoint(left, top);
+    ModePoint last = host->window().modePoint(right, bottom);
+    EXPECT_EQ(first.x, 0);
+    EXPECT_EQ(first.y, 0);
+    EXPECT_EQ(last.x, 639);
+    EXPECT_EQ(last.y, 349);
+    EXPECT_EQ(host->window().modePoint(width / 2, height - 1).y, 349) << "the bar: the last row";
   }
 }
 

@@ -1,5 +1,8 @@
 #include <gtest/gtest.h>
 
+#include <memory>
+#include <string>
+
 #include "host/sdl/letterbox.h"
 #include "pc/host.h"
 #include "pc/screen.h"
@@ -8,29 +11,42 @@
 
 namespace {
 
-TEST(Letterbox, CentresTheLargest4To3Rectangle) {
+TEST(Letterbox, CentresTheLargest4To3RectangleThatLeavesTheBarBelowFree) {
   struct Case {
-    int width, height;
+    int width, height, bar;
     Viewport expected;
   } cases[] = {
-      {640, 480, {0, 0, 640, 480}},   {1000, 600, {100, 0, 800, 600}},
-      {800, 900, {0, 150, 800, 600}}, {1921, 1080, {240, 0, 1440, 1080}},
-      {641, 481, {0, 0, 641, 481}},   {0, 480, {0, 0, 0, 0}},
+      {640, 480, 0, {0, 0, 640, 480}},    {1000, 600, 0, {100, 0, 800, 600}},
+      {800, 900, 0, {0, 150, 800, 600}},  {1921, 1080, 0, {240, 0, 1440, 1080}},
+      {641, 481, 0, {0, 0, 641, 481}},    {0, 480, 0, {0, 0, 0, 0}},
+      {1024, 768, 30, {20, 0, 984, 738}},  // smaller, with the bar under it
+      {800, 900, 30, {0, 150, 800, 600}},  // the bar fits below as it was
+      {800, 640, 30, {0, 10, 800, 600}},   // raised just enough
+      {800, 620, 30, {6, 0, 787, 590}},   {320, 10, 30, {0, 0, 0, 0}},
   };
   for (const Case& c : cases) {
-    Viewport v = letterbox(c.width, c.height);
-    EXPECT_EQ(v.x, c.expected.x) << c.width << "x" << c.height;
-    EXPECT_EQ(v.y, c.expected.y) << c.width << "x" << c.height;
-    EXPECT_EQ(v.width, c.expected.width) << c.width << "x" << c.height;
-    EXPECT_EQ(v.height, c.expected.height) << c.width << "x" << c.height;
+    Viewport v = letterbox(c.width, c.height, c.bar);
+    SCOPED_TRACE(std::to_string(c.width) + "x" + std::to_string(c.height) + " bar " +
+                 std::to_string(c.bar));
+    EXPECT_EQ(v.x, c.expected.x);
+    EXPECT_EQ(v.y, c.expected.y);
+    EXPECT_EQ(v.width, c.expected.width);
+    EXPECT_EQ(v.height, c.expected.height);
   }
 }
 
 class SdlMouse : public SdlHostTest {
  protected:
-  // A 1000 x 600 window shows the screen in 800 x 600 between bars 100 pixels wide.
+  // A 1000 x 600 window without the help shows the screen in 800 x 600 between bars 100
+  // pixels wide.
   void SetUp() override {
     SdlHostTest::SetUp();
+    closeHost();
+    pc::resetPcState();
+    SdlHost::Config plain;
+    plain.help = false;
+    host = std::make_unique<SdlHost>(plain);
+    pc::installHost(host.get());
     SDL_SetWindowSize(host->window().sdlWindow(), 1000, 600);
   }
   void move(int x, int y) {

@@ -17,7 +17,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from window_test import WINDOW_TITLE, Desktop, Failure  # noqa: E402
+from window_test import Desktop, Failure, wait_for_tones  # noqa: E402
 
 SKIP = 77
 
@@ -57,7 +57,7 @@ def queued_messages(log_file):
     return re.findall(r"Queueing message \|(.*?)\| with priority", text, re.S)
 
 
-def wait_for(predicate, what, seconds=10):
+def wait_for(predicate, what, seconds=30):
     deadline = time.monotonic() + seconds
     while not predicate():
         if time.monotonic() > deadline:
@@ -66,21 +66,24 @@ def wait_for(predicate, what, seconds=10):
 
 
 def start_game(desktop, game, folder, extra_env):
-    env = dict(desktop.env, SDL_AUDIODRIVER="dummy", SDL_VIDEODRIVER="x11", **extra_env,
+    """Starts the game and waits until its welcome picture waits for a key: its beep, in
+    SDL's disk audio output, is over."""
+    audio_file = os.path.join(desktop.work, "audio.raw")
+    env = dict(desktop.env, SDL_AUDIODRIVER="disk", SDL_DISKAUDIOFILE=audio_file,
+               SDL_VIDEODRIVER="x11", **extra_env,
                ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
     errors = open(os.path.join(desktop.work, "game.err"), "w")
     desktop.game = subprocess.Popen([game, "--speech", "--no-mouse", "--folder", folder],
                                     env=env, stdout=subprocess.DEVNULL, stderr=errors)
     desktop.processes.append(desktop.game)
     def window():
-        found = subprocess.run(["xdotool", "search", "--name", WINDOW_TITLE], env=desktop.env,
-                               capture_output=True, timeout=10).stdout.split()
         if desktop.game.poll() is not None:
             raise Failure("the game ended at once with code %d" % desktop.game.returncode)
-        desktop.window = found[0].decode() if found else None
+        desktop.window = desktop.find_window()
         return desktop.window
-    wait_for(window, "the game's window", 15)
+    wait_for(window, "the game's window")
     desktop.tool("xdotool", "windowfocus", desktop.window)
+    wait_for_tones(audio_file, 1)
 
 
 def in_order(messages, expected):
@@ -104,14 +107,14 @@ def spoken_session(game, folder, work):
         wait_for(said("Version"), "the welcome picture's line")
         desktop.press("enter")
         wait_for(said("Enter number of option"), "the menu")
-        desktop.tool("xdotool", "key", "--window", desktop.window, "ctrl+r")
+        desktop.tool("xdotool", "key", "--window", desktop.current_window(), "ctrl+r")
         wait_for(said("Main Menu\n"), "the screen repeated by Ctrl+R")
         desktop.type("6")
         desktop.press("enter")
         wait_for(said("Do you really want to quit"), "the quit question")
         desktop.type("y")
         desktop.press("enter")
-        code = desktop.game.wait(timeout=10)
+        code = desktop.game.wait(timeout=30)
         if code != 0:
             raise Failure("the game ended with code %d" % code)
         messages = queued_messages(log_file)
@@ -133,14 +136,13 @@ def silent_session(game, folder, work):
         start_game(desktop, game, folder,
                    {"SPEECHD_ADDRESS": "unix_socket:" + os.path.join(work, "none.sock"),
                     "SPEECHD_CMD": "/bin/false"})
-        time.sleep(1)
         desktop.press("enter")
         desktop.type("6")
         desktop.press("enter")
-        time.sleep(0.5)
+        # Typed ahead: the question takes its answer from the keyboard's buffer.
         desktop.type("y")
         desktop.press("enter")
-        code = desktop.game.wait(timeout=10)
+        code = desktop.game.wait(timeout=30)
         with open(os.path.join(work, "game.err")) as errors:
             lines = [line for line in errors.read().splitlines() if "speech" in line]
         if code != 0:

@@ -206,6 +206,31 @@ TEST(FitOnDesktop, PutsTheWindowWhollyOnTheDisplayItOverlapsMost) {
   EXPECT_EQ(fitOnDesktop(any, {}), any) << "nothing known of the desktop: left as it is";
 }
 
+TEST(FitOnDesktop, KeepsTheWholeFrameTitleBarAndAllOnTheDisplay) {
+  // A title bar 30 pixels tall and edges of 4 around the window's inside.
+  const FrameBorders frame{30, 4, 4, 4};
+  const std::vector<DesktopRect> desktop = {{0, 0, 1024, 768}, {1024, 40, 1920, 1040}};
+  const struct {
+    const char* what;
+    DesktopRect window, expected;  // the insides
+  } cases[] = {
+      {"frame inside", {100, 100, 800, 600}, {100, 100, 800, 600}},
+      {"frame just inside", {4, 30, 1016, 734}, {4, 30, 1016, 734}},
+      {"saved nearly the desktop's size", {2, 1, 1020, 765}, {4, 30, 1016, 734}},
+      {"title bar above the screen", {100, 10, 800, 600}, {100, 30, 800, 600}},
+      {"title bar under the panel", {1500, 45, 800, 600}, {1500, 70, 800, 600}},
+      {"edge over the right", {222, 100, 800, 600}, {220, 100, 800, 600}},
+      {"saved at full screen", {1024, 40, 1920, 1040}, {1028, 70, 1912, 1006}},
+      {"frame mostly on the right", {900, 100, 400, 300}, {1028, 100, 400, 300}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    DesktopRect fitted = fitOnDesktop(c.window, desktop, frame);
+    EXPECT_EQ(fitted, c.expected) << fitted.x << "," << fitted.y << " " << fitted.width << "x"
+                                  << fitted.height;
+  }
+}
+
 TEST_F(SdlHostTest, AWindowSavedOffTheDesktopOpensOnIt) {
   SDL_Rect usable;
   ASSERT_EQ(SDL_GetDisplayUsableBounds(0, &usable), 0);

@@ -96,7 +96,7 @@ void expectWindowShowsVisiblePage(SdlHost& host, const char* when) {
   ASSERT_GT(width, 0) << when;
   const pc::DisplayState& display = pc::displayState();
   const pc::ModeInfo& mode = *display.mode;
-  Viewport view = letterbox(width, height);
+  Viewport view = host.window().viewport(width, height);
   int wrong = 0;
   for (int y = 4; y < mode.height; y += 8) {
     for (int x = 4; x < mode.width; x += 8) {
@@ -148,7 +148,7 @@ void expectWindowShowsConsole(SdlHost& host, const std::vector<std::string>& lin
   int width = 0, height = 0;
   std::vector<uint32_t> shown = host.window().readBack(width, height);
   ASSERT_GT(width, 0);
-  Viewport view = letterbox(width, height);
+  Viewport view = host.window().viewport(width, height);
   int wrong = 0, inked = 0;
   for (int y = 0; y < 400; ++y) {
     for (int x = 0; x < 640; ++x) {

@@ -2,7 +2,8 @@
 """The real game in a window under Xvfb: menu choices typed, a two-player war whose first
 plan is picked with the mouse and whose second is typed, the window's screenshots compared pixel by pixel (scaled back to the mode's pixels)
 with the golden screens and with the headless runner's screens of the same input, and the
-beeps found in SDL's disk audio output. A failed run keeps its folder for a look.
+beeps found in SDL's disk audio output. The window's help is on, so the screens are
+found in the picture above the help's bar. A failed run keeps its folder for a look.
 With --zip and --wine it plays the Windows edition under Wine: the skarnfeld.exe of the
 zip, started in the zip's folder, with the Windows runner as the reference.
 
@@ -21,7 +22,7 @@ import zipfile
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from pictures import compare_pixels, read_png, read_ppm, sample_mode, write_ppm  # noqa: E402
-from beeps import find_bursts  # noqa: E402
+from beeps import find_bursts, tones_ended  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 SKIP = 77
@@ -155,18 +156,16 @@ class Desktop:
                    SDL_VIDEODRIVER="x11",
                    ASAN_OPTIONS=os.environ.get("ASAN_OPTIONS", "") + ":detect_leaks=0")
         env.update(more_env or {})
-        # The screens are compared with the goldens, so the window's help line, which a
-        # slow step could bring up over the picture, is left out (help_test covers it).
+        # The help is on, as a player has it: the screens are compared with the goldens in
+        # the picture above the help's bar, which a slow step may fill with the help line.
         with open(os.path.join(self.work, "game.err"), "w") as errors:
-            self.game = subprocess.Popen(game + ["--plain"], cwd=folder, env=env,
+            self.game = subprocess.Popen(game, cwd=folder, env=env,
                                          stdout=subprocess.DEVNULL, stderr=errors)
         self.processes.append(self.game)
         deadline = time.monotonic() + 15
         while time.monotonic() < deadline:
-            found = subprocess.run(["xdotool", "search", "--name", WINDOW_TITLE], env=self.env,
-                                   capture_output=True, timeout=10).stdout.split()
-            if found:
-                self.window = found[0].decode()
+            self.window = self.find_window()
+            if self.window:
                 break
             if self.game.poll() is not None:
                 raise Failure("the game ended at once with code %d" % self.game.returncode)
@@ -176,22 +175,36 @@ class Desktop:
         self.tool("xdotool", "mousemove", "--window", self.window, "1", "1")
         self.tool("xdotool", "windowfocus", self.window)
 
+    def find_window(self):
+        """The game's visible window, or None. SDL may replace its first window when it sets
+        up rendering, so each use finds it anew."""
+        found = subprocess.run(["xdotool", "search", "--onlyvisible", "--name", WINDOW_TITLE],
+                               env=self.env, capture_output=True, timeout=10).stdout.split()
+        return found[-1].decode() if found else None
+
+    def current_window(self):
+        window = self.find_window()
+        if window and window != self.window:
+            self.window = window
+            self.tool("xdotool", "windowfocus", self.window)
+        return self.window
+
     def screenshot(self):
-        return read_ppm(self.tool("import", "-window", self.window, "-depth", "8", "ppm:-"))
+        return read_ppm(self.tool("import", "-window", self.current_window(), "-depth", "8", "ppm:-"))
 
     def press(self, key):
         names = {"enter": "Return", "backspace": "BackSpace"}
-        self.tool("xdotool", "key", "--window", self.window, names[key])
+        self.tool("xdotool", "key", "--window", self.current_window(), names[key])
 
     def type(self, text):
         self.tool("xdotool", "type", "--delay", "15", text)
 
     def mouse(self, point, mode_size):
         width, height, _ = self.screenshot()
-        vx, vy, vw, vh = letterbox(width, height)
+        vx, vy, vw, vh = letterbox(width, height, help_bar=True)
         x = vx + (2 * point[0] + 1) * vw // (2 * mode_size[0])
         y = vy + (2 * point[1] + 1) * vh // (2 * mode_size[1])
-        self.tool("xdotool", "mousemove", "--window", self.window, str(x), str(y))
+        self.tool("xdotool", "mousemove", "--window", self.current_window(), str(x), str(y))
 
     def click(self):
         self.tool("xdotool", "click", "1")
@@ -203,14 +216,19 @@ class Desktop:
                 process.wait()
 
 
-def letterbox(width, height):
-    """The 4:3 rectangle the window shows the mode in, as the game centres it."""
-    if width * 3 > height * 4:
-        vh, vw = height, (height * 4 + 1) // 3
+def letterbox(width, height, help_bar=False):
+    """The 4:3 rectangle the window shows the mode in, as the game places it: the largest
+    centred one, or with the help on the largest that leaves the help's bar free below it,
+    raised just enough (host/sdl/letterbox.cpp, host/sdl/help_line.cpp)."""
+    above = height - (12 * max(1, height // 240) if help_bar else 0)
+    if width <= 0 or above <= 0:
+        return (0, 0, 0, 0)
+    if width * 3 > above * 4:
+        vh, vw = above, (above * 4 + 1) // 3
     else:
         vw, vh = width, (width * 3 + 2) // 4
-    vw, vh = min(vw, width), min(vh, height)
-    return ((width - vw) // 2, (height - vh) // 2, vw, vh)
+    vw, vh = min(vw, width), min(vh, above)
+    return ((width - vw) // 2, min((height - vh) // 2, above - vh), vw, vh)
 
 
 def wait_for_screen(desktop, expected, name, failures, seconds=10):
@@ -219,7 +237,8 @@ def wait_for_screen(desktop, expected, name, failures, seconds=10):
     deadline = time.monotonic() + seconds
     while True:
         shot = desktop.screenshot()
-        actual = sample_mode(shot, letterbox(shot[0], shot[1]), mode_width, mode_height)
+        actual = sample_mode(shot, letterbox(shot[0], shot[1], help_bar=True), mode_width,
+                             mode_height)
         differing = compare_pixels(actual, expected)
         if differing == 0:
             return
@@ -231,13 +250,29 @@ def wait_for_screen(desktop, expected, name, failures, seconds=10):
         time.sleep(0.05)
 
 
-def play_session(desktop, session, reference, golden, failures):
+def wait_for_tones(audio_file, count, seconds=30):
+    """Waits until the first COUNT tones have been played whole."""
+    deadline = time.monotonic() + seconds
+    while True:
+        if os.path.exists(audio_file):
+            with open(audio_file, "rb") as f:
+                if tones_ended(f.read(), 48000, count):
+                    return
+        if time.monotonic() > deadline:
+            raise Failure("the first %d tones never ended in %s" % (count, audio_file))
+        time.sleep(0.05)
+
+
+def play_session(desktop, session, reference, golden, failures, audio_file):
     mode_size = (640, 200)
     for action, arg in session:
         if action == "shot":
             expected = read_png(os.path.join(reference, arg + ".png"))
             mode_size = expected[:2]
             wait_for_screen(desktop, expected, arg, failures)
+            if arg == "welcome":
+                # The picture waits for a key once its beep is over; a key before is not it.
+                wait_for_tones(audio_file, 1)
             if arg == "quit":
                 wait_for_screen(desktop, read_png(os.path.join(golden, "shell_menu_quit.png")),
                                 "shell_menu_quit", failures)
@@ -264,7 +299,7 @@ def check_countdown(desktop, golden, failures, audio_file):
     while 6 not in seen:
         shot = desktop.screenshot()
         moment = time.monotonic()
-        actual = sample_mode(shot, letterbox(shot[0], shot[1]), 320, 200)
+        actual = sample_mode(shot, letterbox(shot[0], shot[1], help_bar=True), 320, 200)
         if moment > deadline:
             write_ppm(os.path.join(failures, "countdown.actual.ppm"), actual)
             raise Failure("countdown: %s never shown (last screen in %s)"
@@ -395,11 +430,11 @@ def main():
             folder = os.path.join(work, "game")
             shutil.copytree(args.data, folder)
             desktop.start_game([args.game], folder, audio_file)
-        play_session(desktop, session, reference, args.golden, failures)
+        play_session(desktop, session, reference, args.golden, failures, audio_file)
         check_countdown(desktop, args.golden, failures, audio_file)
         if args.zip:
             # Alt+F4 closes a window on Windows; SDL takes it as the window closed.
-            desktop.tool("xdotool", "key", "--window", desktop.window, "alt+F4")
+            desktop.tool("xdotool", "key", "--window", desktop.current_window(), "alt+F4")
         else:
             # SDL turns SIGTERM into a quit event, as if the window were closed.
             desktop.game.send_signal(signal.SIGTERM)

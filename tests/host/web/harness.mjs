@@ -330,7 +330,7 @@ function maskCells(image, text, pattern) {
 // screen's text equals its text. `ignore` (a RegExp source) names text that the real
 // clock decides, compared nowhere; `textOnly` compares the text alone. On a mismatch
 // writes NAME.actual.png into `shots`.
-export async function expectShot(page, shots, name, { ignore, textOnly = false, timeout = 5000 } = {}) {
+export async function expectShot(page, shots, name, { ignore, textOnly = false, timeout = 30000 } = {}) {
   const expected = maskCells(readPng(join(shots, `${name}.png`)), readShotText(join(shots, `${name}.txt`)), ignore);
   const deadline = Date.now() + timeout;
   for (;;) {

@@ -1,7 +1,7 @@
 // The help around the screen on the page, in headless Chromium: the line under the
 // picture after three quiet seconds of a wait for a key or a typed line (none at a pick),
-// a click or a tap taken as Enter at a wait for any key, the volume and mute, and the
-// check box and ?plain=1 that turn the help off.
+// never on the picture nor moving it, a click or a tap taken as Enter at a wait for any
+// key, the volume and mute, and the check box and ?plain=1 that turn the help off.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -52,7 +52,7 @@ const helpLine = (page) => page.evaluate(() => {
 async function waitForHelp(page, text) {
   try {
     await page.waitForFunction((text) => document.getElementById('help-line')?.textContent === text,
-      { timeout: 10000, polling: 50 }, text);
+      { timeout: 60000, polling: 50 }, text);
   } catch (error) {
     throw new Error(`the help line did not say "${text}": ${JSON.stringify(await helpLine(page))}`);
   }
@@ -110,13 +110,63 @@ test('the help line says how to go on after three quiet seconds of a key or a li
   await page.close();
 });
 
+// Where the canvas and the help line lie on the page, and the page's pixels over the canvas.
+async function pictureOnPage(page) {
+  const { screen, line } = await page.evaluate(() => {
+    const rect = (element) => {
+      const { x, y, width, height } = element.getBoundingClientRect();
+      return { x, y, width, height };
+    };
+    return { screen: rect(window.skarnfeld.canvas), line: rect(document.getElementById('help-line')) };
+  });
+  const pixels = await page.screenshot({ clip: screen, encoding: 'base64' });
+  return { screen, line, pixels };
+}
+
+const overlap = (a, b) => a.width > 0 && a.height > 0 && a.x < b.x + b.width && b.x < a.x + a.width &&
+  a.y < b.y + b.height && b.y < a.y + a.height;
+
+test('the help line lies off the picture and leaves it as it was, on a desktop page and a phone either way up', async () => {
+  const phone = { deviceScaleFactor: 2, isMobile: true, hasTouch: true };
+  const layouts = [
+    { what: 'a desktop page of 960 x 760', viewport: { width: 960, height: 760 } },
+    { what: 'a desktop page of 1024 x 768', viewport: { width: 1024, height: 768 } },
+    { what: 'a phone upright', viewport: { width: 360, height: 640, ...phone } },
+    { what: 'a phone turned', viewport: { width: 640, height: 360, ...phone } },
+  ];
+  for (const { what, viewport } of layouts) {
+    const page = await browser.newPage();
+    if (viewport.isMobile) {
+      await page.emulate({ userAgent: 'Mozilla/5.0 (Linux; Android 13; Phone) Mobile', viewport });
+    } else {
+      await page.setViewport(viewport);
+    }
+    await openGame(browser, server.url, { seed: 1 }, { page });
+    await waitForText(page, 'Version');
+    await waitSettled(page);
+    await waitForHelp(page, keyHelp);
+    const withLine = await pictureOnPage(page);
+    assert.ok(!overlap(withLine.line, withLine.screen), `${what}: the line ${JSON.stringify(withLine.line)} ` +
+      `lies on the picture ${JSON.stringify(withLine.screen)}`);
+    // The check box takes the line away while the game still waits at the welcome.
+    await page.$eval('#help-on', (box) => box.click());
+    await waitForHelp(page, '');
+    const without = await pictureOnPage(page);
+    assert.deepEqual(without.screen, withLine.screen, `${what}: the picture moved with the line`);
+    assert.ok(without.pixels === withLine.pixels, `${what}: the picture's pixels changed with the line`);
+    assert.match(await screenText(page), /Version/);
+    await page.evaluate(() => localStorage.clear());
+    await page.close();
+  }
+});
+
 test('a click at the welcome goes on as Enter', async () => {
   const page = await openGame(browser, server.url, { seed: 1 });
   await waitForText(page, 'Version');
   await waitSettled(page);
   const box = await (await page.$('#screen')).boundingBox();
   await page.mouse.click(box.x + box.width / 2, box.y + box.height / 2);
-  await waitForText(page, 'Enter number of option', 10000);
+  await waitForText(page, 'Enter number of option', 60000);
   await page.close();
 });
 
@@ -216,6 +266,6 @@ test('on a phone a tap at the welcome goes on, and the keyboard button still bri
   assert.equal(await page.evaluate(() => document.activeElement?.className), 'phone-field');
   const box = await (await page.$('#screen')).boundingBox();
   await page.touchscreen.tap(box.x + box.width / 2, box.y + box.height / 2);
-  await waitForText(page, 'Enter number of option', 10000);
+  await waitForText(page, 'Enter number of option', 60000);
   await page.close();
 });

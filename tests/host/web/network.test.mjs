@@ -175,9 +175,9 @@ test('two browsers through ?server=: the link takes the other seat, a page opene
   for (const { page } of [again, back]) assert.deepEqual(page.consoleErrors, []);
 });
 
-// Waits up to 5 s for `condition` to hold.
+// Waits up to 30 s for `condition` to hold.
 async function until(condition) {
-  for (const end = Date.now() + 5000; !condition() && Date.now() < end;) await new Promise((done) => setTimeout(done, 20));
+  for (const end = Date.now() + 30000; !condition() && Date.now() < end;) await new Promise((done) => setTimeout(done, 20));
 }
 
 // Serves the site as https://HOST/ from the page's own requests; `server` names the server

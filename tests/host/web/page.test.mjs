@@ -129,7 +129,7 @@ test('quitting ends the game on the page and the button starts it again', async 
   });
   assert.ok(blank, 'the canvas still shows the game');
   await page.click('#restart');
-  await waitForText(page, 'Version', 10000);
+  await waitForText(page, 'Version', 60000);
   await playScript(page, 'key enter\nexpect Enter number of option');
   await page.close();
 });

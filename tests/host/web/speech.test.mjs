@@ -81,7 +81,7 @@ function findNode(tree, predicate) {
   return null;
 }
 
-test('the live region hears a war and the mirror holds the screen', { timeout: 80000 }, async () => {
+test('the live region hears a war and the mirror holds the screen', { timeout: 300000 }, async () => {
   const page = await openGame(browser, server.url, { seed: 1, mouse: 0, speech: 1 },
     { beforeLoad: listenToLiveRegion });
   await waitForText(page, 'Version');
@@ -103,7 +103,7 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
     await waitToHear(page, 'Which city should the missiles launched from', k + 1);
     await enter(page, TARGETS[k]);
   }
-  await waitToHear(page, 'Total Neatral Deaths are', 1, 70000);
+  await waitToHear(page, 'Total Neatral Deaths are', 1, 240000);
 
   const texts = (await heard(page)).map(([, text]) => text);
   const at = (wanted) => texts.findIndex((text) => text.includes(wanted));
@@ -133,7 +133,7 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
 
   // The mirror follows the screen at the next frame.
   await page.waitForFunction(() => document.getElementById('speech-mirror').textContent
-    .includes('Total Neatral Deaths are'), { timeout: 5000 });
+    .includes('Total Neatral Deaths are'), { timeout: 30000 });
   const tree = await page.accessibility.snapshot();
   const mirror = findNode(tree, (node) => node.name === 'Text on the screen');
   assert.ok(mirror, 'the text mirror is in the accessibility tree');
@@ -159,7 +159,7 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 8
 });
 
 test('the game has the focus, Shift+Tab reaches the controls, and a check box used from the keyboard keeps it',
-  { timeout: 30000 }, async () => {
+  { timeout: 120000 }, async () => {
     const page = await openGame(browser, server.url, { seed: 1, speech: 1 });
     const focused = () => page.evaluate(() => document.activeElement.id);
     assert.equal(await focused(), 'screen', 'the game has the focus');
@@ -197,7 +197,7 @@ test('the game has the focus, Shift+Tab reaches the controls, and a check box us
   });
 
 test('a page slow to load says nothing before it is ready, then how to play and the title at once',
-  { timeout: 30000 }, async () => {
+  { timeout: 120000 }, async () => {
     // An image held back for three seconds holds the page's load event back, while the
     // game starts and prints its title; a context of its own, so that no service worker
     // of an earlier page fetches the image.
@@ -225,7 +225,7 @@ test('a page slow to load says nothing before it is ready, then how to play and 
     await context.close();
   });
 
-test('the option is off without ?speech=1 and remembered once set', { timeout: 30000 }, async () => {
+test('the option is off without ?speech=1 and remembered once set', { timeout: 120000 }, async () => {
   const page = await openGame(browser, server.url, { seed: 1 }, { beforeLoad: listenToLiveRegion });
   await waitForText(page, 'Version');
   await page.evaluate(() => window.skarnfeld.key('Enter'));

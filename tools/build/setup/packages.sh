@@ -7,13 +7,16 @@ skarnfeld_packages="build-essential cmake pkg-config libsdl2-dev libspeechd-dev 
 # without nginx), which needs nginx and openssl for a test certificate.
 skarnfeld_network_packages="libboost1.81-dev libboost-json1.81-dev libsqlite3-dev libssl-dev"
 skarnfeld_proxy_test_packages="nginx openssl"
-# The desktop's client of the network war (host/net): Boost.Beast and Boost.Asio, from headers.
-skarnfeld_net_client_packages="libboost1.81-dev"
+# The desktop's client of the network war (host/net): Boost.Beast and Boost.Asio, from headers,
+# and OpenSSL for wss://, the servers' certificates checked against Debian's ca-certificates.
+skarnfeld_net_client_packages="libboost1.81-dev libssl-dev ca-certificates"
 # Several servers sharing their rooms (skarnfeld-server --redis): the hiredis client to
 # build it, and Debian's redis-server for its tests and bench/server.sh, which start their own.
 skarnfeld_shared_engine_packages="libhiredis-dev"
 skarnfeld_shared_engine_test_packages="redis-server"
-skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick speech-dispatcher"
+# The window's speech is heard in real time through espeak-ng into a private PulseAudio.
+skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick
+  speech-dispatcher speech-dispatcher-espeak-ng pulseaudio"
 # The Debian package: its build, lintian and the validators, and the chroot test.
 skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils man-db
   libgtest-dev libgmock-dev debootstrap python3 xvfb xdotool imagemagick"

@@ -4,7 +4,7 @@
 // the only one, each line and each typed key once. Needs the window's game, from
 // $SKARNFELD_GAME or build/test/skarnfeld (./test builds it); without it the test is skipped.
 import assert from 'node:assert/strict';
-import { cpSync, existsSync, mkdirSync, rmSync, writeFileSync } from 'node:fs';
+import { cpSync, existsSync, mkdirSync, readFileSync, rmSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 import { spawnSync } from 'node:child_process';
 import { test } from 'node:test';
@@ -15,6 +15,24 @@ import { Desktop } from './desktop.mjs';
 const game = process.env.SKARNFELD_GAME ?? join(sourceDir, 'build', 'test', 'skarnfeld');
 const results = join(sourceDir, 'build', 'orca');
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
+
+// Whether SDL's disk audio output (16-bit mono samples at 48 kHz) holds a whole tone: sound,
+// then a rest longer than a square wave has inside a tone. The welcome picture waits for
+// a key once its beep is over; a key before it is not taken for it.
+function toneEnded(file) {
+  if (!existsSync(file)) return false;
+  const raw = readFileSync(file);
+  const rest = 0.005 * 48000;
+  let started = false;
+  let quiet = 0;
+  for (let at = 0; at + 1 < raw.length; at += 2) {
+    if (raw.readInt16LE(at) !== 0) {
+      started = true;
+      quiet = 0;
+    } else if (started && ++quiet > rest) return true;
+  }
+  return false;
+}
 
 // What the game says, in order, at the "text" priority of its --speech.
 const spoken = ['Vorhaxa:', 'Skarnfeld', 'Main Menu', '6. Quit', 'Enter number of option', '5',
@@ -32,21 +50,26 @@ test('the window\'s --speech with Orca beside it: one voice for each thing', { s
     await desktop.startDesktop();
     await desktop.startOrca();
     start = desktop.messages().length;
+    const audio = join(work, 'audio.raw');
     const window = desktop.start('game', game, ['--speech', '--no-mouse', '--folder', join(work, 'game')],
-      { env: { SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'dummy' } });
+      { env: { SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'disk', SDL_DISKAUDIOFILE: audio } });
     const said = () => desktop.messages({ priorities: true }).slice(start);
     const byGame = () => said().filter(([, priority]) => priority === 3).map(([text]) => text);
-    const waitForGame = async (text) => {
-      const deadline = Date.now() + 20000;
-      while (!byGame().some((line) => line.includes(text))) {
-        assert.ok(Date.now() < deadline && window.exitCode === null, `the game says "${text}": ${JSON.stringify(byGame())}`);
+    const until = async (holds, what) => {
+      const deadline = Date.now() + 60000;
+      while (!holds()) {
+        assert.ok(Date.now() < deadline && window.exitCode === null, `${what}: ${JSON.stringify(byGame())}`);
         await pause(50);
       }
     };
+    // Until the game has said `text` `count` times.
+    const waitForGame = (text, count = 1) => until(() => byGame().filter((line) => line.includes(text)).length >= count,
+      `the game says "${text}"`);
     await waitForGame('Skarnfeld team');
-    const found = spawnSync('xdotool', ['search', '--name', 'Vorhaxa: Skarnfeld'], { env: desktop.env });
-    spawnSync('xdotool', ['windowactivate', '--sync', found.stdout.toString().split('\n')[0]], { env: desktop.env });
-    await pause(500);
+    // The window found once it shows: SDL may replace its first one.
+    const found = spawnSync('xdotool', ['search', '--onlyvisible', '--name', 'Vorhaxa: Skarnfeld'], { env: desktop.env });
+    spawnSync('xdotool', ['windowactivate', '--sync', found.stdout.toString().trim().split('\n').at(-1)], { env: desktop.env });
+    await until(() => toneEnded(audio), 'the welcome beep ends');
     desktop.key('Return');
     await waitForGame('Enter number of option');
     desktop.type('5');
@@ -54,7 +77,9 @@ test('the window\'s --speech with Orca beside it: one voice for each thing', { s
     await waitForGame('The Top 10');
     desktop.key('Return');
     await waitForGame('Enter number of option 5');
-    await pause(1000);
+    // The menu again, its question asked a second time.
+    await until(() => byGame().filter((line) => /Enter number of option\s*$/.test(line)).length >= 2,
+      'the menu asks again');
     desktop.type('6');
     desktop.key('Return');
     await waitForGame('Do you really want to quit');

@@ -1,31 +1,35 @@
-#include "host/sdl/help_overlay.h"
+#include "host/sdl/help_line.h"
 
 #include <algorithm>
 
-#include "host/sdl/letterbox.h"
 #include "pc/font.h"
 
 namespace {
-constexpr int glyphSize = 8;     // the PC's 8 x 8 font
-constexpr int smallestBar = 12;  // a bar this tall holds the text at its own size
+constexpr int glyphSize = 8;  // the PC's 8 x 8 font
+
+// The text's magnification: as tall as a PC text row would be at this output's size.
+int helpScale(int outputHeight) {
+  return std::max(1, outputHeight / 240);
+}
 }  // namespace
+
+int helpBarHeight(int outputHeight) {
+  // The glyphs with a margin of two scaled pixels above and below, apart from the picture.
+  return (glyphSize + 4) * helpScale(outputHeight);
+}
+
+Viewport pictureViewport(int outputWidth, int outputHeight, bool helpBar) {
+  return letterbox(outputWidth, outputHeight, helpBar ? helpBarHeight(outputHeight) : 0);
+}
 
 HelpLayout layOutHelp(int outputWidth, int outputHeight, const std::string& text) {
   HelpLayout layout;
   if (text.empty() || outputWidth <= 0 || outputHeight <= 0) return layout;
-  Viewport view = letterbox(outputWidth, outputHeight);
-  int bar = outputHeight - (view.y + view.height);
-  int scale = std::max(1, outputHeight / 240);
-  if (bar >= smallestBar) {
-    scale = std::clamp((bar - 4) / glyphSize, 1, scale);
-    layout.band = {0, view.y + view.height, outputWidth, bar};
-  } else {
-    layout.overPicture = true;
-    int height = (glyphSize + 4) * scale;
-    layout.band = {0, outputHeight - height, outputWidth, height};
-  }
+  Viewport view = pictureViewport(outputWidth, outputHeight, true);
+  int pictureBottom = view.y + view.height;
+  layout.band = {0, pictureBottom, outputWidth, outputHeight - pictureBottom};
   int length = static_cast<int>(text.size());
-  scale = std::max(1, std::min(scale, outputWidth / (glyphSize * length)));
+  int scale = std::max(1, std::min(helpScale(outputHeight), outputWidth / (glyphSize * length)));
   int left = std::max(0, (outputWidth - glyphSize * scale * length) / 2);
   int top = layout.band.y + (layout.band.h - glyphSize * scale) / 2;
   for (int k = 0; k < length; ++k) {
