@@ -81,7 +81,8 @@ free_port() {
 start_server() {
   name=$1
   shift
-  "$server" --listen 127.0.0.1:0 --data data --per-address 0 --max-rooms 1000000 "$@" \
+  "$server" --listen 127.0.0.1:0 --data data --per-address 0 --max-rooms 1000000 \
+    --creations-per-minute 0 "$@" \
     >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
   pids="$pids $pid"

@@ -1,8 +1,9 @@
 #include "server/hall.h"
 
-#include <iostream>
+#include <algorithm>
 
 #include "protocol/codec.h"
+#include "server/log.h"
 #include "server/secrets.h"
 
 namespace {
@@ -17,6 +18,12 @@ void refuse(Client& client, ErrorCode code, const std::string& message) {
   client.send(errorText(code, message));
 }
 
+// One handler a message type for std::visit; a type without one does not compile.
+template <class... Handlers>
+struct ByType : Handlers... {
+  using Handlers::operator()...;
+};
+
 }  // namespace
 
 std::string errorText(ErrorCode code, const std::string& message) {
@@ -24,12 +31,18 @@ std::string errorText(ErrorCode code, const std::string& message) {
 }
 
 Hall::Hall(RoomStore& store, HallOptions options)
-    : store_(store), options_(options), lastSweep_(Clock::now()) {}
+    : store_(store),
+      options_(options),
+      creations_(options.creationsPerMinute),
+      sweepEvery_(
+          std::clamp<Clock::duration>(std::min(options.unjoinedLifetime, options.roomLifetime) / 10,
+                                      std::chrono::seconds(1), std::chrono::minutes(10))),
+      lastSweep_(Clock::now() - sweepEvery_) {}
 
 void Hall::loadRooms() {
   const Clock::time_point now = Clock::now();
-  for (Room& room : store_.loadRooms()) {
-    Place place{std::move(room), {}, {now, now}, {}, now};
+  for (StoredRoom& stored : store_.loadRooms()) {
+    Place place{std::move(stored.room), {}, {now, now}, {}, stored.changed};
     for (int seat = 1; seat <= 2; ++seat) {
       if (place.room.seatTaken(seat)) away_.insert(place.room.code);
     }
@@ -41,33 +54,61 @@ void Hall::loadRooms() {
 void Hall::receive(Client& client, std::string_view text) {
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
   if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
-  const protocol::ClientMessage& message = *decoded.message;
-  const bool seating = std::holds_alternative<protocol::Create>(message) ||
-                       std::holds_alternative<protocol::Join>(message);
-  if (seating && client.seat != 0) {
-    return refuse(client, ErrorCode::outOfTurn,
-                  "This connection holds seat " + std::to_string(client.seat) + " of room " +
-                      client.room + " already.");
-  }
-  if (std::holds_alternative<protocol::Create>(message)) return create(client);
-  if (const auto* join = std::get_if<protocol::Join>(&message)) return this->join(client, *join);
-  if (const auto* resume = std::get_if<protocol::Resume>(&message)) {
-    return this->resume(client, *resume);
-  }
-  play(client, message);
+  const auto seated = [&] {
+    if (client.seat == 0) return false;
+    refuse(client, ErrorCode::outOfTurn,
+           "This connection holds seat " + std::to_string(client.seat) + " of room " + client.room +
+               " already.");
+    return true;
+  };
+  std::visit(ByType{
+                 [&](const protocol::Create&) {
+                   if (!seated()) create(client);
+                 },
+                 [&](const protocol::Join& join) {
+                   if (!seated()) this->join(client, join);
+                 },
+                 [&](const protocol::Resume& resume) { this->resume(client, resume); },
+                 [&](const protocol::Plan& plan) {
+                   play(client, "your plan",
+                        [&](Room& room, int seat) { return room.plan(seat, plan); });
+                 },
+                 [&](const protocol::Answer& answer) {
+                   play(client, "your answer",
+                        [&](Room& room, int seat) { return room.answer(seat, answer); });
+                 },
+                 [&](const protocol::EndWar&) { endWar(client); },
+             },
+             *decoded.message);
 }
 
 void Hall::create(Client& client) {
   if (places_.size() >= options_.maxRooms) {
     return refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
   }
+  const CreationLimit::Verdict verdict = creations_.allow(client.address, Clock::now());
+  if (verdict == CreationLimit::Verdict::firstRefused) {
+    logLine(LogLevel::warning, "limit hit: " + client.address + " made " +
+                                   std::to_string(creations_.perMinute()) +
+                                   " rooms in a minute; more are refused with busy");
+  }
+  if (verdict != CreationLimit::Verdict::allowed) {
+    return refuse(client, ErrorCode::busy,
+                  "This address has made " + std::to_string(creations_.perMinute()) +
+                      " rooms in the last minute; try again in a minute.");
+  }
   std::string code = newRoomCode();
   while (places_.count(code) || !store_.claimCode(code)) code = newRoomCode();
+  Room room;
+  room.code = code;
+  room.tokens[0] = newSeatToken();
+  WallClock::time_point changed;
+  if (!stored(room, changed)) {
+    return refuse(client, ErrorCode::busy, "The server could not save the new room; try again.");
+  }
   Place& place = places_[code];
-  place.room.code = code;
-  place.room.tokens[0] = newSeatToken();
-  place.lastSeen = Clock::now();
-  save(place.room);
+  place.room = std::move(room);
+  place.changed = changed;
   seat(client, place, 1);
   client.send(protocol::encode(protocol::Seated{code, 1, place.room.tokens[0]}));
   tellPresence(place, 1);
@@ -82,8 +123,12 @@ void Hall::join(Client& client, const protocol::Join& join) {
   if (place.room.seatTaken(2)) {
     return refuse(client, ErrorCode::roomFull, "Both seats of room " + join.room + " are taken.");
   }
-  place.room.tokens[1] = newSeatToken();
-  save(place.room);
+  Room joined = place.room;
+  joined.tokens[1] = newSeatToken();
+  if (!stored(joined, place.changed)) {
+    return refuse(client, ErrorCode::busy, "The server could not save your seat; try again.");
+  }
+  place.room = std::move(joined);
   seat(client, place, 2);
   client.send(protocol::encode(protocol::Seated{join.room, 2, place.room.tokens[1]}));
   tellPresence(place, 2);
@@ -123,24 +168,30 @@ void Hall::seat(Client& client, Place& place, int seat) {
   client.seat = seat;
   place.clients[seat - 1] = &client;
   place.graceToldOver[seat - 1] = false;
-  place.lastSeen = Clock::now();
 }
 
-void Hall::play(Client& client, const protocol::ClientMessage& message) {
+Hall::Place* Hall::placeOf(Client& client) {
   auto found = client.seat ? places_.find(client.room) : places_.end();
-  if (found == places_.end()) {
-    return refuse(client, ErrorCode::outOfTurn, "Create, join or resume a room first.");
-  }
-  Place& place = found->second;
+  if (found != places_.end()) return &found->second;
+  refuse(client, ErrorCode::outOfTurn, "Create, join or resume a room first.");
+  return nullptr;
+}
+
+void Hall::play(Client& client, const std::string& what,
+                const std::function<RoomStep(Room&, int)>& step) {
+  Place* place = placeOf(client);
+  if (!place) return;
+  // Each step works on a copy, which replaces the room only once it is stored.
+  Room next = place->room;
+  const RoomStep taken = step(next, client.seat);
+  settle(*place, client, next, taken, what);
+}
+
+void Hall::endWar(Client& client) {
+  Place* place = placeOf(client);
+  if (!place) return;
   const int seat = client.seat;
-  place.lastSeen = Clock::now();
-  if (const auto* plan = std::get_if<protocol::Plan>(&message)) {
-    return deliver(place, place.room.plan(seat, *plan));
-  }
-  if (const auto* answer = std::get_if<protocol::Answer>(&message)) {
-    return deliver(place, place.room.answer(seat, *answer));
-  }
-  const protocol::Presence other = presenceFor(place, seat);
+  const protocol::Presence other = presenceFor(*place, seat);
   const std::string opponent = "The " + sideName(3 - seat) + " player";
   if (other.opponent == protocol::Opponent::absent) {
     return refuse(client, ErrorCode::outOfTurn, "No one has taken the other seat yet.");
@@ -153,24 +204,33 @@ void Hall::play(Client& client, const protocol::ClientMessage& message) {
                   opponent + " may come back for another " + std::to_string(other.graceLeft) +
                       (other.graceLeft == 1 ? " second." : " seconds."));
   }
-  deliver(place, place.room.endWar(seat));
+  play(client, "the end of the war", [](Room& room, int seat) { return room.endWar(seat); });
 }
 
-void Hall::deliver(Place& place, const RoomStep& step) {
-  if (step.changed) save(place.room);
+void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step,
+                  const std::string& what) {
+  if (step.changed) {
+    if (!stored(next, place.changed)) {
+      return refuse(client, ErrorCode::busy, "The server could not save " + what + "; try again.");
+    }
+    place.room = std::move(next);
+  }
   for (const Outgoing& outgoing : step.messages) {
-    if (Client* client = place.clients[outgoing.seat - 1]) {
-      client->send(protocol::encode(outgoing.message));
+    if (Client* seated = place.clients[outgoing.seat - 1]) {
+      seated->send(protocol::encode(outgoing.message));
     }
   }
 }
 
-void Hall::save(const Room& room) {
+bool Hall::stored(const Room& room, WallClock::time_point& changed) {
+  const WallClock::time_point now = WallClock::now();
   try {
-    store_.saveRoom(room);
+    store_.saveRoom(room, now);
+    changed = now;
+    return true;
   } catch (const std::exception& failure) {
-    // The war goes on in memory; only a restart would lose this change.
-    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    logLine(LogLevel::error, failure.what());
+    return false;
   }
 }
 
@@ -200,7 +260,6 @@ void Hall::leave(Client& client) {
   place.clients[seat - 1] = nullptr;
   place.awaySince[seat - 1] = Clock::now();
   place.graceToldOver[seat - 1] = false;
-  place.lastSeen = Clock::now();
   away_.insert(place.room.code);
   tellPresence(place, 3 - seat);
 }
@@ -226,12 +285,19 @@ void Hall::tick() {
     }
     code = waiting ? std::next(code) : away_.erase(code);
   }
-  if (Clock::now() - lastSweep_ < std::chrono::minutes(10)) return;
+  if (Clock::now() - lastSweep_ < sweepEvery_) return;
   lastSweep_ = Clock::now();
+  creations_.forgetIdle(lastSweep_);
+  giveUpLeftRooms();
+}
+
+void Hall::giveUpLeftRooms() {
+  const WallClock::time_point now = WallClock::now();
   for (auto entry = places_.begin(); entry != places_.end();) {
     const Place& place = entry->second;
-    const bool left = !place.clients[0] && !place.clients[1] &&
-                      Clock::now() - place.lastSeen > options_.roomLifetime;
+    const auto lifetime =
+        place.room.seatTaken(2) ? options_.roomLifetime : options_.unjoinedLifetime;
+    const bool left = !place.clients[0] && !place.clients[1] && now - place.changed > lifetime;
     if (!left) {
       ++entry;
       continue;
@@ -239,7 +305,7 @@ void Hall::tick() {
     try {
       store_.removeRoom(entry->first);
     } catch (const std::exception& failure) {
-      std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+      logLine(LogLevel::error, failure.what());
     }
     away_.erase(entry->first);
     entry = places_.erase(entry);

@@ -4,12 +4,14 @@
 // Single-threaded: everything runs on the server's one io_context thread.
 #include <array>
 #include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
 
 #include "protocol/messages.h"
+#include "server/creation_limit.h"
 #include "server/room.h"
 #include "server/room_store.h"
 
@@ -23,28 +25,37 @@ class Client {
   // The seat's room and number while the connection holds one; set by the hall.
   std::string room;
   int seat = 0;
+  // Where the connection comes from, for the limits of one address; empty for none.
+  std::string address;
 };
 
 struct HallOptions {
   std::chrono::seconds grace{300};
   size_t maxRooms = 100000;
-  // A room where no one has been for this long is given up.
-  std::chrono::hours roomLifetime{24 * 7};
+  // Rooms an address may create in any minute; 0 for no limit.
+  size_t creationsPerMinute = 30;
+  // With no one in it, a room whose second seat was never taken is given up this long
+  // after it was made, any other room this long after its last stored change.
+  std::chrono::seconds unjoinedLifetime{3600};
+  std::chrono::seconds roomLifetime{std::chrono::hours(24 * 7)};
 };
 
 class Hall {
  public:
   using Clock = std::chrono::steady_clock;
+  using WallClock = std::chrono::system_clock;  // the stored times, which outlive a run
   Hall(RoomStore& store, HallOptions options);
   virtual ~Hall() = default;
 
-  // The stored rooms, each seat that was taken away from now on.
+  // The stored rooms, each seat that was taken away from now on, each kept as long as its
+  // stored change time allows.
   void loadRooms();
   // One text frame from the connection.
   virtual void receive(Client& client, std::string_view text);
   // The connection has closed.
   virtual void leave(Client& client);
-  // Grace periods that have run out, and rooms long left; called every second.
+  // Grace periods that have run out, and rooms long left (on the first call, then every
+  // tenth of the shorter lifetime, at most every 10 minutes); called every second.
   void tick();
 
   size_t roomCount() const { return places_.size(); }
@@ -55,16 +66,26 @@ class Hall {
     std::array<Client*, 2> clients{};
     std::array<Clock::time_point, 2> awaySince{};
     std::array<bool, 2> graceToldOver{};
-    Clock::time_point lastSeen;
+    WallClock::time_point changed;  // of the last stored change
   };
 
   void create(Client& client);
   void join(Client& client, const protocol::Join& join);
   void resume(Client& client, const protocol::Resume& resume);
-  void play(Client& client, const protocol::ClientMessage& message);
+  // The room of the connection's seat; else it is told to take a seat first.
+  Place* placeOf(Client& client);
+  // A step of the war in the connection's room; `what` names it should it not be saved.
+  void play(Client& client, const std::string& what,
+            const std::function<RoomStep(Room&, int)>& step);
+  void endWar(Client& client);
   void seat(Client& client, Place& place, int seat);
-  void deliver(Place& place, const RoomStep& step);
-  void save(const Room& room);
+  // The step's messages once the room it made is stored; else the client is told that
+  // `what` could not be saved, and the room stays as it was.
+  void settle(Place& place, Client& client, Room& next, const RoomStep& step,
+              const std::string& what);
+  // Whether the room was written to the store, and when; a failure is logged.
+  bool stored(const Room& room, WallClock::time_point& changed);
+  void giveUpLeftRooms();
   protocol::Presence presenceFor(const Place& place, int seat) const;
   void tellPresence(Place& place, int seat);
 
@@ -72,6 +93,8 @@ class Hall {
   HallOptions options_;
   std::unordered_map<std::string, Place> places_;
   std::unordered_set<std::string> away_;  // rooms with a seat whose grace has not run out
+  CreationLimit creations_;
+  Clock::duration sweepEvery_;
   Clock::time_point lastSweep_;
 };
 

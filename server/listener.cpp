@@ -1,10 +1,10 @@
 #include "server/listener.h"
 
 #include <boost/asio/steady_timer.hpp>
-#include <iostream>
 #include <memory>
 
 #include "server/http_session.h"
+#include "server/log.h"
 
 namespace net = boost::asio;
 using net::ip::tcp;
@@ -27,7 +27,7 @@ void Listener::accept() {
     if (error == net::error::operation_aborted) return;
     if (error) {
       // Out of descriptors: wait a little instead of spinning on the same failure.
-      std::cerr << "skarnfeld-server: accept: " << error.message() << "\n";
+      logLine(LogLevel::error, "accept: " + error.message());
       auto pause = std::make_shared<net::steady_timer>(acceptor_.get_executor(),
                                                        std::chrono::milliseconds(100));
       pause->async_wait([this, pause](boost::system::error_code) { accept(); });

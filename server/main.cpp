@@ -14,6 +14,7 @@
 #include "server/city_files.h"
 #include "server/hall.h"
 #include "server/listener.h"
+#include "server/log.h"
 #include "server/redis_engine.h"
 #include "server/redis_store.h"
 #include "server/secrets.h"
@@ -65,7 +66,11 @@ int serve(const ServerOptions& options) {
   std::unique_ptr<Hall> hall;
   RedisStore* redisStore = nullptr;
   SharedHall* sharedHall = nullptr;
-  const HallOptions hallOptions{options.grace, options.maxRooms};
+  HallOptions hallOptions;
+  hallOptions.grace = options.grace;
+  hallOptions.maxRooms = options.maxRooms;
+  hallOptions.creationsPerMinute = options.creationsPerMinute;
+  hallOptions.unjoinedLifetime = options.unjoinedExpiry;
   if (options.redisHost) {
     const std::string instance = instanceName(options);
     auto shared = std::make_unique<RedisStore>(*options.redisHost, options.redisPort, instance);
@@ -119,8 +124,15 @@ int serve(const ServerOptions& options) {
               << " as " << sharedHall->instance();
   }
   std::cout << std::endl;
-  io.run();
-  return 0;
+  // A handler that throws ends only its own work: the loop goes on with every other one.
+  for (;;) {
+    try {
+      io.run();
+      return 0;
+    } catch (const std::exception& failure) {
+      logLine(LogLevel::error, std::string("a handler failed: ") + failure.what());
+    }
+  }
 }
 
 }  // namespace
@@ -141,7 +153,7 @@ int main(int argc, char** argv) {
   try {
     return serve(options);
   } catch (const std::exception& failure) {
-    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    logLine(LogLevel::error, std::string("skarnfeld-server stopped: ") + failure.what());
     return 1;
   }
 }

@@ -3,8 +3,10 @@
 #include <hiredis/hiredis.h>
 
 #include <boost/asio/write.hpp>
-#include <iostream>
+#include <sstream>
 #include <stdexcept>
+
+#include "server/log.h"
 
 namespace net = boost::asio;
 
@@ -179,7 +181,11 @@ void RedisLink::handle(redisReply* reply) {
 
 void RedisLink::lose(const std::string& why) {
   if (retrying_) return;  // the same loss, told by another handler
-  if (!saidLost_) std::cerr << "skarnfeld-server: Redis at " << server_ << ": " << why << "\n";
+  if (!saidLost_) {
+    std::ostringstream line;
+    line << "Redis at " << server_ << ": " << why;
+    logLine(LogLevel::error, line.str());
+  }
   saidLost_ = true;
   const bool wasUp = up_;
   up_ = false;

@@ -2,11 +2,12 @@
 
 #include <hiredis/hiredis.h>
 
-#include <iostream>
+#include <chrono>
 #include <map>
 #include <memory>
 #include <stdexcept>
 
+#include "server/log.h"
 #include "server/redis_keys.h"
 #include "server/room_record.h"
 
@@ -39,13 +40,19 @@ std::vector<std::string> fieldsOf(const RoomRecord& record) {
           "decision", record.decision};
 }
 
-// A record from the field-value pairs of HGETALL; a missing number reads as 0 and is
-// refused by roomOf.
-RoomRecord recordFrom(const redisReply* pairs) {
-  std::map<std::string, std::string> fields;
+using Fields = std::map<std::string, std::string>;
+
+Fields fieldsFrom(const redisReply* pairs) {
+  Fields fields;
   for (size_t k = 0; k + 1 < pairs->elements; k += 2) {
     fields[textOf(pairs->element[k])] = textOf(pairs->element[k + 1]);
   }
+  return fields;
+}
+
+// A record from the fields of HGETALL; a missing number reads as 0 and is refused by
+// roomOf.
+RoomRecord recordFrom(Fields& fields) {
   auto number = [&](const char* name) {
     try {
       return std::stoi(fields[name]);
@@ -64,6 +71,18 @@ RoomRecord recordFrom(const redisReply* pairs) {
   record.reveals = {fields["reveal1"], fields["reveal2"]};
   record.decision = fields["decision"];
   return record;
+}
+
+// The time of the room's last change; a room saved without one counts as changed now.
+std::chrono::system_clock::time_point changedAt(const Fields& fields) {
+  auto found = fields.find("changed");
+  try {
+    if (found != fields.end()) {
+      return std::chrono::system_clock::time_point(std::chrono::seconds(std::stoll(found->second)));
+    }
+  } catch (const std::exception&) {
+  }
+  return std::chrono::system_clock::now();
 }
 
 }  // namespace
@@ -104,27 +123,28 @@ redisReply* RedisStore::request(const std::vector<std::string>& words) {
   return reply;
 }
 
-std::vector<Room> RedisStore::loadRooms() {
+std::vector<StoredRoom> RedisStore::loadRooms() {
   const ReplyPointer codes(request({"SMEMBERS", redis_keys::roomsOf(instance_)}));
-  std::vector<Room> rooms;
+  std::vector<StoredRoom> rooms;
   for (size_t k = 0; k < codes->elements; ++k) {
     const std::string code = textOf(codes->element[k]);
     const ReplyPointer owner(request({"GET", redis_keys::owner(code)}));
     if (owner->type == REDIS_REPLY_STRING && textOf(owner.get()) != instance_) {
-      request({"SREM", redis_keys::roomsOf(instance_), code});  // another instance holds it now
+      // Another instance holds it now.
+      const ReplyPointer dropped(request({"SREM", redis_keys::roomsOf(instance_), code}));
       continue;
     }
-    const ReplyPointer fields(request({"HGETALL", redis_keys::room(code)}));
+    const ReplyPointer reply(request({"HGETALL", redis_keys::room(code)}));
+    Fields fields = fieldsFrom(reply.get());
     std::string fault;
-    std::optional<Room> room = roomOf(recordFrom(fields.get()), fault);
+    std::optional<Room> room = roomOf(recordFrom(fields), fault);
     if (!room || room->code != code) {
-      std::cerr << "skarnfeld-server: room " << code
-                << " left out of the store: " << (room ? "stored under another code" : fault)
-                << "\n";
+      logLine(LogLevel::warning, "room " + code + " left out of the store: " +
+                                     (room ? "stored under another code" : fault));
       continue;
     }
     freeReplyObject(request({"SET", redis_keys::owner(code), instance_}));
-    rooms.push_back(std::move(*room));
+    rooms.push_back({std::move(*room), changedAt(fields)});
   }
   return rooms;
 }
@@ -135,16 +155,19 @@ bool RedisStore::claimCode(const std::string& code) {
     if (claimed->type == REDIS_REPLY_NIL) return false;
   } catch (const std::runtime_error& failure) {
     // A code of 40 random bits is as good as free; the room goes on without the claim.
-    std::cerr << "skarnfeld-server: " << failure.what() << "\n";
+    logLine(LogLevel::error, failure.what());
     return true;
   }
   send({"SADD", redis_keys::roomsOf(instance_), code}, "claim room " + code);
   return true;
 }
 
-void RedisStore::saveRoom(const Room& room) {
+void RedisStore::saveRoom(const Room& room, std::chrono::system_clock::time_point changed) {
   std::vector<std::string> words{"HSET", redis_keys::room(room.code)};
   for (std::string& field : fieldsOf(recordOf(room))) words.push_back(std::move(field));
+  words.push_back("changed");
+  words.push_back(std::to_string(
+      std::chrono::duration_cast<std::chrono::seconds>(changed.time_since_epoch()).count()));
   send(words, "save room " + room.code);
 }
 
@@ -155,15 +178,15 @@ void RedisStore::removeRoom(const std::string& code) {
 
 void RedisStore::send(const std::vector<std::string>& words, const std::string& what) {
   if (!link_) {
-    std::cerr << "skarnfeld-server: cannot " << what << ": not connected to Redis\n";
+    logLine(LogLevel::error, "cannot " + what + ": not connected to Redis");
     return;
   }
   link_->command(words, [this, what](const redisReply* reply) {
     const bool failed = !reply || reply->type == REDIS_REPLY_ERROR;
     // One line for a run of failures, as an outage fails every save.
     if (failed && !failing_) {
-      std::cerr << "skarnfeld-server: cannot " << what << ": "
-                << (reply ? textOf(reply) : "Redis was lost") << "\n";
+      logLine(LogLevel::error,
+              "cannot " + what + ": " + (reply ? textOf(reply) : std::string("Redis was lost")));
     }
     failing_ = failed;
   });

@@ -23,8 +23,8 @@ class RedisStore : public RoomStore {
   RedisStore& operator=(const RedisStore&) = delete;
 
   // The rooms this instance owns.
-  std::vector<Room> loadRooms() override;
-  void saveRoom(const Room& room) override;
+  std::vector<StoredRoom> loadRooms() override;
+  void saveRoom(const Room& room, std::chrono::system_clock::time_point changed) override;
   void removeRoom(const std::string& code) override;
   // Owns the code for this instance unless another holds it.
   bool claimCode(const std::string& code) override;

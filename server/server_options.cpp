@@ -25,6 +25,11 @@ const char* const serverUsage =
     "                       before the other may end it (default 300)\n"
     "  --per-address N      connections one address may hold, 0 for no limit (default 64)\n"
     "  --max-rooms N        rooms the server holds at most (default 100000)\n"
+    "  --creations-per-minute N  rooms one address may create in any minute, 0 for\n"
+    "                       no limit (default 30)\n"
+    "  --unjoined-expiry SECONDS  how long a room whose second seat no one took is kept\n"
+    "                       after it was made, with no one in it (default 3600); any other\n"
+    "                       room is kept a week after its last change\n"
     "  --help               show this help and exit\n"
     "\n"
     "It prints \"skarnfeld-server listening on HOST:PORT\" once it takes connections.\n";
@@ -93,6 +98,10 @@ ServerOptions parseServerOptions(int argc, char** argv) {
       options.perAddress = wholeNumber(option, value, 0, 1'000'000);
     else if (option == "--max-rooms")
       options.maxRooms = wholeNumber(option, value, 1, 100'000'000);
+    else if (option == "--creations-per-minute")
+      options.creationsPerMinute = wholeNumber(option, value, 0, 1'000'000);
+    else if (option == "--unjoined-expiry")
+      options.unjoinedExpiry = std::chrono::seconds(wholeNumber(option, value, 1, 86400 * 7));
     else
       throw std::invalid_argument("unknown option: " + option);
   }

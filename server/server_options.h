@@ -15,6 +15,8 @@ struct ServerOptions {
   std::chrono::seconds grace{300};
   std::size_t perAddress = 64;
   std::size_t maxRooms = 100000;
+  std::size_t creationsPerMinute = 30;
+  std::chrono::seconds unjoinedExpiry{3600};
   // With a Redis address the rooms are shared with the other instances using it.
   std::optional<std::string> redisHost;
   unsigned short redisPort = 6379;

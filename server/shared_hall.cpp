@@ -3,10 +3,10 @@
 #include <hiredis/hiredis.h>
 
 #include <chrono>
-#include <iostream>
 #include <set>
 
 #include "protocol/codec.h"
+#include "server/log.h"
 #include "server/redis_keys.h"
 
 namespace {
@@ -162,7 +162,7 @@ void SharedHall::closeRelayed(uint64_t id) {
 void SharedHall::hear(std::string_view payload) {
   const std::optional<RelayEnvelope> envelope = decodeEnvelope(payload);
   if (!envelope) {
-    std::cerr << "skarnfeld-server: a message on the shared channels that is not one of ours\n";
+    logLine(LogLevel::warning, "a message on the shared channels that is not one of ours");
     return;
   }
   switch (envelope->kind) {

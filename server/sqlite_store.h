@@ -11,18 +11,21 @@ struct sqlite3_stmt;
 
 class SqliteStore : public RoomStore {
  public:
-  // Opens or creates the file (and its folder); throws std::runtime_error.
+  // Opens or creates the file (and its folder), locks it against any other server and
+  // checks that it is whole; throws std::runtime_error.
   explicit SqliteStore(const std::filesystem::path& file);
   ~SqliteStore() override;
   SqliteStore(const SqliteStore&) = delete;
   SqliteStore& operator=(const SqliteStore&) = delete;
 
-  std::vector<Room> loadRooms() override;
-  void saveRoom(const Room& room) override;
+  std::vector<StoredRoom> loadRooms() override;
+  void saveRoom(const Room& room, std::chrono::system_clock::time_point changed) override;
   void removeRoom(const std::string& code) override;
 
  private:
   void execute(const char* sql);
+  std::filesystem::path file_;
+  int lock_ = -1;  // the file, open for its exclusive flock
   sqlite3* database_ = nullptr;
   sqlite3_stmt* save_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;

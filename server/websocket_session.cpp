@@ -3,6 +3,7 @@
 #include <chrono>
 
 #include "protocol/messages.h"
+#include "server/log.h"
 
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
@@ -22,7 +23,10 @@ WebSocketSession::WebSocketSession(beast::tcp_stream&& stream, Hall& hall,
     : ws_(std::move(stream)),
       hall_(hall),
       ticket_(std::move(ticket)),
-      seatTimer_(ws_.get_executor()) {}
+      seatTimer_(ws_.get_executor()) {
+  beast::error_code ignored;
+  address = beast::get_lowest_layer(ws_).socket().remote_endpoint(ignored).address().to_string();
+}
 
 WebSocketSession::~WebSocketSession() {
   hall_.leave(*this);
@@ -79,7 +83,15 @@ void WebSocketSession::onRead(beast::error_code error) {
   if (!ws_.got_text()) {
     send(errorText(protocol::ErrorCode::badJson, "Messages are JSON in text frames."));
   } else {
-    hall_.receive(*this, text);
+    try {
+      hall_.receive(*this, text);
+    } catch (const std::exception& failure) {
+      // A fault in handling one message ends that connection, never the server.
+      logLine(LogLevel::error, "a message from " + address + (seat ? " in room " + room : "") +
+                                   " failed: " + failure.what() + "; its connection is closed");
+      return endAfterError(protocol::ErrorCode::busy,
+                           "The server failed on this message; the connection is closed.");
+    }
   }
   if (!closing_) read();
 }

@@ -20,6 +20,12 @@ pc::LinkPresence presenceOf(protocol::Opponent opponent) {
   return pc::LinkPresence::away;
 }
 
+// One handler a message type for std::visit; a type without one does not compile.
+template <class... Handlers>
+struct ByType : Handlers... {
+  using Handlers::operator()...;
+};
+
 // Errors in answer to taking a seat, after which no attempt can succeed.
 bool refusesTheSeat(protocol::ErrorCode code) {
   using protocol::ErrorCode;
@@ -83,16 +89,24 @@ void LinkSession::sendGame(const std::string& json) {
 void LinkSession::settle(const protocol::Resumed& r) {
   const bool over = r.phase == protocol::Phase::over;
   std::erase_if(pending, [&](const Pending& p) {
-    if (const auto* plan = std::get_if<protocol::Plan>(&p.message)) {
-      if (plan->war != r.war) return plan->war < r.war;
-      return over || plan->round < r.round ||
-             (plan->round == r.round && (r.minePlan || r.phase == protocol::Phase::answering));
-    }
-    if (const auto* answer = std::get_if<protocol::Answer>(&p.message)) {
-      if (answer->war != r.war) return answer->war < r.war;
-      return over || r.round > 1 || r.mineAnswer.has_value();
-    }
-    return over;  // end_war
+    return std::visit(ByType{
+                          [&](const protocol::Plan& plan) {
+                            if (plan.war != r.war) return plan.war < r.war;
+                            return over || plan.round < r.round ||
+                                   (plan.round == r.round &&
+                                    (r.minePlan || r.phase == protocol::Phase::answering));
+                          },
+                          [&](const protocol::Answer& answer) {
+                            if (answer.war != r.war) return answer.war < r.war;
+                            return over || r.round > 1 || r.mineAnswer.has_value();
+                          },
+                          [&](const protocol::EndWar&) { return over; },
+                          // Taking a seat is the session's own, never a game message to send again.
+                          [](const protocol::Create&) { return true; },
+                          [](const protocol::Join&) { return true; },
+                          [](const protocol::Resume&) { return true; },
+                      },
+                      p.message);
   });
 }
 

@@ -1,4 +1,5 @@
-// The SQLite store: a room comes back whole, and a damaged row is left out, not fatal.
+// The SQLite store: a room comes back whole with the time of its last change, and a
+// damaged row is left out, not fatal.
 #include <gtest/gtest.h>
 #include <sqlite3.h>
 #include <unistd.h>
@@ -13,6 +14,10 @@ namespace {
 
 namespace fs = std::filesystem;
 using namespace protocol;
+using WallClock = std::chrono::system_clock;
+
+// A time in whole seconds, as the store keeps it.
+const WallClock::time_point someTime(std::chrono::seconds(1'790'000'000));
 
 class StoreFile : public ::testing::Test {
  protected:
@@ -58,25 +63,29 @@ TEST_F(StoreFile, RoomsComeBackWholeAndTheLastSaveCounts) {
   Room over = answeringRoom();
   over.phase = Phase::over;
   over.decision = Decision{3, 1, false, 2};
+  const WallClock::time_point later = someTime + std::chrono::hours(30);
   {
     SqliteStore store(file);
-    store.saveRoom(planning);
-    store.saveRoom(answeringRoom());
-    store.saveRoom(over);
+    store.saveRoom(planning, someTime);
+    store.saveRoom(answeringRoom(), someTime);
+    store.saveRoom(over, someTime);
     Room changed = planning;
     changed.plans[1] = screenPlan(2, {}, 5);
-    store.saveRoom(changed);
+    store.saveRoom(changed, later);
     planning = changed;
     store.removeRoom(over.code);
   }
   SqliteStore again(file);
-  std::vector<Room> rooms = again.loadRooms();
+  std::vector<StoredRoom> rooms = again.loadRooms();
   ASSERT_EQ(rooms.size(), 2u);
-  for (const Room& room : rooms) {
-    if (room.code == planning.code)
-      expectSameRoom(room, planning);
-    else
-      EXPECT_EQ(room.phase, Phase::answering);
+  for (const StoredRoom& stored : rooms) {
+    if (stored.room.code == planning.code) {
+      expectSameRoom(stored.room, planning);
+      EXPECT_EQ(stored.changed, later);
+    } else {
+      EXPECT_EQ(stored.room.phase, Phase::answering);
+      EXPECT_EQ(stored.changed, someTime);
+    }
   }
 }
 
@@ -85,8 +94,8 @@ TEST_F(StoreFile, ADamagedRowIsLeftOutAndTheOthersLoad) {
   Room damaged = answeringRoom();
   {
     SqliteStore store(file);
-    store.saveRoom(kept);
-    store.saveRoom(damaged);
+    store.saveRoom(kept, someTime);
+    store.saveRoom(damaged, someTime);
   }
   sqlite3* database = nullptr;
   ASSERT_EQ(sqlite3_open(file.c_str(), &database), SQLITE_OK);
@@ -95,9 +104,9 @@ TEST_F(StoreFile, ADamagedRowIsLeftOutAndTheOthersLoad) {
       "'";
   ASSERT_EQ(sqlite3_exec(database, damage.c_str(), nullptr, nullptr, nullptr), SQLITE_OK);
   sqlite3_close(database);
-  const std::vector<Room> rooms = SqliteStore(file).loadRooms();
+  const std::vector<StoredRoom> rooms = SqliteStore(file).loadRooms();
   ASSERT_EQ(rooms.size(), 1u);
-  expectSameRoom(rooms[0], kept);
+  expectSameRoom(rooms[0].room, kept);
 }
 
 TEST_F(StoreFile, AStoreThatCannotBeOpenedSaysWhichFile) {

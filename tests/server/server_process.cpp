@@ -13,10 +13,67 @@
 
 namespace fs = std::filesystem;
 
-ServerProcess::ServerProcess(std::vector<std::string> options) : options_(std::move(options)) {
+namespace {
+
+struct Spawned {
+  pid_t pid = -1;
+  int output = -1;  // the read end of its standard output (and error, when asked)
+};
+
+Spawned spawnServer(const std::string& listen, const fs::path& store,
+                    const std::vector<std::string>& options, bool withErrors) {
+  int output[2];
+  if (pipe(output) != 0) throw std::runtime_error("no pipe");
+  std::vector<std::string> arguments = {SKARNFELD_BINARY_DIR "/skarnfeld-server",
+                                        "--listen",
+                                        listen,
+                                        "--store",
+                                        store.string(),
+                                        "--data",
+                                        SKARNFELD_SOURCE_DIR "/data"};
+  arguments.insert(arguments.end(), options.begin(), options.end());
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(output[1], STDOUT_FILENO);
+    if (withErrors) dup2(output[1], STDERR_FILENO);
+    close(output[0]);
+    close(output[1]);
+    std::vector<char*> argv;
+    for (std::string& argument : arguments) argv.push_back(argument.data());
+    argv.push_back(nullptr);
+    execv(argv[0], argv.data());
+    _exit(127);
+  }
+  close(output[1]);
+  return {pid, output[0]};
+}
+
+// Reads until `enough` holds of what came, the output ends (`ended`) or the deadline passes.
+template <class Enough>
+std::string readOutput(int from, Enough enough, bool* ended = nullptr) {
+  std::string text;
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (!enough(text) && std::chrono::steady_clock::now() < deadline) {
+    pollfd wait{from, POLLIN, 0};
+    if (poll(&wait, 1, 100) <= 0) continue;
+    char chunk[256];
+    const ssize_t got = read(from, chunk, sizeof chunk);
+    if (got <= 0) {
+      if (ended) *ended = true;
+      break;
+    }
+    text.append(chunk, static_cast<size_t>(got));
+  }
+  return text;
+}
+
+}  // namespace
+
+ServerProcess::ServerProcess(std::vector<std::string> options, fs::path store)
+    : options_(std::move(options)) {
   std::string pattern = (fs::temp_directory_path() / "skarnfeld-server-XXXXXX").string();
   folder_ = mkdtemp(pattern.data());
-  store_ = folder_ / "rooms.db";
+  store_ = store.empty() ? folder_ / "rooms.db" : std::move(store);
   start("127.0.0.1:0");
 }
 
@@ -42,40 +99,12 @@ void ServerProcess::restart() {
 }
 
 void ServerProcess::start(const std::string& listen) {
-  int output[2];
-  if (pipe(output) != 0) throw std::runtime_error("no pipe");
-  std::vector<std::string> arguments = {SKARNFELD_BINARY_DIR "/skarnfeld-server",
-                                        "--listen",
-                                        listen,
-                                        "--store",
-                                        store_.string(),
-                                        "--data",
-                                        SKARNFELD_SOURCE_DIR "/data"};
-  arguments.insert(arguments.end(), options_.begin(), options_.end());
-  pid_ = fork();
-  if (pid_ == 0) {
-    dup2(output[1], STDOUT_FILENO);
-    close(output[0]);
-    close(output[1]);
-    std::vector<char*> argv;
-    for (std::string& argument : arguments) argv.push_back(argument.data());
-    argv.push_back(nullptr);
-    execv(argv[0], argv.data());
-    _exit(127);
-  }
-  close(output[1]);
+  const Spawned server = spawnServer(listen, store_, options_, false);
+  pid_ = server.pid;
   // The first line says where it listens: "skarnfeld-server listening on 127.0.0.1:PORT ...".
-  std::string line;
-  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
-  while (line.find('\n') == std::string::npos && std::chrono::steady_clock::now() < deadline) {
-    pollfd wait{output[0], POLLIN, 0};
-    if (poll(&wait, 1, 100) <= 0) continue;
-    char chunk[256];
-    const ssize_t got = read(output[0], chunk, sizeof chunk);
-    if (got <= 0) break;
-    line.append(chunk, static_cast<size_t>(got));
-  }
-  close(output[0]);
+  const std::string line = readOutput(
+      server.output, [](const std::string& text) { return text.find('\n') != std::string::npos; });
+  close(server.output);
   std::smatch match;
   if (!std::regex_search(line, match,
                          std::regex(R"(listening on 127\.0\.0\.1:(\d+) with (\d+) rooms)"))) {
@@ -84,4 +113,21 @@ void ServerProcess::start(const std::string& listen) {
   }
   port_ = static_cast<unsigned short>(std::stoi(match[1]));
   roomsAtStart_ = std::stoi(match[2]);
+}
+
+RefusedStart startRefused(const fs::path& store, std::vector<std::string> options) {
+  const Spawned server = spawnServer("127.0.0.1:0", store, options, true);
+  RefusedStart refused;
+  bool ended = false;
+  // Everything it says until it exits (its output ends), or its "listening" line.
+  refused.output = readOutput(
+      server.output,
+      [](const std::string& text) { return text.find("listening on") != std::string::npos; },
+      &ended);
+  close(server.output);
+  if (!ended) ::kill(server.pid, SIGKILL);  // it listened, or hung
+  int status = 0;
+  waitpid(server.pid, &status, 0);
+  if (ended && WIFEXITED(status)) refused.status = WEXITSTATUS(status);
+  return refused;
 }

@@ -9,8 +9,9 @@
 
 class ServerProcess {
  public:
-  // Starts the server with the options and waits for its "listening" line.
-  explicit ServerProcess(std::vector<std::string> options = {});
+  // Starts the server with the options and waits for its "listening" line; with a store
+  // file given, on that file instead of one of its own.
+  explicit ServerProcess(std::vector<std::string> options = {}, std::filesystem::path store = {});
   ~ServerProcess();
   ServerProcess(const ServerProcess&) = delete;
   ServerProcess& operator=(const ServerProcess&) = delete;
@@ -33,3 +34,12 @@ class ServerProcess {
   unsigned short port_ = 0;
   int roomsAtStart_ = 0;
 };
+
+// A server that would not start: its exit status (-1 when it listened after all, and was
+// stopped) and what it printed on standard output and standard error.
+struct RefusedStart {
+  int status = -1;
+  std::string output;
+};
+RefusedStart startRefused(const std::filesystem::path& store,
+                          std::vector<std::string> options = {});

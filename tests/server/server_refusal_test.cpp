@@ -102,6 +102,31 @@ TEST(ServerRefusal, SeatsAreTakenOnlyOnceAndActedForOnlyWithTheirToken) {
   EXPECT_FALSE(pair.wto->receiveText(0ms));
 }
 
+// A connection with a seat cannot take up another: the other room's seat and the other
+// seat of its own room stay with their players, and this one keeps its own.
+TEST(ServerRefusal, ASeatedConnectionResumingAnotherSeatIsOutOfTurnAndKeepsItsSeat) {
+  ServerProcess server;
+  SeatedPair pair(server.port()), other(server.port());
+  const std::vector<std::pair<const char*, Resume>> resumes = {
+      {"a seat of another room", Resume{other.room, 1, other.tokens[0]}},
+      {"the other seat of its room", Resume{pair.room, 2, pair.tokens[1]}},
+  };
+  for (const auto& [name, resume] : resumes) {
+    pair.nato->send(resume);
+    const Error error = pair.nato->expect<Error>();
+    EXPECT_EQ(error.code, ErrorCode::outOfTurn) << name;
+    EXPECT_EQ(error.message, "This connection holds seat 1 of room " + pair.room + " already.")
+        << name;
+  }
+  EXPECT_FALSE(other.nato->receiveText(200ms)) << "not replaced";
+  EXPECT_FALSE(pair.wto->receiveText(0ms)) << "not replaced";
+  pair.nato->send(Plan{1, 1, screenPlan(1, {}, 0)});
+  EXPECT_EQ(pair.nato->expect<PlanAccepted>(), (PlanAccepted{1, 1}));
+  EXPECT_EQ(pair.wto->expect<OpponentPlanned>(), (OpponentPlanned{1, 1}));
+  other.nato->send(Plan{1, 1, screenPlan(1, {}, 1)});
+  EXPECT_EQ(other.nato->expect<PlanAccepted>(), (PlanAccepted{1, 1}));
+}
+
 struct TurnCase {
   const char* name;
   ClientMessage message;

@@ -62,6 +62,30 @@ TEST(ServerWar, AWholeWarWithASecondStrikeThenARematchEndedByOnePlayer) {
   EXPECT_EQ(pair.nato->expectError(), ErrorCode::outOfTurn) << "the war is over for both";
 }
 
+// After a war only a plan for round 1 of the next war starts the rematch; any other is out
+// of turn and tells the other seat nothing.
+TEST(ServerWar, AfterAWarOnlyAPlanForRoundOneOfTheNextWarStartsTheRematch) {
+  ServerProcess server;
+  SeatedPair pair(server.port());
+  playRound(pair, 1, 1, {}, 0);
+  pair.nato->send(Answer{1, 1, Reply::end});
+  for (int seat = 1; seat <= 2; ++seat) {
+    EXPECT_EQ(pair.seat(seat).expect<Decision>(), (Decision{1, 1, false, 1}));
+  }
+  const PlanBody plan = screenPlan(1, {}, 2);
+  const std::vector<std::pair<int, int>> outOfTurn = {{2, 2}, {1, 1}, {1, 2}, {3, 1}};
+  for (const auto& [war, round] : outOfTurn) {
+    pair.nato->send(Plan{war, round, plan});
+    const Error error = pair.nato->expect<Error>();
+    EXPECT_EQ(error.code, ErrorCode::outOfTurn) << war << ", " << round;
+    EXPECT_EQ(error.message, "War 1 is over; the next plan is for war 2, round 1.");
+  }
+  EXPECT_FALSE(pair.wto->receiveText(200ms));
+  pair.nato->send(Plan{2, 1, plan});
+  EXPECT_EQ(pair.nato->expect<PlanAccepted>(), (PlanAccepted{2, 1}));
+  EXPECT_EQ(pair.wto->expect<OpponentPlanned>(), (OpponentPlanned{2, 1}));
+}
+
 // Nothing of a plan reaches the other seat before both are in: not in the notice that it
 // came, not in a resume of the other seat, read as frames from the wire.
 TEST(ServerWar, APlanStaysHiddenFromTheOtherSeatUntilBothAreIn) {

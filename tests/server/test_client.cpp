@@ -5,7 +5,10 @@
 namespace beast = boost::beast;
 namespace net = boost::asio;
 
-TestClient::TestClient(unsigned short port) : ws_(io_) {
+TestClient::TestClient(unsigned short port, const std::string& from) : ws_(io_) {
+  net::ip::tcp::socket& socket = beast::get_lowest_layer(ws_).socket();
+  socket.open(net::ip::tcp::v4());
+  socket.bind(net::ip::tcp::endpoint(net::ip::make_address(from), 0));
   beast::get_lowest_layer(ws_).expires_after(std::chrono::seconds(5));
   beast::get_lowest_layer(ws_).connect(
       net::ip::tcp::endpoint(net::ip::make_address("127.0.0.1"), port));

@@ -14,8 +14,9 @@
 
 class TestClient {
  public:
-  // Connects and completes the handshake on /ws; throws on a refusal.
-  explicit TestClient(unsigned short port);
+  // Connects from the address `from` (of the loopback range) and completes the handshake
+  // on /ws; throws on a refusal.
+  explicit TestClient(unsigned short port, const std::string& from = "127.0.0.1");
 
   void sendText(const std::string& text);
   void send(const protocol::ClientMessage& message) { sendText(protocol::encode(message)); }
