@@ -25,6 +25,9 @@ template <class... Handlers>
 struct ByType : Handlers... {
   using Handlers::operator()...;
 };
+// Spelled out for the compilers that do not yet deduce an aggregate's arguments (clang 14).
+template <class... Handlers>
+ByType(Handlers...) -> ByType<Handlers...>;
 
 // Errors in answer to taking a seat, after which no attempt can succeed.
 bool refusesTheSeat(protocol::ErrorCode code) {

@@ -34,7 +34,7 @@ function toneEnded(file) {
   return false;
 }
 
-// What the game says, in order, at the "text" priority of its --speech.
+// What the game says, in order, through its --speech.
 const spoken = ['Vorhaxa:', 'Skarnfeld', 'Main Menu', '6. Quit', 'Enter number of option', '5',
   'Enter number of option 5', 'The Top 10', 'Enter number of option', '6', 'Enter number of option 6',
   'Do you really want to quit (Y/N) ?', 'y'];
@@ -53,8 +53,8 @@ test('the window\'s --speech with Orca beside it: one voice for each thing', { s
     const audio = join(work, 'audio.raw');
     const window = desktop.start('game', game, ['--speech', '--no-mouse', '--folder', join(work, 'game')],
       { env: { SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'disk', SDL_DISKAUDIOFILE: audio } });
-    const said = () => desktop.messages({ priorities: true }).slice(start);
-    const byGame = () => said().filter(([, priority]) => priority === 3).map(([text]) => text);
+    const said = () => desktop.messages({ clients: true }).slice(start);
+    const byGame = () => said().filter(([, client]) => client === 'skarnfeld').map(([text]) => text);
     const until = async (holds, what) => {
       const deadline = Date.now() + 60000;
       while (!holds()) {
@@ -95,13 +95,13 @@ test('the window\'s --speech with Orca beside it: one voice for each thing', { s
       ++at;
     }
     for (const key of ['5', '6', 'y']) assert.equal(lines.filter((text) => text === key).length, 1, `"${key}" is said once`);
-    const byOrca = said().filter(([, priority]) => priority !== 3).map(([text]) => text);
+    const byOrca = said().filter(([, client]) => client !== 'skarnfeld').map(([text]) => text);
     assert.ok(!byOrca.some((text) => spoken.some((line) => text.includes(line))),
       `Orca says none of the game's text or keys: ${JSON.stringify(byOrca)}`);
   } finally {
-    const transcript = desktop.messages({ priorities: true }).slice(start);
+    const transcript = desktop.messages({ clients: true }).slice(start);
     writeFileSync(join(results, 'window.txt'),
-      transcript.map(([text, priority]) => `${priority === 3 ? 'game' : 'orca'}: ${text}\n`).join(''));
+      transcript.map(([text, client]) => `${client === 'skarnfeld' ? 'game' : 'orca'}: ${text}\n`).join(''));
     await desktop.stop();
   }
 });

@@ -19,16 +19,26 @@ async function waitFor(predicate, what, seconds) {
 }
 
 // The texts speech-dispatcher queued, in order, from its log: Orca's SSML without its
-// tags and entities, and without the blank it ends a key's name with. With `priorities`,
-// [text, priority] (Orca speaks at 2, "message"; the window's --speech at 3, "text").
-export function queuedMessages(logFile, { priorities = false } = {}) {
+// tags and entities, and without the blank it ends a key's name with. With `clients`,
+// [text, client]: the name the connection that sent it gave itself ("orca", "skarnfeld"),
+// told by the connection's number that the log puts before what each one sends.
+export function queuedMessages(logFile, { clients = false } = {}) {
   if (!existsSync(logFile)) return [];
   const log = readFileSync(logFile, 'utf8');
   const entities = { amp: '&', lt: '<', gt: '>', quot: '"', apos: "'" };
-  return [...log.matchAll(/Queueing message \|(.*?)\| with priority (\d)/gs)].map(([, ssml, priority]) => {
-    const text = ssml.replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|apos);/g, (_, name) => entities[name]).trim();
-    return priorities ? [text, Number(priority)] : text;
-  });
+  const names = new Map();
+  let sender = null;
+  const queued = [];
+  const pattern = /(\d+):DATA:\|SET SELF CLIENT_NAME [^:\s|]*:([^:\s|]*)|(\d+):DATA:\||Queueing message \|(.*?)\| with priority \d/gs;
+  for (const [, named, name, connection, ssml] of log.matchAll(pattern)) {
+    if (named) names.set(named, name);
+    else if (connection) sender = connection;
+    else {
+      const text = ssml.replace(/<[^>]*>/g, '').replace(/&(amp|lt|gt|quot|apos);/g, (_, n) => entities[n]).trim();
+      queued.push(clients ? [text, names.get(sender) ?? ''] : text);
+    }
+  }
+  return queued;
 }
 
 export class Desktop {
