@@ -75,9 +75,10 @@ class HandlerFault : public ::testing::Test {
   fs::path folder;
   int savedErrors = -1;
   AddressLimit limit{0};
-  boost::asio::io_context io{1};
   std::optional<SqliteStore> store;
   std::optional<PlantedFaultHall> hall;
+  // After the hall: the sessions its handlers still hold leave the hall as they go.
+  boost::asio::io_context io{1};
   std::optional<Listener> listener;
   std::thread thread;
   unsigned short port = 0;
