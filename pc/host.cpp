@@ -8,7 +8,9 @@ namespace {
 Host* installedHost = nullptr;
 }  // namespace
 
-void installHost(Host* host) { installedHost = host; }
+void installHost(Host* host) {
+  installedHost = host;
+}
 
 Host& host() {
   if (!installedHost) throw std::logic_error("no host installed");

@@ -53,9 +53,7 @@ class Host {
   // Fault injection for tests: an error number to raise for this file operation
   // ("open", "read", "write", "delete"), or 0. A non-zero answer for "openWrite" makes
   // the file's write access refused, so that it opens for reading only.
-  virtual int fileFault(const std::string& /*operation*/, const std::string& /*name*/) {
-    return 0;
-  }
+  virtual int fileFault(const std::string& /*operation*/, const std::string& /*name*/) { return 0; }
 
   // A file's new contents are complete on disk (a replaced file, or a written file
   // closed), so a host that keeps files elsewhere can store them now.

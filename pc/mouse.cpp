@@ -48,6 +48,8 @@ MouseDriverReleases mouseDriverReleases(int button) {
   return result;
 }
 
-void resetMouseDriver() { driverAnswered = false; }
+void resetMouseDriver() {
+  driverAnswered = false;
+}
 
 }  // namespace pc

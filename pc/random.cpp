@@ -13,7 +13,9 @@ namespace {
 uint32_t randomState = 0x2545F491u;
 }  // namespace
 
-void resetRandom() { randomState = 0x2545F491u; }
+void resetRandom() {
+  randomState = 0x2545F491u;
+}
 
 float randomUnit() {
   randomState ^= randomState << 13;

@@ -72,7 +72,9 @@ void clearScreen() {
   });
 }
 
-void clearGraphicsArea() { clearScreen(); }
+void clearGraphicsArea() {
+  clearScreen();
+}
 
 void setColor(int foreground) {
   retriedOperation([&] {

@@ -17,7 +17,9 @@ constexpr int beepFrequency = 800;
 constexpr double beepSeconds = 0.25;
 }  // namespace
 
-void resetSound() { toneEnd = 0; }
+void resetSound() {
+  toneEnd = 0;
+}
 
 void beep() {
   const double now = host().monotonicSeconds();

@@ -42,11 +42,19 @@ const ModeInfo* findMode(int mode) {
   return nullptr;
 }
 
-DisplayState& displayState() { return display; }
-KeyboardState& keyboardState() { return keyboard; }
-MouseState& mouseState() { return mouse; }
+DisplayState& displayState() {
+  return display;
+}
+KeyboardState& keyboardState() {
+  return keyboard;
+}
+MouseState& mouseState() {
+  return mouse;
+}
 
-uint32_t standardColour(int index) { return pcPalette[index & 15]; }
+uint32_t standardColour(int index) {
+  return pcPalette[index & 15];
+}
 
 uint32_t displayedColour(int index) {
   const ModeInfo* mode = display.mode;
@@ -56,15 +64,21 @@ uint32_t displayedColour(int index) {
     return pcPalette[display.background & 15];
   }
   switch (modeNumber) {
-    case 2: case 3: case 4: case 11: return 0xFFFFFF;
-    case 1: case 10: {
+    case 2:
+    case 3:
+    case 4:
+    case 11:
+      return 0xFFFFFF;
+    case 1:
+    case 10: {
       static const uint32_t fourColours[4] = {0x000000, 0x55FFFF, 0xFF55FF, 0xFFFFFF};
       return fourColours[index & 3];
     }
     case 13:
       if (index < 16) return pcPalette[index];
       return (index * 0x010101u) & 0xFFFFFF;  // a grey ramp for the upper indices
-    default: return pcPalette[index & 15];
+    default:
+      return pcPalette[index & 15];
   }
 }
 
@@ -73,7 +87,9 @@ void deliverKey(const std::string& key) {
   if (keyboard.buffer.size() < typeAheadCapacity) keyboard.buffer.push_back(key);
 }
 
-void deliverShiftPress() { keyboard.presses++; }
+void deliverShiftPress() {
+  keyboard.presses++;
+}
 
 void deliverMouseMove(int x, int y) {
   mouse.x = x;

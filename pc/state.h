@@ -13,10 +13,10 @@ namespace pc {
 struct ModeInfo {
   int mode;
   int width, height;
-  int colours;      // number of colour indices
+  int colours;        // number of colour indices
   int columns, rows;  // text grid
   int cellWidth, cellHeight;
-  int aspect256;    // circle aspect times 256
+  int aspect256;  // circle aspect times 256
   int pages;
   int defaultForeground;
 };
@@ -29,7 +29,7 @@ struct TextCursor {
 };
 
 struct DisplayState {
-  const ModeInfo* mode = nullptr;  // no graphics mode until the first setScreenMode
+  const ModeInfo* mode = nullptr;           // no graphics mode until the first setScreenMode
   std::vector<std::vector<uint8_t>> pages;  // indexed pixels, width * height each
   std::vector<TextCursor> cursors;          // one text cursor per page
   int activePage = 0, visiblePage = 0;

@@ -59,7 +59,9 @@ void endLine() {
 
 }  // namespace
 
-void locate(int row) { locate(row, activeCursor().column); }
+void locate(int row) {
+  locate(row, activeCursor().column);
+}
 
 void locate(int row, int column) {
   retriedOperation([&] {
@@ -71,8 +73,12 @@ void locate(int row, int column) {
   });
 }
 
-int cursorRow() { return activeCursor().row; }
-int cursorColumn() { return activeCursor().column; }
+int cursorRow() {
+  return activeCursor().row;
+}
+int cursorColumn() {
+  return activeCursor().column;
+}
 
 // Cannot fail (before any mode the text goes to the terminal), so nothing is retried.
 void printText(const std::string& text, bool endLineAfter) {

@@ -22,5 +22,6 @@ MouseStatus mouseStatus();
 MouseReleases mouseReleases(int button);  // 0 left
 
 // Polls once; on a pick `answer` receives the 15-character name, otherwise it is left
-// as it was. A key typed while a name is highlighted ends the highlight without a pick. The caller repeats it until a name comes back.
+// as it was. A key typed while a name is highlighted ends the highlight without a pick. The caller
+// repeats it until a name comes back.
 void mousePick(const ScreenNameMap& map, std::string& answer);

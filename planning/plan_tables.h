@@ -16,7 +16,7 @@ struct LaunchSite {
 struct Target {
   std::array<char, 15> name{};
   int16_t x = 0, y = 0;
-  uint8_t side = 0;        // 0 in a slot without a missile
+  uint8_t side = 0;  // 0 in a slot without a missile
   uint8_t cityNumber = 0;
 };
 

@@ -19,4 +19,6 @@ void printWelcomeLines() {
 
 }  // namespace
 
-void showWelcomePicture() { showPicture("WELCOME.SGF", printWelcomeLines); }
+void showWelcomePicture() {
+  showPicture("WELCOME.SGF", printWelcomeLines);
+}

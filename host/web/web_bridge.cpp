@@ -68,13 +68,14 @@ EM_JS(int, web_storage_sync, (), {
   });
 });
 
-EM_JS(int, web_speech_on, (), { return Module.web.speechOn ? (Module.web.speechOn() ? 1 : 0) : 0; });
+EM_JS(int, web_speech_on, (),
+      { return Module.web.speechOn ? (Module.web.speechOn() ? 1 : 0) : 0; });
 
 EM_JS(void, web_announce, (int kind, const char* utf8),
       { Module.web.announce(kind, UTF8ToString(utf8)); });
 
 EM_JS(void, web_announce_gathered, (int waitingForInput),
-      { Module.web.announceGathered(waitingForInput !== 0); });
+      { Module.web.announceGathered(waitingForInput != = 0); });
 
 EM_JS(void, web_mirror, (const char* utf8), { Module.web.mirror(UTF8ToString(utf8)); });
 

@@ -230,7 +230,8 @@ void WebHost::serve(double until, bool waitingForInput) {
     double wake = gameClock.realAt(until);
     if (pc::displayState().version != shownVersion) wake = std::min(wake, nextFrame);
     double milliseconds = std::isinf(wake) ? -1.0 : std::max(0.0, (wake - now) * 1000.0);
-    const bool shown = pc::displayState().version == shownVersion && console.version() == shownConsole;
+    const bool shown =
+        pc::displayState().version == shownVersion && console.version() == shownConsole;
     web_wait(milliseconds, waitingForInput ? (shown ? 1 : 2) : 0);
     lastYield = realSeconds();
   }

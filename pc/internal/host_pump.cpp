@@ -8,7 +8,7 @@ namespace pc {
 namespace {
 bool previousPollEmpty = false;
 InputWait announced = InputWait::none;  // what the host was last told
-constexpr double pollWait = 0.002;  // how long a polling loop lets the host wait
+constexpr double pollWait = 0.002;      // how long a polling loop lets the host wait
 }  // namespace
 
 void resetInputPolls() {

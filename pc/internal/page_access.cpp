@@ -32,7 +32,9 @@ void checkColour(int colour) {
   if (colour < -1 || colour >= requireMode().colours) raiseError(errIllegalFunctionCall);
 }
 
-int resolveColour(int colour) { return colour == -1 ? displayState().foreground : colour; }
+int resolveColour(int colour) {
+  return colour == -1 ? displayState().foreground : colour;
+}
 
 int roundPixel(double v) {
   double r = std::nearbyint(v);
@@ -48,7 +50,9 @@ void setPixel(int x, int y, int colour) {
       static_cast<uint8_t>(colour);
 }
 
-void markChanged() { displayState().version++; }
+void markChanged() {
+  displayState().version++;
+}
 
 void eraseCell(int row, int column) {
   const ModeInfo& mode = *displayState().mode;

@@ -12,10 +12,10 @@ namespace pc {
 const ModeInfo& requireMode();
 std::vector<uint8_t>& activePixels();
 TextCursor& activeCursor();
-void checkColour(int colour);  // raises "Illegal function call" when out of range
-int resolveColour(int colour);  // -1 becomes the foreground
+void checkColour(int colour);             // raises "Illegal function call" when out of range
+int resolveColour(int colour);            // -1 becomes the foreground
 void setPixel(int x, int y, int colour);  // clipped
-int roundPixel(double v);       // halves to even
+int roundPixel(double v);                 // halves to even
 void markChanged();
 // Blanks one text cell of the active page (colour index 0).
 void eraseCell(int row, int column);

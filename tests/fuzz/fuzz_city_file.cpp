@@ -23,7 +23,8 @@ void writeFile(const char* name, const uint8_t* data, size_t size) {
 
 extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   static bool inFolder = [] {
-    auto folder = std::filesystem::temp_directory_path() / ("skarnfeld-fuzz-" + std::to_string(getpid()));
+    auto folder =
+        std::filesystem::temp_directory_path() / ("skarnfeld-fuzz-" + std::to_string(getpid()));
     std::filesystem::create_directories(folder);
     std::filesystem::current_path(folder);
     return true;

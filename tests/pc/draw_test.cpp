@@ -105,7 +105,8 @@ TEST(DrawMacro, RelativeMovesDrawFromTheGraphicsCursor) {
   pc::setScreenMode(7);
   pc::setColor(4);
   pc::plot(42, 31);
-  for (const char* move : {"M +15, -8", "M +63, 0", "M +15, +8", "M -15, +8", "M -63, 0", "M -15, -8"})
+  for (const char* move :
+       {"M +15, -8", "M +63, 0", "M +15, +8", "M -15, +8", "M -63, 0", "M -15, -8"})
     pc::drawMacro(move);
   EXPECT_EQ(pc::displayState().graphicsX, 42);
   EXPECT_EQ(pc::displayState().graphicsY, 31);

@@ -29,8 +29,9 @@ class Files : public ::testing::Test {
  protected:
   void SetUp() override {
     previous = fs::current_path();
-    dir = fs::temp_directory_path() / ("skarnfeld-files-" + std::to_string(getpid()) + "-" +
-                                       ::testing::UnitTest::GetInstance()->current_test_info()->name());
+    dir = fs::temp_directory_path() /
+          ("skarnfeld-files-" + std::to_string(getpid()) + "-" +
+           ::testing::UnitTest::GetInstance()->current_test_info()->name());
     fs::remove_all(dir);
     fs::create_directories(dir);
     fs::current_path(dir);
@@ -42,7 +43,8 @@ class Files : public ::testing::Test {
     fs::remove_all(dir);
   }
   static void writeBytes(const std::string& name, const std::vector<uint8_t>& bytes) {
-    std::ofstream(name, std::ios::binary).write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
+    std::ofstream(name, std::ios::binary)
+        .write(reinterpret_cast<const char*>(bytes.data()), bytes.size());
   }
   static int errorOf(const std::function<void()>& call) {
     try {

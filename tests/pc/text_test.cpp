@@ -124,7 +124,8 @@ TEST(FormattedOutput, Templates) {
     std::vector<pc::UsingValue> values;
     std::string expected;
   } cases[] = {
-      {"& ###########,", {"Total  NATO  Deaths  are ", 1234567},
+      {"& ###########,",
+       {"Total  NATO  Deaths  are ", 1234567},
        "Total  NATO  Deaths  are     1,234,567"},
       {"##", {0}, " 0"},
       {"##", {-5}, "-5"},
@@ -133,10 +134,10 @@ TEST(FormattedOutput, Templates) {
       {"& #########,", {"Huge           ", 123456789}, "Huge            %123,456,789"},
       {"& #########,", {"Huger          ", 1234567890}, "Huger           %1,234,567,890"},
       {"& & & &  ########, &",
-       {"Ottawa         ", "hit!       Contact at T +", "1:05", "!", 153615,
-        "dead!             "},
+       {"Ottawa         ", "hit!       Contact at T +", "1:05", "!", 153615, "dead!             "},
        "Ottawa          hit!       Contact at T + 1:05 !    153,615 dead!             "},
-      {"##    &         &       #########,", {1, "Recruit       ", "Anna", 5000},
+      {"##    &         &       #########,",
+       {1, "Recruit       ", "Anna", 5000},
        " 1    Recruit                Anna            5,000"},
       {"[#]", {1, 2}, "[1][2]"},
       {"a & b", {}, "a "},

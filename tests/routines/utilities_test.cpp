@@ -14,7 +14,8 @@ namespace {
 TEST(PrintCentered, ColumnIsRoundedHalfToEven) {
   struct Case {
     int length, column;
-  } cases[] = {{9, 36}, {10, 35}, {14, 33}, {19, 30}, {21, 30}, {28, 26}, {29, 26}, {78, 1}, {0, 40}};
+  } cases[] = {{9, 36},  {10, 35}, {14, 33}, {19, 30}, {21, 30},
+               {28, 26}, {29, 26}, {78, 1},  {0, 40}};
   for (const Case& c : cases) {
     FakeHost fake;
     pc::setScreenMode(9);

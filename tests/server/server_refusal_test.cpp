@@ -219,7 +219,8 @@ TEST(ServerRefusal, AnAddressHoldsOnlyItsShareOfConnections) {
     try {
       fourth = std::make_unique<TestClient>(server.port());
     } catch (const boost::system::system_error&) {
-      ASSERT_LT(std::chrono::steady_clock::now(), deadline) << "the closed connection's share was never freed";
+      ASSERT_LT(std::chrono::steady_clock::now(), deadline)
+          << "the closed connection's share was never freed";
       std::this_thread::sleep_for(20ms);
     }
   }

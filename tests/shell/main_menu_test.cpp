@@ -38,8 +38,9 @@ TEST(MainMenu, DrawsTheFramedMenuAndQuitsAfterYes) {
 
 TEST(MainMenu, QuitRepliesThatEndTheProgram) {
   for (const char* reply : {"y", "Y", " yes", "Yes please"}) {
-    MenuRun run = play(std::string("key enter\nexpect Enter number\nline 6\nexpect Do you really\nline ") +
-                   reply + "\n");
+    MenuRun run =
+        play(std::string("key enter\nexpect Enter number\nline 6\nexpect Do you really\nline ") +
+             reply + "\n");
     EXPECT_EQ(run.exitCode, 0) << reply;
     EXPECT_TRUE(run.scriptFinished) << reply;
   }
@@ -48,15 +49,16 @@ TEST(MainMenu, QuitRepliesThatEndTheProgram) {
 TEST(MainMenu, OtherQuitRepliesAndUnknownChoicesRedrawTheMenu) {
   // Each reply must bring back a freshly drawn menu that still takes the final quit.
   for (const char* reply : {"n", "", "x", " no"}) {
-    MenuRun run = play(std::string("key enter\nexpect Enter number\nline 6\nexpect Do you really\nline ") +
-                   reply + "\nexpect Enter number\nline 6\nexpect Do you really\nline y\n");
+    MenuRun run =
+        play(std::string("key enter\nexpect Enter number\nline 6\nexpect Do you really\nline ") +
+             reply + "\nexpect Enter number\nline 6\nexpect Do you really\nline y\n");
     EXPECT_EQ(run.exitCode, 0) << '"' << reply << '"';
     EXPECT_TRUE(run.scriptFinished) << '"' << reply << '"';
     EXPECT_EQ(run.screen.find("Redo"), std::string::npos);
   }
   for (const char* choice : {"", "0", "7", "a"}) {
     MenuRun run = play(std::string("key enter\nexpect Enter number\nline ") + choice +
-                   "\nexpect Enter number\nline 6\nexpect Do you really\nline y\n");
+                       "\nexpect Enter number\nline 6\nexpect Do you really\nline y\n");
     EXPECT_EQ(run.exitCode, 0) << '"' << choice << '"';
     EXPECT_TRUE(run.scriptFinished) << '"' << choice << '"';
     EXPECT_NE(run.screen.find("Enter number of option 6"), std::string::npos)
@@ -65,8 +67,9 @@ TEST(MainMenu, OtherQuitRepliesAndUnknownChoicesRedrawTheMenu) {
 }
 
 TEST(MainMenu, AReplyWithACommaIsTypedAgain) {
-  MenuRun run = play("key enter\nexpect Enter number\nline 1,2\nexpect Redo from start\nline 6\n"
-                 "expect Do you really\nline y\n");
+  MenuRun run = play(
+      "key enter\nexpect Enter number\nline 1,2\nexpect Redo from start\nline 6\n"
+      "expect Do you really\nline y\n");
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_TRUE(run.scriptFinished);
 }

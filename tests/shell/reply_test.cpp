@@ -1,6 +1,6 @@
-#include <gtest/gtest.h>
-
 #include "shell/reply.h"
+
+#include <gtest/gtest.h>
 
 namespace {
 
@@ -9,8 +9,8 @@ TEST(Replies, NormalisedToTheirFirstCharacter) {
     const char* reply;
     const char* menu;
     const char* yesNo;
-  } cases[] = {{"  3", "3", "3"}, {"12", "1", "1"}, {"5x", "5", "5"}, {"", "", ""},
-               {"   ", "", ""},   {"y", "y", "Y"},  {" yes", "y", "Y"}, {"Yes please", "Y", "Y"},
+  } cases[] = {{"  3", "3", "3"}, {"12", "1", "1"},   {"5x", "5", "5"},   {"", "", ""},
+               {"   ", "", ""},   {"y", "y", "Y"},    {" yes", "y", "Y"}, {"Yes please", "Y", "Y"},
                {"no", "n", "N"},  {"\tY", "\t", "\t"}};
   for (const Case& c : cases) {
     EXPECT_EQ(normaliseMenuReply(c.reply), c.menu) << c.reply;

@@ -19,8 +19,8 @@
 namespace {
 
 using strike_test::placeCity;
-using strike_test::strikeScreen;
 using strike_test::planMissile;
+using strike_test::strikeScreen;
 using strike_test::visiblePixel;
 
 TEST(StartingFlight, StepFollowsTheCalibrationCountAndACountOfZeroCountsAsOne) {

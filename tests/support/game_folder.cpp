@@ -18,7 +18,8 @@ GameFolder::GameFolder(Contents contents) {
   if (contents == shippedData) {
     for (const auto& entry : fs::directory_iterator(fs::path(SKARNFELD_SOURCE_DIR) / "data")) {
       std::string ext = entry.path().extension().string();
-      if (ext == ".CTY" || ext == ".SGF") fs::copy_file(entry.path(), folder / entry.path().filename());
+      if (ext == ".CTY" || ext == ".SGF")
+        fs::copy_file(entry.path(), folder / entry.path().filename());
     }
   }
   fs::current_path(folder);
@@ -38,5 +39,6 @@ std::vector<uint8_t> GameFolder::readFile(const std::string& name) const {
 
 void GameFolder::writeFile(const std::string& name, const std::vector<uint8_t>& bytes) const {
   std::ofstream(folder / name, std::ios::binary)
-      .write(reinterpret_cast<const char*>(bytes.data()), static_cast<std::streamsize>(bytes.size()));
+      .write(reinterpret_cast<const char*>(bytes.data()),
+             static_cast<std::streamsize>(bytes.size()));
 }

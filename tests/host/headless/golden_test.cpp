@@ -71,7 +71,8 @@ class GoldenFailureTest : public GoldenTest {
     leaves(name);
   }
   void leaves(const std::string& name) {
-    for (const char* ext : {".png", ".txt", ".actual.png", ".actual.txt"}) made.push_back(name + ext);
+    for (const char* ext : {".png", ".txt", ".actual.png", ".actual.txt"})
+      made.push_back(name + ext);
   }
   std::vector<std::string> made;
   std::optional<std::string> saved;
