@@ -170,11 +170,13 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     arrived |= real >= nextFrame ? frameWork(real) : drainEvents();
     if (config.link && config.link->deliver()) arrived = true;
     // The wait ends when its end falls due on the pace, which Tab may have changed since
-    // the last pass: the game time is then the wait's end, hurried or not.
-    double now = gameClock.now(real);
+    // the last pass: the game time is then the wait's end, hurried or not. It is measured
+    // from the program's reading of the clock (which a test may move).
+    double game = gameClock.now(real);
+    double now = monotonicSeconds();
     if (now >= until || (waitingForInput && arrived)) return;
-    if (real >= gameClock.realAt(until)) {
-      gameClock.reach(until);
+    if (real >= gameClock.realAt(game + until - now)) {
+      gameClock.reach(game + until - now);
       return;
     }
     gameWindow.showHelp(helpDue(now));
@@ -182,7 +184,7 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     // or, when something new was drawn, the next frame; game seconds pass faster hurried.
     double wake = std::min(printer.jobDeadline(), until);
     if (gameWindow.help().empty()) wake = std::min(wake, std::max(now, helpTime()));
-    double wait = gameClock.realAt(wake) - real;
+    double wait = gameClock.realAt(game + wake - now) - real;
     if (gameWindow.needsFrame()) wait = std::min(wait, nextFrame - real);
     // In whole milliseconds, held to a bound before the conversion: an endless wait
     // is simply woken now and then.
@@ -200,12 +202,16 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
 
 void SdlHost::waitRetrace() {
   // The retraces come a frame period of game time apart, so that a hurry shortens the
-  // waits between them and never changes what the program does at each; frames are
-  // presented at the display's own rate as the waits go by.
+  // waits between them and never changes what the program does at each.
   double now = monotonicSeconds();
-  double retrace = (std::floor(now / framePeriod) + 1) * framePeriod;
+  // The next whole frame period; a time a rounding short of one counts as on it.
+  double retrace = (std::floor(now / framePeriod + 1e-6) + 1) * framePeriod;
   if (retrace <= now) retrace += framePeriod;
   waitFor(retrace, false);
+  // At the game's pace the retrace ends with its frame; hurried, frames keep the
+  // display's own rate.
+  double real = realSeconds();
+  if (gameWindow.needsFrame() && (!gameClock.hurried() || real >= nextFrame)) frameWork(real);
 }
 
 void SdlHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {

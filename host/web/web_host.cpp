@@ -246,7 +246,8 @@ void WebHost::waitRetrace() {
   // The retraces come a frame period of game time apart, so that a hurry shortens the
   // waits between them and never changes what the program does at each.
   double game = gameClock.now(now);
-  double retrace = (std::floor(game / framePeriod) + 1) * framePeriod;
+  // The next whole frame period; a time a rounding short of one counts as on it.
+  double retrace = (std::floor(game / framePeriod + 1e-6) + 1) * framePeriod;
   if (retrace <= game) retrace += framePeriod;
   service(retrace, false);
 }
