@@ -174,9 +174,10 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     // from the program's reading of the clock (which a test may move).
     double game = gameClock.now(real);
     double now = monotonicSeconds();
+    auto onGameTime = [&](double t) { return now == game ? t : game + (t - now); };
     if (now >= until || (waitingForInput && arrived)) return;
-    if (real >= gameClock.realAt(game + until - now)) {
-      gameClock.reach(game + until - now);
+    if (real >= gameClock.realAt(onGameTime(until))) {
+      gameClock.reach(onGameTime(until));
       return;
     }
     gameWindow.showHelp(helpDue(now));
@@ -184,7 +185,7 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     // or, when something new was drawn, the next frame; game seconds pass faster hurried.
     double wake = std::min(printer.jobDeadline(), until);
     if (gameWindow.help().empty()) wake = std::min(wake, std::max(now, helpTime()));
-    double wait = gameClock.realAt(game + wake - now) - real;
+    double wait = gameClock.realAt(onGameTime(wake)) - real;
     if (gameWindow.needsFrame()) wait = std::min(wait, nextFrame - real);
     // In whole milliseconds, held to a bound before the conversion: an endless wait
     // is simply woken now and then.
