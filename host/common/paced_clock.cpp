@@ -17,8 +17,15 @@ double nearZero(double seconds) {
 }  // namespace
 
 double PacedClock::now(double real) {
-  if (real - pace.realAt(game) > slack) game = pace.gameAt(real);
+  if (!begun) takeUp(real);
+  begun = true;
   return game;
+}
+
+void PacedClock::takeUp(double real, double grain) {
+  if (real - pace.realAt(game) <= slack) return;
+  game = pace.gameAt(real);
+  if (grain > 0) game = std::ceil(game / grain) * grain;
 }
 
 void PacedClock::reach(double moment) {

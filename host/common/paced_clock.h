@@ -3,16 +3,21 @@
 // program's own steps (a clock read's cost, a wait to its end, a retrace) move it on by
 // their lengths, and the host waits until its pace (a GameClock, hurried while the player
 // holds Tab) comes to that moment. A hurry so changes when each moment comes in real time,
-// never which moments the program sees. A host that falls behind its pace by more than
-// `slack` real seconds (input after a real wait, a busy machine) takes up the pace's time.
+// never which moments the program sees. A host behind its pace catches up by not sleeping;
+// only a wait for the player's input, which lasts as long as the player takes, takes up
+// the pace's time when it is more than `slack` real seconds behind.
 #include "host/common/game_clock.h"
 
 class PacedClock {
  public:
   PacedClock(double hurryRate, double slack) : pace(hurryRate), slack(slack) {}
 
-  // The game time at real time `real`.
+  // The game time read at real time `real`: the first reading starts it at the pace's
+  // time, and after that only the program's steps move it.
   double now(double real);
+  // A wait for input at real time `real` takes up the pace's time if it is behind, to the
+  // next whole multiple of `grain` seconds when that is not 0.
+  void takeUp(double real, double grain = 0);
   // The program's step has brought the game time to `game` (it never goes back).
   void reach(double game);
   // The real time at which the game time `game` falls due.
@@ -28,6 +33,7 @@ class PacedClock {
   GameClock pace;
   double slack;
   double game = 0;
+  bool begun = false;
 };
 
 // The PC's time of day: the desktop's when the host first reads it, then running with the

@@ -175,6 +175,7 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     // The wait ends when its end falls due on the pace, which Tab may have changed since
     // the last pass: the game time is then the wait's end, hurried or not. It is measured
     // from the program's reading of the clock (which a test may move).
+    if (waitingForInput) gameClock.takeUp(real);
     double game = gameClock.now(real);
     double now = monotonicSeconds();
     auto onGameTime = [&](double t) { return now == game ? t : game + (t - now); };

@@ -228,6 +228,9 @@ void WebHost::serve(double until, bool waitingForInput) {
     }
     // The wait ends when its end falls due on the pace: the game time is then its end.
     if (now >= gameClock.realAt(until)) gameClock.reach(until);
+    // A seeded run takes up whole seconds, so that all that follows the player's last
+    // input is the same in every run, hurried or not.
+    if (waitingForInput) gameClock.takeUp(now, seed ? 1.0 : 0.0);
     if (gameClock.now(now) >= until || (waitingForInput && arrived)) {
       if (now - lastYield >= longestBusy) {
         web_wait(0, 0);

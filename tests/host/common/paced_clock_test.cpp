@@ -1,6 +1,6 @@
 // The game's time paced on real time: the program's steps alone move it, so hurried and at
-// its own pace it sees the same moments, only sooner; a host far behind its pace takes up
-// the pace's time. The PC's time of day runs with it from the desktop's.
+// its own pace it sees the same moments, only sooner; a wait for input far behind its pace
+// takes up the pace's time. The PC's time of day runs with it from the desktop's.
 #include "host/common/paced_clock.h"
 
 #include <gtest/gtest.h>
@@ -46,30 +46,52 @@ TEST(PacedClock, AHurryChangesOnlyWhenEachMomentComes) {
   }
 }
 
-TEST(PacedClock, AHostFarBehindItsPaceTakesUpThePacesTime) {
+TEST(PacedClock, OnlyAWaitForInputTakesUpThePacesTime) {
   struct Case {
     const char* name;
-    bool hurried;
+    bool hurried, input;   // hurried from game time 1; read in a wait for input
     double reached, real;  // the program's steps reached `reached`; read at `real`
     double game;
   } cases[] = {
-      {"on time", false, 2, 2, 2},
-      {"ahead of the pace: the host sleeps until it", false, 2, 1.5, 2},
-      {"late by less than the slack", false, 2, 2.04, 2},
-      {"late by more: a busy machine", false, 2, 2.5, 2.5},
-      {"a real wait for a key", false, 2, 9, 9},
-      {"hurried, late by less", true, 2, 1 + 1.0 / 4 + 0.04, 2},
-      {"hurried, late by more", true, 2, 1 + 1.0 / 4 + 0.5, 4},
+      {"on time", false, false, 2, 2, 2},
+      {"ahead of the pace: the host sleeps until it", false, false, 2, 1.5, 2},
+      {"a busy machine catches up by not sleeping", false, false, 2, 2.5, 2},
+      {"hurried on a busy machine", true, false, 2, 1 + 1.0 / 4 + 0.5, 2},
+      {"a wait for a key, late by less than the slack", false, true, 2, 2.04, 2},
+      {"a real wait for a key", false, true, 2, 9, 9},
+      {"a wait for a key, hurried", true, true, 2, 1 + 1.0 / 4 + 0.5, 4},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PacedClock clock(rate, slack);
+    EXPECT_DOUBLE_EQ(clock.now(0), 0);
     clock.hurry(c.hurried, 1);  // at game time 1
     clock.reach(c.reached);
+    if (c.input) clock.takeUp(c.real);
     EXPECT_DOUBLE_EQ(clock.now(c.real), c.game);
     clock.reach(c.game - 1);
     EXPECT_DOUBLE_EQ(clock.now(c.real), c.game) << "the game time never goes back";
   }
+}
+
+TEST(PacedClock, ATakeUpInGrainsEndsOnTheNextWholeGrain) {
+  struct Case {
+    double real, game;
+  } cases[] = {{2.3, 3}, {4, 4}, {5.75, 6}, {1.03, 1}};  // the last within the slack
+  for (const Case& c : cases) {
+    PacedClock clock(rate, slack);
+    clock.now(0);
+    clock.reach(1);
+    clock.takeUp(c.real, 1.0);
+    EXPECT_DOUBLE_EQ(clock.now(c.real), c.game) << c.real;
+  }
+}
+
+TEST(PacedClock, TheFirstReadingStartsAtThePacesTime) {
+  // A host that takes a while to open starts the game where its pace is, not behind it.
+  PacedClock clock(rate, slack);
+  EXPECT_DOUBLE_EQ(clock.now(0.75), 0.75);
+  EXPECT_DOUBLE_EQ(clock.now(3), 0.75);
 }
 
 TEST(DayClock, RunsWithTheGameTimeFromTheDesktops) {
