@@ -37,6 +37,7 @@ Hall::Hall(RoomStore& store, HallOptions options)
     : store_(store),
       options_(options),
       creations_(options.creationsPerMinute),
+      failedJoins_(options.failedJoins),
       sweepEvery_(
           std::clamp<Clock::duration>(std::min(options.unjoinedLifetime, options.roomLifetime) / 10,
                                       std::chrono::seconds(1), std::chrono::minutes(10))),
@@ -118,9 +119,10 @@ void Hall::create(Client& client) {
 }
 
 void Hall::join(Client& client, const protocol::Join& join) {
+  if (shutOut(client)) return;
   auto found = places_.find(join.room);
   if (found == places_.end()) {
-    return refuse(client, ErrorCode::noRoom, "There is no room " + join.room + ".");
+    return failedJoin(client, ErrorCode::noRoom, "There is no room " + join.room + ".");
   }
   Place& place = found->second;
   if (place.room.seatTaken(2)) {
@@ -139,15 +141,16 @@ void Hall::join(Client& client, const protocol::Join& join) {
 }
 
 void Hall::resume(Client& client, const protocol::Resume& resume) {
+  if (shutOut(client)) return;
   auto found = places_.find(resume.room);
   if (found == places_.end()) {
-    return refuse(client, ErrorCode::noRoom, "There is no room " + resume.room + ".");
+    return failedJoin(client, ErrorCode::noRoom, "There is no room " + resume.room + ".");
   }
   Place& place = found->second;
   if (!sameToken(resume.token, place.room.tokens[resume.seat - 1])) {
-    return refuse(client, ErrorCode::badToken,
-                  "That is not the token of seat " + std::to_string(resume.seat) + " of room " +
-                      resume.room + ".");
+    return failedJoin(client, ErrorCode::badToken,
+                      "That is not the token of seat " + std::to_string(resume.seat) + " of room " +
+                          resume.room + ".");
   }
   if (client.seat != 0 && (client.room != resume.room || client.seat != resume.seat)) {
     return refuse(client, ErrorCode::outOfTurn,
@@ -164,6 +167,30 @@ void Hall::resume(Client& client, const protocol::Resume& resume) {
   client.send(protocol::encode(place.room.resumedFor(resume.seat)));
   tellPresence(place, resume.seat);
   tellPresence(place, 3 - resume.seat);
+}
+
+bool Hall::shutOut(Client& client) {
+  const auto left = failedJoins_.shutOutFor(client.address, Clock::now());
+  if (left == Clock::duration::zero()) return false;
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+  refuse(client, ErrorCode::flood,
+         "This address has asked for too many rooms that do not exist or with a wrong token; "
+         "try again in " +
+             std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));
+  client.close();
+  return true;
+}
+
+void Hall::failedJoin(Client& client, ErrorCode code, const std::string& message) {
+  refuse(client, code, message);
+  const Clock::time_point now = Clock::now();
+  if (!failedJoins_.fail(client.address, now)) return;
+  const auto left =
+      std::chrono::ceil<std::chrono::seconds>(failedJoins_.shutOutFor(client.address, now));
+  logLine(LogLevel::warning,
+          "limit hit: " + client.address + " failed " + std::to_string(failedJoins_.failures()) +
+              " joins in 10 minutes; its joins and resumes are refused with flood for " +
+              std::to_string(left.count()) + " s");
 }
 
 void Hall::seat(Client& client, Place& place, int seat) {
@@ -291,6 +318,7 @@ void Hall::tick() {
   if (Clock::now() - lastSweep_ < sweepEvery_) return;
   lastSweep_ = Clock::now();
   creations_.forgetIdle(lastSweep_);
+  failedJoins_.forgetIdle(lastSweep_);
   giveUpLeftRooms();
 }
 

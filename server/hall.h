@@ -12,6 +12,7 @@
 
 #include "protocol/messages.h"
 #include "server/creation_limit.h"
+#include "server/failed_join_limit.h"
 #include "server/room.h"
 #include "server/room_store.h"
 
@@ -34,6 +35,9 @@ struct HallOptions {
   size_t maxRooms = 100000;
   // Rooms an address may create in any minute; 0 for no limit.
   size_t creationsPerMinute = 30;
+  // Joins and resumes that fail an address may make in any 10 minutes before it is shut
+  // out for a while; 0 for no limit.
+  size_t failedJoins = 10;
   // With no one in it, a room whose second seat was never taken is given up this long
   // after it was made, any other room this long after its last stored change.
   std::chrono::seconds unjoinedLifetime{3600};
@@ -72,6 +76,11 @@ class Hall {
   void create(Client& client);
   void join(Client& client, const protocol::Join& join);
   void resume(Client& client, const protocol::Resume& resume);
+  // Whether the connection's address is shut out for its failed joins; if so it is told
+  // so and closed.
+  bool shutOut(Client& client);
+  // The refusal of a join or resume that failed, counted against the address.
+  void failedJoin(Client& client, protocol::ErrorCode code, const std::string& message);
   // The room of the connection's seat; else it is told to take a seat first.
   Place* placeOf(Client& client);
   // A step of the war in the connection's room; `what` names it should it not be saved.
@@ -94,6 +103,7 @@ class Hall {
   std::unordered_map<std::string, Place> places_;
   std::unordered_set<std::string> away_;  // rooms with a seat whose grace has not run out
   CreationLimit creations_;
+  FailedJoinLimit failedJoins_;
   Clock::duration sweepEvery_;
   Clock::time_point lastSweep_;
 };

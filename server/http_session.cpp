@@ -82,11 +82,6 @@ void HttpSession::onRead(beast::error_code error) {
   }
   http::request<http::empty_body> request = parser_->release();
   const unsigned version = request.version();
-  if (!ticket_) {
-    return answer(textResponse(http::status::too_many_requests,
-                               "Too many connections from this address.", version, false),
-                  false);
-  }
   const std::string_view target(request.target().data(), request.target().size());
   const std::string_view path = target.substr(0, target.find('?'));
   if (beast::websocket::is_upgrade(request)) {

@@ -1,7 +1,6 @@
 #pragma once
-// A new connection's HTTP requests: the upgrade to the WebSocket on /ws, the page's
-// files when the server has a folder for them, and a refusal for an address that holds
-// too many connections.
+// A new connection's HTTP requests: the upgrade to the WebSocket on /ws, and the page's
+// files when the server has a folder for them.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -14,7 +13,7 @@
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
-  // Without a ticket every request is answered 429 and the connection closed.
+  // The ticket is the connection's place in its address's share.
   HttpSession(boost::asio::ip::tcp::socket&& socket, Hall& hall,
               const std::optional<std::filesystem::path>& webRoot,
               std::unique_ptr<AddressLimit::Ticket> ticket);

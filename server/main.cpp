@@ -70,6 +70,7 @@ int serve(const ServerOptions& options) {
   hallOptions.grace = options.grace;
   hallOptions.maxRooms = options.maxRooms;
   hallOptions.creationsPerMinute = options.creationsPerMinute;
+  hallOptions.failedJoins = options.failedJoins;
   hallOptions.unjoinedLifetime = options.unjoinedExpiry;
   if (options.redisHost) {
     const std::string instance = instanceName(options);
