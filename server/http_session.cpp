@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "server/health.h"
+#include "server/metrics.h"
 #include "server/static_files.h"
 #include "server/websocket_session.h"
 
@@ -57,6 +58,27 @@ http::message_generator fileResponse(const http::request<http::empty_body>& requ
   return response;
 }
 
+// The server's counts in Prometheus's text format, never cached.
+http::message_generator metricsResponse(const http::request<http::empty_body>& request) {
+  const std::string text = serverMetrics().text();
+  const auto headers = [&](auto& response) {
+    response.set(http::field::server, "skarnfeld-server");
+    response.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
+    response.set(http::field::cache_control, "no-store");
+    response.content_length(text.size());
+    response.keep_alive(request.keep_alive());
+  };
+  if (request.method() == http::verb::head) {
+    http::response<http::empty_body> response{http::status::ok, request.version()};
+    headers(response);
+    return response;
+  }
+  http::response<http::string_body> response{http::status::ok, request.version()};
+  headers(response);
+  response.body() = text;
+  return response;
+}
+
 }  // namespace
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, Hall& hall,
@@ -87,6 +109,7 @@ void HttpSession::onRead(beast::error_code error) {
   http::request<http::empty_body> request = parser_->release();
   const unsigned version = request.version();
   if (!ticket_) {
+    serverMetrics().limitHit("per_address_connections");
     return answer(textResponse(http::status::too_many_requests,
                                "Too many connections from this address.", version, false),
                   false);
@@ -110,6 +133,7 @@ void HttpSession::onRead(beast::error_code error) {
                   false);
   }
   if (path == "/healthz") return answerHealth(version, keepAlive);
+  if (path == "/metrics") return answer(metricsResponse(request), keepAlive);
   std::optional<std::filesystem::path> file;
   if (webRoot_) file = fileForTarget(*webRoot_, target);
   if (!file) {

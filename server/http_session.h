@@ -1,7 +1,7 @@
 #pragma once
 // A new connection's HTTP requests: the upgrade to the WebSocket on /ws, the health
-// check on /healthz, the page's files when the server has a folder for them, and a
-// refusal for an address that holds too many connections.
+// check on /healthz, the counts on /metrics, the page's files when the server has a folder for
+// them, and a refusal for an address that holds too many connections.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -11,6 +11,7 @@
 
 #include "server/address_limit.h"
 #include "server/hall.h"
+#include "server/metrics.h"
 
 class HttpSession : public std::enable_shared_from_this<HttpSession> {
  public:
@@ -31,6 +32,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   Hall& hall_;
   const std::optional<std::filesystem::path>& webRoot_;
   std::unique_ptr<AddressLimit::Ticket> ticket_;
+  CountedConnection counted_{"http"};
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;
 };

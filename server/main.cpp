@@ -16,6 +16,7 @@
 #include "server/health.h"
 #include "server/listener.h"
 #include "server/log.h"
+#include "server/metrics.h"
 #include "server/redis_engine.h"
 #include "server/redis_store.h"
 #include "server/secrets.h"
@@ -91,6 +92,8 @@ int serve(const ServerOptions& options) {
     hall = std::make_unique<Hall>(*store, hallOptions);
   }
   hall->loadRooms();
+  serverMetrics().rooms = [&hall] { return hall->roomsByPhase(); };
+  serverMetrics().usesRedis = options.redisHost.has_value();
   raiseDescriptorLimit();
 
   AddressLimit limit(options.perAddress);

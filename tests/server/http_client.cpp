@@ -16,6 +16,9 @@ HttpResponse httpRequest(unsigned short port, http::verb verb, const std::string
   stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
   http::request<http::empty_body> sent{verb, target, 11};
   sent.set(http::field::host, "127.0.0.1");
+  // The server lets go of the connection before the answer is read, so that requests one
+  // after the other never hold two of the address's connections.
+  sent.keep_alive(false);
   for (const auto& [name, value] : headers) sent.set(name, value);
   http::write(stream, sent);
   beast::flat_buffer buffer;
