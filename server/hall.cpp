@@ -264,7 +264,12 @@ bool Hall::stored(const Room& room, WallClock::time_point& changed) {
 }
 
 std::map<std::string, size_t> Hall::roomsByPhase() const {
-  std::map<std::string, size_t> rooms;
+  // Every phase, so that a phase without rooms shows 0 rather than nothing.
+  std::map<std::string, size_t> rooms{{"unjoined", 0}};
+  for (const protocol::Phase phase :
+       {protocol::Phase::planning, protocol::Phase::answering, protocol::Phase::over}) {
+    rooms[protocol::phaseName(phase)] = 0;
+  }
   for (const auto& [code, place] : places_) {
     ++rooms[place.room.seatTaken(2) ? protocol::phaseName(place.room.phase) : "unjoined"];
   }

@@ -2,6 +2,7 @@
 
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <fstream>
 
 #include "server/health.h"
 #include "server/metrics.h"
@@ -29,32 +30,100 @@ http::message_generator textResponse(http::status status, const std::string& tex
   return response;
 }
 
+std::string_view field(const http::request<http::empty_body>& request, http::field name) {
+  const auto value = request[name];
+  return {value.data(), value.size()};
+}
+
+// The bytes first..last of the file; empty when it cannot be read.
+std::string partOf(const std::filesystem::path& file, std::uintmax_t first, std::uintmax_t last) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(static_cast<size_t>(last - first + 1), '\0');
+  in.seekg(static_cast<std::streamoff>(first));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in) bytes.clear();
+  return bytes;
+}
+
+// The file, or its precompressed copy that the request accepts, or 304 when the browser's
+// copy is still the file's, or the one range of bytes it asks for. Nothing of the site is
+// named after its content, so every file is revalidated before each use (no-cache).
 http::message_generator fileResponse(const http::request<http::empty_body>& request,
                                      const std::filesystem::path& file) {
+  const std::optional<Representation> sent =
+      representationOf(file, field(request, http::field::accept_encoding));
+  if (!sent) {
+    return textResponse(http::status::not_found, "Not found.", request.version(),
+                        request.keep_alive());
+  }
+  const std::string modified = httpDate(sent->modified);
+  const auto headers = [&](auto& response) {
+    response.set(http::field::server, "skarnfeld-server");
+    response.set(http::field::content_type, mediaType(file));
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set(http::field::cache_control, "no-cache");
+    response.set(http::field::vary, "Accept-Encoding");
+    response.set(http::field::etag, sent->etag);
+    response.set(http::field::last_modified, modified);
+    response.set(http::field::accept_ranges, "bytes");
+    if (!sent->encoding.empty()) response.set(http::field::content_encoding, sent->encoding);
+    response.keep_alive(request.keep_alive());
+  };
+  if (notModified(*sent, field(request, http::field::if_none_match),
+                  field(request, http::field::if_modified_since))) {
+    http::response<http::empty_body> response{http::status::not_modified, request.version()};
+    headers(response);
+    return response;
+  }
+  // A range of a file that has changed since the browser's part of it would not fit: the
+  // whole file goes out instead.
+  const std::string_view ifRange = field(request, http::field::if_range);
+  const ByteRange range = ifRange.empty() || ifRange == sent->etag || ifRange == modified
+                              ? byteRange(field(request, http::field::range), sent->size)
+                              : ByteRange{};
+  if (range.kind == ByteRange::Kind::unsatisfiable) {
+    http::response<http::empty_body> response{http::status::range_not_satisfiable,
+                                              request.version()};
+    headers(response);
+    response.set(http::field::content_range, "bytes */" + std::to_string(sent->size));
+    response.content_length(0);
+    return response;
+  }
+  if (range.kind == ByteRange::Kind::part) {
+    http::response<http::string_body> response{http::status::partial_content, request.version()};
+    headers(response);
+    response.set(http::field::content_range, "bytes " + std::to_string(range.first) + "-" +
+                                                 std::to_string(range.last) + "/" +
+                                                 std::to_string(sent->size));
+    if (request.method() == http::verb::get) {
+      response.body() = partOf(sent->path, range.first, range.last);
+      if (response.body().empty()) {
+        return textResponse(http::status::not_found, "Not found.", request.version(),
+                            request.keep_alive());
+      }
+    }
+    response.content_length(range.last - range.first + 1);
+    return response;
+  }
   http::file_body::value_type body;
   beast::error_code error;
-  body.open(file.c_str(), beast::file_mode::scan, error);
+  body.open(sent->path.c_str(), beast::file_mode::scan, error);
   if (error) {
     return textResponse(http::status::not_found, "Not found.", request.version(),
                         request.keep_alive());
   }
   const auto size = body.size();
-  const auto headers = [&](auto& response) {
-    response.set(http::field::server, "skarnfeld-server");
-    response.set(http::field::content_type, mediaType(file));
-    response.set("X-Content-Type-Options", "nosniff");
-    response.content_length(size);
-    response.keep_alive(request.keep_alive());
-  };
   if (request.method() == http::verb::head) {
     http::response<http::empty_body> response{http::status::ok, request.version()};
     headers(response);
+    response.content_length(size);
     return response;
   }
   http::response<http::file_body> response{std::piecewise_construct,
                                            std::make_tuple(std::move(body)),
                                            std::make_tuple(http::status::ok, request.version())};
   headers(response);
+  response.content_length(size);
   return response;
 }
 

@@ -147,6 +147,10 @@ TEST(Metrics, TheServersCountsMoveWithAWarARefusalAndALimit) {
   }
   EXPECT_FALSE(before.types.count("skarnfeld_redis_round_trip_seconds")) << "no Redis here";
   EXPECT_EQ(before["skarnfeld_connections{kind=\"http\"}"], 1) << "the scrape itself";
+  for (const char* phase : {"unjoined", "planning", "answering", "over"}) {
+    const std::string sample = "skarnfeld_rooms{phase=\"" + std::string(phase) + "\"}";
+    EXPECT_TRUE(before.samples.count(sample)) << sample << " shown while 0";
+  }
 
   SeatedPair pair(server.port());
   const PlanBody nato = screenPlan(1, {}, 0), wto = screenPlan(2, {}, 1);
