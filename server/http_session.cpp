@@ -18,8 +18,9 @@ constexpr auto requestDeadline = std::chrono::seconds(10);
 // A part that has not answered the health check by then is taken as down.
 constexpr auto healthDeadline = std::chrono::milliseconds(1500);
 
-http::message_generator textResponse(http::status status, const std::string& text, unsigned version,
-                                     bool keepAlive, const char* caching = nullptr) {
+http::response<http::string_body> textResponse(http::status status, const std::string& text,
+                                               unsigned version, bool keepAlive,
+                                               const char* caching = nullptr) {
   http::response<http::string_body> response{status, version};
   response.set(http::field::server, "skarnfeld-server");
   if (caching) response.set(http::field::cache_control, caching);
@@ -201,7 +202,9 @@ void HttpSession::onRead(beast::error_code error) {
                                version, false),
                   false);
   }
-  if (path == "/healthz") return answerHealth(version, keepAlive);
+  if (path == "/healthz") {
+    return answerHealth(version, keepAlive, request.method() == http::verb::head);
+  }
   if (path == "/metrics") return answer(metricsResponse(request), keepAlive);
   std::optional<std::filesystem::path> file;
   if (webRoot_) file = fileForTarget(*webRoot_, target);
@@ -214,15 +217,17 @@ void HttpSession::onRead(beast::error_code error) {
   answer(fileResponse(request, *file), keepAlive);
 }
 
-void HttpSession::answerHealth(unsigned version, bool keepAlive) {
+void HttpSession::answerHealth(unsigned version, bool keepAlive, bool head) {
   serverHealth().check(
       stream_.get_executor(), healthDeadline,
-      [self = shared_from_this(), version, keepAlive](std::vector<std::string> problems) {
+      [self = shared_from_this(), version, keepAlive, head](std::vector<std::string> problems) {
         std::string text = "ok";
         for (size_t k = 0; k < problems.size(); ++k) text = (k ? text + "; " : "") + problems[k];
-        http::message_generator response =
+        auto response =
             textResponse(problems.empty() ? http::status::ok : http::status::service_unavailable,
                          text, version, keepAlive, "no-store");
+        // HEAD: the same Content-Length, no body.
+        if (head) response.body().clear();
         self->answer(std::move(response), keepAlive);
       });
 }

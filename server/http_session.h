@@ -26,7 +26,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void onRead(boost::beast::error_code error);
   void answer(boost::beast::http::message_generator response, bool keepAlive);
   // 200 "ok" when every part the server needs answers, else 503 with their problems.
-  void answerHealth(unsigned version, bool keepAlive);
+  void answerHealth(unsigned version, bool keepAlive, bool head);
 
   boost::beast::tcp_stream stream_;
   Hall& hall_;

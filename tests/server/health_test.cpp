@@ -109,4 +109,17 @@ TEST(Health, TheServerIsReadyWhileItsStoreAnswers) {
   EXPECT_NE(down.body().find("no such table"), std::string::npos) << down.body();
 }
 
+// A HEAD answer says the GET's length but sends no body, which would be read as the next
+// answer on the connection.
+TEST(Health, HeadAnswersOfTheServersOwnPagesHaveNoBody) {
+  ServerProcess server;
+  for (const char* target : {"/healthz", "/metrics"}) {
+    const auto [head, get] = headThenGet(server.port(), target);
+    EXPECT_EQ(head.result(), http::status::ok) << target;
+    EXPECT_EQ(get.result(), http::status::ok) << target;
+    EXPECT_FALSE(get.body().empty()) << target;
+    EXPECT_EQ(get[http::field::content_type], head[http::field::content_type]) << target;
+  }
+}
+
 }  // namespace

@@ -11,3 +11,7 @@ using HttpResponse = boost::beast::http::response<boost::beast::http::string_bod
 HttpResponse httpRequest(unsigned short port, boost::beast::http::verb verb,
                          const std::string& target,
                          const std::vector<std::pair<std::string, std::string>>& headers = {});
+
+// A HEAD and then a GET of the target on one kept-alive connection: the GET's answer reads
+// whole only when the HEAD's answer had no body.
+std::pair<HttpResponse, HttpResponse> headThenGet(unsigned short port, const std::string& target);
