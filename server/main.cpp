@@ -116,6 +116,7 @@ int serve(const ServerOptions& options) {
     ticker.async_wait([&](boost::system::error_code error) {
       if (error) return;
       hall->tick();
+      serverMetrics().logWaiting();
       tick();
     });
   };

@@ -61,31 +61,46 @@ Metrics::Metrics()
       storeWrite_({0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1}),
       redis_({0.0001, 0.00025, 0.0005, 0.001, 0.0025, 0.005, 0.01, 0.025, 0.05, 0.1, 0.25, 1}) {}
 
-void Metrics::refused(std::string_view code) {
+namespace {
+
+constexpr auto logEvery = std::chrono::seconds(10);
+
+}  // namespace
+
+void Metrics::refused(std::string_view code, Clock::time_point now) {
   const std::string name(code);
   ++refusals_[name];
-  note(refusalsLogged_[name], false, "refused with " + name);
+  note("refused with " + name, false, now);
 }
 
-void Metrics::limitHit(std::string_view limit) {
+void Metrics::limitHit(std::string_view limit, Clock::time_point now) {
   const std::string name(limit);
   ++limits_[name];
-  note(limitsLogged_[name], true, "limit hit: " + name);
+  note("limit hit: " + name, true, now);
 }
 
-void Metrics::note(Logged& logged, bool warning, const std::string& what) {
-  constexpr auto every = std::chrono::seconds(10);
-  const auto now = std::chrono::steady_clock::now();
-  const bool first = logged.last == std::chrono::steady_clock::time_point{};
+void Metrics::note(const std::string& what, bool warning, Clock::time_point now) {
+  Logged& logged = logged_[what];
+  logged.warning = warning;
   ++logged.since;
-  if (!first && now - logged.last < every) return;
+  if (!logged.written || now - logged.last >= logEvery) write(what, logged, now);
+}
+
+void Metrics::logWaiting(Clock::time_point now) {
+  for (auto& [what, logged] : logged_) {
+    if (logged.since > 0 && now - logged.last >= logEvery) write(what, logged, now);
+  }
+}
+
+void Metrics::write(const std::string& what, Logged& logged, Clock::time_point now) {
   std::string line = what;
-  if (!first) {
+  if (logged.written) {
     const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(now - logged.last);
     line += ", " + std::to_string(logged.since) + (logged.since == 1 ? " time" : " times") +
             " in the last " + std::to_string(seconds.count()) + " s";
   }
-  logLine(warning ? LogLevel::warning : LogLevel::info, line);
+  logLine(logged.warning ? LogLevel::warning : LogLevel::info, line);
+  logged.written = true;
   logged.last = now;
   logged.since = 0;
 }

@@ -33,10 +33,14 @@ class Metrics {
   void connectionOpened(std::string_view kind) { ++connections_[std::string(kind)]; }
   void connectionClosed(std::string_view kind) { --connections_[std::string(kind)]; }
   void messageReceived(std::string_view type) { ++messages_[std::string(type)]; }
+  using Clock = std::chrono::steady_clock;
+
   // Refusals and limits hit are logged as well: the first of each code or limit at once,
   // then at most one line every 10 seconds, with how many came since the last line.
-  void refused(std::string_view code);
-  void limitHit(std::string_view limit);
+  void refused(std::string_view code, Clock::time_point now = Clock::now());
+  void limitHit(std::string_view limit, Clock::time_point now = Clock::now());
+  // The lines of refusals and limits hit that have waited 10 seconds; called every second.
+  void logWaiting(Clock::time_point now = Clock::now());
   // From a round's last plan received to its reveals sent.
   void revealTook(std::chrono::steady_clock::duration taken) { reveal_.observe(taken); }
   // One room written to the store, from asking to its confirmation.
@@ -54,15 +58,19 @@ class Metrics {
 
  private:
   std::map<std::string, long long> connections_;
-  // Log lines of one code or limit: when the last was written, and how many came since.
+  // The log lines of one code or limit: when the last was written (never, at first), and
+  // how many came since.
   struct Logged {
-    std::chrono::steady_clock::time_point last{};
+    bool warning = false;
+    bool written = false;
+    Clock::time_point last{};
     unsigned long long since = 0;
   };
-  static void note(Logged& logged, bool warning, const std::string& what);
+  void note(const std::string& what, bool warning, Clock::time_point now);
+  static void write(const std::string& what, Logged& logged, Clock::time_point now);
 
   std::map<std::string, unsigned long long> messages_, refusals_, limits_;
-  std::map<std::string, Logged> refusalsLogged_, limitsLogged_;
+  std::map<std::string, Logged> logged_;  // by what the line says
   Histogram reveal_, storeWrite_, redis_;
 };
 

@@ -110,6 +110,53 @@ TEST(Metrics, AHistogramCountsEachObservationInTheFirstBucketThatHoldsIt) {
   EXPECT_NEAR(read["t_sum"], 0.0005 + 0.001 + 0.003 + 5.0, 1e-9);
 }
 
+// The lines of refusals and limits hit: the first at once, then the count once every 10
+// seconds at most, a quiet code's last count written when its 10 seconds are over.
+TEST(Metrics, RefusalsAndLimitsAreLoggedWithoutFloodingTheLog) {
+  using namespace std::chrono_literals;
+  Metrics metrics;
+  const Metrics::Clock::time_point start{std::chrono::hours(1)};
+  struct Step {
+    std::chrono::milliseconds at;
+    const char* refusal;  // nullptr: a flood limit hit; "": only the second's check
+    std::vector<std::string> lines;
+  };
+  const Step steps[] = {
+      {0ms, "no_room", {"info refused with no_room"}},
+      {100ms, "no_room", {}},
+      {200ms, nullptr, {"warning limit hit: flood"}},
+      {300ms, "bad_json", {"info refused with bad_json"}},
+      {5s, "no_room", {}},
+      {9'900ms, "", {}},
+      {10s, "", {"info refused with no_room, 2 times in the last 10 s"}},
+      {11s, "no_room", {}},
+      {12s, "", {}},
+      {20s, "", {"info refused with no_room, 1 time in the last 10 s"}},
+      {25s, nullptr, {"warning limit hit: flood, 1 time in the last 24 s"}},
+      {40s, "", {}},  // nothing came since
+      {41s, "no_room", {"info refused with no_room, 1 time in the last 21 s"}},
+  };
+  for (const Step& step : steps) {
+    const auto now = start + step.at;
+    testing::internal::CaptureStderr();
+    if (!step.refusal) {
+      metrics.limitHit("flood", now);
+    } else if (*step.refusal) {
+      metrics.refused(step.refusal, now);
+    }
+    metrics.logWaiting(now);
+    std::istringstream written(testing::internal::GetCapturedStderr());
+    std::vector<std::string> lines;
+    std::string line;
+    // "2026-05-01T09:30:00.125Z info ...": the time is the log's, the rest is the line's.
+    while (std::getline(written, line)) lines.push_back(line.substr(line.find(' ') + 1));
+    EXPECT_EQ(lines, step.lines) << "at " << step.at.count() << " ms";
+  }
+  const Scrape read = parse(metrics.text());
+  EXPECT_EQ(read["skarnfeld_refusals_total{code=\"no_room\"}"], 5);
+  EXPECT_EQ(read["skarnfeld_limits_hit_total{limit=\"flood\"}"], 2);
+}
+
 struct Moved {
   const char* sample;
   double by;
