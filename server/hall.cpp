@@ -4,6 +4,7 @@
 
 #include "protocol/codec.h"
 #include "server/log.h"
+#include "server/metrics.h"
 #include "server/secrets.h"
 
 namespace {
@@ -27,9 +28,22 @@ struct ByType : Handlers... {
 template <class... Handlers>
 ByType(Handlers...) -> ByType<Handlers...>;
 
+const char* typeName(const protocol::ClientMessage& message) {
+  return std::visit(ByType{
+                        [](const protocol::Create&) { return "create"; },
+                        [](const protocol::Join&) { return "join"; },
+                        [](const protocol::Resume&) { return "resume"; },
+                        [](const protocol::Plan&) { return "plan"; },
+                        [](const protocol::Answer&) { return "answer"; },
+                        [](const protocol::EndWar&) { return "end_war"; },
+                    },
+                    message);
+}
+
 }  // namespace
 
 std::string errorText(ErrorCode code, const std::string& message) {
+  serverMetrics().refused(protocol::errorCodeName(code));
   return protocol::encode(protocol::Error{code, message});
 }
 
@@ -56,7 +70,9 @@ void Hall::loadRooms() {
 }
 
 void Hall::receive(Client& client, std::string_view text) {
+  received_ = Clock::now();
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
+  serverMetrics().messageReceived(decoded.message ? typeName(*decoded.message) : "invalid");
   if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
   const auto seated = [&] {
     if (client.seat == 0) return false;
@@ -88,6 +104,7 @@ void Hall::receive(Client& client, std::string_view text) {
 
 void Hall::create(Client& client) {
   if (places_.size() >= options_.maxRooms) {
+    serverMetrics().limitHit("max_rooms");
     return refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
   }
   const CreationLimit::Verdict verdict = creations_.allow(client.address, Clock::now());
@@ -97,6 +114,7 @@ void Hall::create(Client& client) {
                                    " rooms in a minute; more are refused with busy");
   }
   if (verdict != CreationLimit::Verdict::allowed) {
+    serverMetrics().limitHit("creations_per_minute");
     return refuse(client, ErrorCode::busy,
                   "This address has made " + std::to_string(creations_.perMinute()) +
                       " rooms in the last minute; try again in a minute.");
@@ -185,6 +203,7 @@ void Hall::failedJoin(Client& client, ErrorCode code, const std::string& message
   refuse(client, code, message);
   const Clock::time_point now = Clock::now();
   if (!failedJoins_.fail(client.address, now)) return;
+  serverMetrics().limitHit("failed_joins");
   const auto left =
       std::chrono::ceil<std::chrono::seconds>(failedJoins_.shutOutFor(client.address, now));
   logLine(LogLevel::warning,
@@ -245,23 +264,44 @@ void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step
     }
     place.room = std::move(next);
   }
+  bool revealed = false;
   for (const Outgoing& outgoing : step.messages) {
+    revealed = revealed || std::holds_alternative<protocol::Reveal>(outgoing.message);
+    if (const auto* error = std::get_if<protocol::Error>(&outgoing.message)) {
+      serverMetrics().refused(protocol::errorCodeName(error->code));
+    }
     if (Client* seated = place.clients[outgoing.seat - 1]) {
       seated->send(protocol::encode(outgoing.message));
     }
   }
+  if (revealed) serverMetrics().revealTook(Clock::now() - received_);
 }
 
 bool Hall::stored(const Room& room, WallClock::time_point& changed) {
   const WallClock::time_point now = WallClock::now();
   try {
+    const Clock::time_point start = Clock::now();
     store_.saveRoom(room, now);
+    serverMetrics().storeWriteTook(Clock::now() - start);
     changed = now;
     return true;
   } catch (const std::exception& failure) {
     logLine(LogLevel::error, failure.what());
     return false;
   }
+}
+
+std::map<std::string, size_t> Hall::roomsByPhase() const {
+  // Every phase, so that a phase without rooms shows 0 rather than nothing.
+  std::map<std::string, size_t> rooms{{"unjoined", 0}};
+  for (const protocol::Phase phase :
+       {protocol::Phase::planning, protocol::Phase::answering, protocol::Phase::over}) {
+    rooms[protocol::phaseName(phase)] = 0;
+  }
+  for (const auto& [code, place] : places_) {
+    ++rooms[place.room.seatTaken(2) ? protocol::phaseName(place.room.phase) : "unjoined"];
+  }
+  return rooms;
 }
 
 protocol::Presence Hall::presenceFor(const Place& place, int seat) const {

@@ -5,6 +5,7 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -63,6 +64,9 @@ class Hall {
   void tick();
 
   size_t roomCount() const { return places_.size(); }
+  // The rooms held by the phase of their war ("planning", "answering", "over"), those
+  // whose second seat no one has taken yet as "unjoined".
+  std::map<std::string, size_t> roomsByPhase() const;
 
  private:
   struct Place {
@@ -106,6 +110,7 @@ class Hall {
   FailedJoinLimit failedJoins_;
   Clock::duration sweepEvery_;
   Clock::time_point lastSweep_;
+  Clock::time_point received_;  // of the message being handled
 };
 
 // The error message as a text frame.

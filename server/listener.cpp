@@ -5,6 +5,7 @@
 
 #include "server/http_session.h"
 #include "server/log.h"
+#include "server/metrics.h"
 
 namespace net = boost::asio;
 using net::ip::tcp;
@@ -25,6 +26,7 @@ const std::string& tooManyAnswer() {
 // Refused before anything of its request is read, so that a half-sent request holds no
 // descriptor: the answer goes into the empty send buffer at once, then the socket closes.
 void refuseAtOnce(tcp::socket& socket) {
+  serverMetrics().limitHit("per_address_connections");
   boost::system::error_code ignored;
   socket.non_blocking(true, ignored);
   socket.write_some(net::buffer(tooManyAnswer()), ignored);
@@ -71,6 +73,7 @@ void Listener::accept() {
     failing_ = false;
     accepted(std::move(socket));
     if (!descriptors_.full(limit_.held())) return accept();
+    serverMetrics().limitHit("descriptors");
     logLine(LogLevel::warning,
             "accepting paused: " + std::to_string(limit_.held()) +
                 " connections open, as many as the process's open-file limit allows while "

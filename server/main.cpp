@@ -13,8 +13,10 @@
 
 #include "server/city_files.h"
 #include "server/hall.h"
+#include "server/health.h"
 #include "server/listener.h"
 #include "server/log.h"
+#include "server/metrics.h"
 #include "server/redis_engine.h"
 #include "server/redis_store.h"
 #include "server/secrets.h"
@@ -81,11 +83,18 @@ int serve(const ServerOptions& options) {
     store = std::move(shared);
     hall = std::move(shares);
   } else {
-    store =
+    auto sqlite =
         std::make_unique<SqliteStore>(options.store.empty() ? defaultStoreFile() : options.store);
+    serverHealth().add("store", [file = sqlite.get()](const Health::Answer& answer) {
+      file->ping();
+      answer(std::nullopt);
+    });
+    store = std::move(sqlite);
     hall = std::make_unique<Hall>(*store, hallOptions);
   }
   hall->loadRooms();
+  serverMetrics().rooms = [&hall] { return hall->roomsByPhase(); };
+  serverMetrics().usesRedis = options.redisHost.has_value();
   raiseDescriptorLimit();
 
   AddressLimit limit(options.perAddress);
@@ -108,6 +117,7 @@ int serve(const ServerOptions& options) {
     ticker.async_wait([&](boost::system::error_code error) {
       if (error) return;
       hall->tick();
+      serverMetrics().logWaiting();
       tick();
     });
   };

@@ -36,7 +36,9 @@ const char* const serverUsage =
     "                       room is kept a week after its last change\n"
     "  --help               show this help and exit\n"
     "\n"
-    "It prints \"skarnfeld-server listening on HOST:PORT\" once it takes connections.\n";
+    "It prints \"skarnfeld-server listening on HOST:PORT\" once it takes connections.\n"
+    "GET /healthz answers 200 while it can serve, else 503 with the reason; GET /metrics\n"
+    "gives its counts in Prometheus's text format.\n";
 
 namespace {
 
