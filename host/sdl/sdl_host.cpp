@@ -144,7 +144,7 @@ void SdlHost::tick() {
 bool SdlHost::frameWork(double real) {
   bool arrived = drainEvents();
   double now = monotonicSeconds();
-  gameWindow.showHelp(helpDue(now));
+  gameWindow.showHelp(helpDue(helpClock(real)));
   printer.closeIdleJob(now);
   const pc::DisplayState& display = pc::displayState();
   if (display.mode &&
@@ -167,6 +167,10 @@ void SdlHost::service(double until, bool waitingForInput) {
 
 void SdlHost::waitFor(double until, bool waitingForInput) {
   if (speech) speech->settle(waitingForInput);
+  struct WaitEnd {
+    double& end;
+    ~WaitEnd() { end = -std::numeric_limits<double>::infinity(); }
+  } inWait{waitEnd = until};
   bool arrived = false;
   for (;;) {
     double real = realSeconds();
@@ -175,11 +179,14 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     // The wait ends when its end falls due on the pace, which Tab may have changed since
     // the last pass: the game time is then the wait's end, hurried or not. It is measured
     // from the program's reading of the clock (which a test may move).
-    if (waitingForInput) gameClock.takeUp(real);
+    // A wait for input takes up the real time only once the input came, or when nothing
+    // but input can end it: a key-ended timed wait that runs out (the countdown's
+    // seconds) keeps every moment the same on a machine that fell behind.
+    if (waitingForInput && (arrived || std::isinf(until))) gameClock.takeUp(real);
     double game = gameClock.now(real);
     double now = monotonicSeconds();
     auto onGameTime = [&](double t) { return now == game ? t : game + (t - now); };
-    gameWindow.showHelp(helpDue(now));
+    gameWindow.showHelp(helpDue(helpClock(real)));
     if (now >= until || (waitingForInput && arrived)) return;
     if (real >= gameClock.realAt(onGameTime(until))) {
       gameClock.reach(onGameTime(until));
@@ -388,6 +395,12 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
 double SdlHost::helpTime() const {
   if (!config.help || !helpLine(awaited)) return std::numeric_limits<double>::infinity();
   return quietSince + helpDelay;
+}
+
+double SdlHost::helpClock(double real) {
+  const double now = monotonicSeconds();
+  const double ahead = gameClock.realTime().gameAt(real) - gameClock.now(real);
+  return std::max(now, std::min(now + ahead, waitEnd));
 }
 
 std::string SdlHost::helpDue(double now) const {

@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
@@ -85,6 +86,9 @@ class SdlHost : public pc::Host {
   bool clickAnswers(const SDL_MouseButtonEvent& button);
   // The help line as it should be shown now, and when it falls due.
   std::string helpDue(double now) const;
+  // The time the help line goes by at real time `real`: within a wait, how far the wait
+  // has come on its pace, though the game's time stands at its start until it ends.
+  double helpClock(double real);
   double helpTime() const;
   void takeScreenshot();
   // Ctrl+M, Ctrl+Minus and Ctrl+Plus; returns whether the key was one of them.
@@ -109,7 +113,8 @@ class SdlHost : public pc::Host {
   double lastPump = -1;              // real time the desktop's events were last fetched
   int pointerX = -1, pointerY = -1;  // last pointer position in the window
   pc::InputWait awaited = pc::InputWait::none;
-  double quietSince = 0;                  // when the wait began or input last came
+  double quietSince = 0;  // when the wait began or input last came
+  double waitEnd = -std::numeric_limits<double>::infinity();  // the end of the wait going on
   bool swallowRelease = false;            // the left button's release after a click taken as Enter
   int mappedWidth = 0, mappedHeight = 0;  // the mode size the pointer was mapped for
   time_t offsetSecond = -1;               // the second the local time offset was read in

@@ -228,9 +228,12 @@ void WebHost::serve(double until, bool waitingForInput) {
     }
     // The wait ends when its end falls due on the pace: the game time is then its end.
     if (now >= gameClock.realAt(until)) gameClock.reach(until);
-    // A seeded run takes up whole seconds, so that all that follows the player's last
-    // input is the same in every run, hurried or not.
-    if (waitingForInput) gameClock.takeUp(now, seed ? 1.0 : 0.0);
+    // A wait for input takes up the real time only once the input came, or when nothing
+    // but input can end it: a key-ended timed wait that runs out (the countdown's
+    // seconds) keeps every moment the same on a machine that fell behind. A seeded run
+    // takes up whole seconds, so that all that follows the player's last input is the
+    // same in every run, hurried or not.
+    if (waitingForInput && (arrived || std::isinf(until))) gameClock.takeUp(now, seed ? 1.0 : 0.0);
     if (gameClock.now(now) >= until || (waitingForInput && arrived)) {
       if (now - lastYield >= longestBusy) {
         web_wait(0, 0);
