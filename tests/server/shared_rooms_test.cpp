@@ -280,6 +280,30 @@ TEST(SharedRooms, TheRoomsOfAnInstanceGoneForGoodAreTakenOverAndTheWarGoesOn) {
   EXPECT_EQ(split.nato->expectError(), ErrorCode::outOfTurn) << "the war is over";
 }
 
+// The owner is held still past its lease, and its room is taken over; when it goes on it
+// lets go of the room, telling its player, who comes back to the new owner.
+TEST(SharedRooms, AnInstanceHeldPastItsLeaseLetsGoOfTheRoomsTakenOverFromIt) {
+  SplitRoom split;
+  split.east.hold(true);
+  EXPECT_EQ(split.wto->expectError(), ErrorCode::busy) << "told when the owner is gone";
+  EXPECT_TRUE(split.wto->closedByServer());
+  split.resume(2, split.west);
+  EXPECT_EQ(split.redis.command("GET skarnfeld:owner:" + split.room), "west\n");
+  const std::string stored = split.redis.command("HGETALL skarnfeld:room:" + split.room);
+
+  split.east.hold(false);
+  // What it hears first, the other seat leaving it, may come before.
+  ServerMessage told = split.nato->receive();
+  if (std::holds_alternative<Presence>(told)) told = split.nato->receive();
+  ASSERT_TRUE(std::holds_alternative<Error>(told)) << encode(told);
+  EXPECT_EQ(std::get<Error>(told).code, ErrorCode::busy);
+  EXPECT_TRUE(split.nato->closedByServer());
+  EXPECT_EQ(split.redis.command("HGETALL skarnfeld:room:" + split.room), stored);
+  split.resume(1, split.east);  // relayed now to the new owner
+  EXPECT_EQ(split.wto->expect<Presence>().opponent, Opponent::present);
+  split.playRound(1, 1, {}, 2);
+}
+
 // A player relayed to a room of the other instance stays on its one connection while both
 // instances renew their leases, and plays on after them.
 TEST(SharedRooms, ARelayedPlayerStaysConnectedOverManyBeatsWhileBothInstancesLive) {
