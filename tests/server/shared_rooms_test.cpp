@@ -310,8 +310,8 @@ TEST(SharedRooms, ARelayedPlayerStaysConnectedOverManyBeatsWhileBothInstancesLiv
   SplitRoom split;
   ASSERT_TRUE(leaseRenewed(split.redis, "east", 4));
   ASSERT_TRUE(leaseRenewed(split.redis, "west", 2));
-  EXPECT_FALSE(split.wto->receiveText(0ms)) << "nothing came to the relayed player";
-  EXPECT_FALSE(split.nato->receiveText(0ms)) << "the owner's player heard of no leaving";
+  EXPECT_FALSE(split.wto->receiveText(200ms)) << "nothing came to the relayed player";
+  EXPECT_FALSE(split.nato->receiveText(200ms)) << "the owner's player heard of no leaving";
   const size_t frames = split.wto->frames.size();
   split.playRound(1, 1, {}, 3);
   EXPECT_EQ(split.wto->frames.size(), frames + 3) << "on the same connection";
