@@ -150,6 +150,8 @@ void SharedHall::claim(uint64_t id, int tries) {
 
 void SharedHall::claimed(uint64_t id, int tries, const std::string& code,
                          std::optional<bool> taken) {
+  // A claim with no answer may yet be made in Redis: given back once Redis answers again.
+  if (!taken) unsureClaims_.push_back(code);
   auto found = relayed_.find(id);
   if (found == relayed_.end()) {
     // The connection has ended meanwhile: the code goes back.
@@ -310,6 +312,8 @@ void SharedHall::beat() {
       checkOwnRooms();
     }
     renewed_ = true;
+    for (const std::string& code : unsureClaims_) store_.removeRoom(code);
+    unsureClaims_.clear();
     for (const std::string& other : lease->expired) takeOver(other);
     // After the takeovers, which go first on the link.
     const std::set<uint64_t> stranded = std::move(stranded_);

@@ -87,7 +87,8 @@ class SharedHall : public Hall {
   RedisLink* commands_ = nullptr;
   bool renewed_ = false;
   std::set<std::string> takingOver_;
-  std::set<uint64_t> stranded_;  // relays whose owner did not answer, looked up each beat
+  std::vector<std::string> unsureClaims_;  // codes whose claims had no answer
+  std::set<uint64_t> stranded_;            // relays whose owner did not answer, looked up each beat
   uint64_t nextId_;
   std::unordered_map<Client*, Relay> relays_;
   std::unordered_map<uint64_t, Client*> relayed_;

@@ -48,12 +48,13 @@ bool leaseRenewed(const RedisProcess& redis, const std::string& instance, int ti
   return times == 0;
 }
 
-// The codes of the rooms whose state is in Redis, in order.
-std::vector<std::string> storedRooms(const RedisProcess& redis) {
+// The codes of the rooms whose keys of the kind ("room", "owner") are in Redis, in order.
+std::vector<std::string> storedCodes(const RedisProcess& redis, const std::string& kind) {
+  const std::string prefix = "skarnfeld:" + kind + ":";
   std::vector<std::string> codes;
-  std::istringstream lines(redis.command("--raw KEYS skarnfeld:room:*"));
+  std::istringstream lines(redis.command("--raw KEYS " + prefix + "*"));
   for (std::string line; std::getline(lines, line);) {
-    if (!line.empty()) codes.push_back(line.substr(std::string("skarnfeld:room:").size()));
+    if (!line.empty()) codes.push_back(line.substr(prefix.size()));
   }
   std::sort(codes.begin(), codes.end());
   return codes;
@@ -241,7 +242,14 @@ TEST(SharedRooms, WhileRedisIsDownOrStillEveryRequestIsAnsweredAndNoCodeIsHanded
     std::vector<std::string> expected{made->room};
     if (outage.keepsRooms) expected.push_back(split.room);
     std::sort(expected.begin(), expected.end());
-    EXPECT_EQ(storedRooms(split.redis), expected) << "no room for the refused create";
+    EXPECT_EQ(storedCodes(split.redis, "room"), expected) << "no room for the refused create";
+    // A claim that Redis made after its deadline is given back.
+    const auto givenBack = std::chrono::steady_clock::now() + 30s;
+    while (storedCodes(split.redis, "owner") != expected &&
+           std::chrono::steady_clock::now() < givenBack) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(storedCodes(split.redis, "owner"), expected) << "and no code claimed for it";
   }
 }
 
