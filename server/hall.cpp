@@ -58,15 +58,39 @@ Hall::Hall(RoomStore& store, HallOptions options)
       lastSweep_(Clock::now() - sweepEvery_) {}
 
 void Hall::loadRooms() {
+  for (StoredRoom& stored : store_.loadRooms()) adopt(std::move(stored));
+}
+
+void Hall::adopt(StoredRoom stored) {
+  if (places_.count(stored.room.code)) return;
   const Clock::time_point now = Clock::now();
-  for (StoredRoom& stored : store_.loadRooms()) {
-    Place place{std::move(stored.room), {}, {now, now}, {}, stored.changed};
-    for (int seat = 1; seat <= 2; ++seat) {
-      if (place.room.seatTaken(seat)) away_.insert(place.room.code);
-    }
-    const std::string code = place.room.code;
-    places_.emplace(code, std::move(place));
+  Place place{std::move(stored.room), {}, {now, now}, {}, stored.changed};
+  for (int seat = 1; seat <= 2; ++seat) {
+    if (place.room.seatTaken(seat)) away_.insert(place.room.code);
   }
+  const std::string code = place.room.code;
+  places_.emplace(code, std::move(place));
+}
+
+std::vector<std::string> Hall::roomCodes() const {
+  std::vector<std::string> codes;
+  codes.reserve(places_.size());
+  for (const auto& entry : places_) codes.push_back(entry.first);
+  return codes;
+}
+
+void Hall::giveUp(const std::string& code, const std::string& why) {
+  auto found = places_.find(code);
+  if (found == places_.end()) return;
+  for (Client* client : found->second.clients) {
+    if (!client) continue;
+    client->room.clear();
+    client->seat = 0;
+    refuse(*client, ErrorCode::busy, why);
+    client->close();
+  }
+  away_.erase(code);
+  places_.erase(found);
 }
 
 void Hall::receive(Client& client, std::string_view text) {
@@ -103,9 +127,17 @@ void Hall::receive(Client& client, std::string_view text) {
 }
 
 void Hall::create(Client& client) {
+  if (!mayCreate(client)) return;
+  std::string code = newRoomCode();
+  while (places_.count(code)) code = newRoomCode();
+  open(client, code);
+}
+
+bool Hall::mayCreate(Client& client) {
   if (places_.size() >= options_.maxRooms) {
     serverMetrics().limitHit("max_rooms");
-    return refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
+    refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
+    return false;
   }
   const CreationLimit::Verdict verdict = creations_.allow(client.address, Clock::now());
   if (verdict == CreationLimit::Verdict::firstRefused) {
@@ -115,12 +147,15 @@ void Hall::create(Client& client) {
   }
   if (verdict != CreationLimit::Verdict::allowed) {
     serverMetrics().limitHit("creations_per_minute");
-    return refuse(client, ErrorCode::busy,
-                  "This address has made " + std::to_string(creations_.perMinute()) +
-                      " rooms in the last minute; try again in a minute.");
+    refuse(client, ErrorCode::busy,
+           "This address has made " + std::to_string(creations_.perMinute()) +
+               " rooms in the last minute; try again in a minute.");
+    return false;
   }
-  std::string code = newRoomCode();
-  while (places_.count(code) || !store_.claimCode(code)) code = newRoomCode();
+  return true;
+}
+
+void Hall::open(Client& client, const std::string& code) {
   Room room;
   room.code = code;
   room.tokens[0] = newSeatToken();

@@ -10,6 +10,7 @@
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "protocol/messages.h"
 #include "server/creation_limit.h"
@@ -55,6 +56,8 @@ class Hall {
   // The stored rooms, each seat that was taken away from now on, each kept as long as its
   // stored change time allows.
   void loadRooms();
+  // A stored room, its seats taken away from now on; nothing when the code is held here.
+  void adopt(StoredRoom stored);
   // One text frame from the connection.
   virtual void receive(Client& client, std::string_view text);
   // The connection has closed.
@@ -67,6 +70,17 @@ class Hall {
   // The rooms held by the phase of their war ("planning", "answering", "over"), those
   // whose second seat no one has taken yet as "unjoined".
   std::map<std::string, size_t> roomsByPhase() const;
+  bool holds(const std::string& code) const { return places_.count(code) != 0; }
+  std::vector<std::string> roomCodes() const;
+
+ protected:
+  // Whether the connection may create a room now; else it is told why not.
+  bool mayCreate(Client& client);
+  // A new room under the code, with the connection in its first seat.
+  void open(Client& client, const std::string& code);
+  // Lets go of a room that another server holds now, without removing it from the store:
+  // its connections are told and closed, and connect again.
+  void giveUp(const std::string& code, const std::string& why);
 
  private:
   struct Place {

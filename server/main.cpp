@@ -76,7 +76,7 @@ int serve(const ServerOptions& options) {
   hallOptions.unjoinedLifetime = options.unjoinedExpiry;
   if (options.redisHost) {
     const std::string instance = instanceName(options);
-    auto shared = std::make_unique<RedisStore>(*options.redisHost, options.redisPort, instance);
+    auto shared = std::make_unique<RedisStore>(instance);
     auto shares = std::make_unique<SharedHall>(*shared, hallOptions, instance);
     redisStore = shared.get();
     sharedHall = shares.get();

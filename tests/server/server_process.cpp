@@ -111,6 +111,10 @@ void ServerProcess::kill() {
   pid_ = -1;
 }
 
+void ServerProcess::hold(bool still) {
+  if (pid_ > 0) ::kill(pid_, still ? SIGSTOP : SIGCONT);
+}
+
 void ServerProcess::restart() {
   kill();
   start("127.0.0.1:" + std::to_string(port_));

@@ -24,6 +24,8 @@ class ServerProcess {
 
   // Kills the server at once (SIGKILL), as a crash or a power cut would.
   void kill();
+  // Holds it still with its connections open (SIGSTOP), or lets it go on (SIGCONT).
+  void hold(bool still);
   // Starts it again on the same port with the same store and options.
   void restart();
   // What it has written on standard error so far (shown again when the test ends).
