@@ -3,6 +3,7 @@
 #include <boost/beast/websocket.hpp>
 #include <chrono>
 
+#include "server/health.h"
 #include "server/static_files.h"
 #include "server/websocket_session.h"
 
@@ -12,11 +13,14 @@ namespace http = beast::http;
 namespace {
 
 constexpr auto requestDeadline = std::chrono::seconds(10);
+// A part that has not answered the health check by then is taken as down.
+constexpr auto healthDeadline = std::chrono::milliseconds(1500);
 
 http::message_generator textResponse(http::status status, const std::string& text, unsigned version,
-                                     bool keepAlive) {
+                                     bool keepAlive, const char* caching = nullptr) {
   http::response<http::string_body> response{status, version};
   response.set(http::field::server, "skarnfeld-server");
+  if (caching) response.set(http::field::cache_control, caching);
   response.set(http::field::content_type, "text/plain; charset=utf-8");
   response.keep_alive(keepAlive);
   response.body() = text + "\n";
@@ -105,6 +109,7 @@ void HttpSession::onRead(beast::error_code error) {
                                version, false),
                   false);
   }
+  if (path == "/healthz") return answerHealth(version, keepAlive);
   std::optional<std::filesystem::path> file;
   if (webRoot_) file = fileForTarget(*webRoot_, target);
   if (!file) {
@@ -114,6 +119,19 @@ void HttpSession::onRead(beast::error_code error) {
                   keepAlive);
   }
   answer(fileResponse(request, *file), keepAlive);
+}
+
+void HttpSession::answerHealth(unsigned version, bool keepAlive) {
+  serverHealth().check(
+      stream_.get_executor(), healthDeadline,
+      [self = shared_from_this(), version, keepAlive](std::vector<std::string> problems) {
+        std::string text = "ok";
+        for (size_t k = 0; k < problems.size(); ++k) text = (k ? text + "; " : "") + problems[k];
+        http::message_generator response =
+            textResponse(problems.empty() ? http::status::ok : http::status::service_unavailable,
+                         text, version, keepAlive, "no-store");
+        self->answer(std::move(response), keepAlive);
+      });
 }
 
 void HttpSession::answer(http::message_generator response, bool keepAlive) {

@@ -1,7 +1,7 @@
 #pragma once
-// A new connection's HTTP requests: the upgrade to the WebSocket on /ws, the page's
-// files when the server has a folder for them, and a refusal for an address that holds
-// too many connections.
+// A new connection's HTTP requests: the upgrade to the WebSocket on /ws, the health
+// check on /healthz, the page's files when the server has a folder for them, and a
+// refusal for an address that holds too many connections.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
@@ -24,6 +24,8 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   void read();
   void onRead(boost::beast::error_code error);
   void answer(boost::beast::http::message_generator response, bool keepAlive);
+  // 200 "ok" when every part the server needs answers, else 503 with their problems.
+  void answerHealth(unsigned version, bool keepAlive);
 
   boost::beast::tcp_stream stream_;
   Hall& hall_;

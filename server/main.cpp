@@ -13,6 +13,7 @@
 
 #include "server/city_files.h"
 #include "server/hall.h"
+#include "server/health.h"
 #include "server/listener.h"
 #include "server/log.h"
 #include "server/redis_engine.h"
@@ -80,8 +81,13 @@ int serve(const ServerOptions& options) {
     store = std::move(shared);
     hall = std::move(shares);
   } else {
-    store =
+    auto sqlite =
         std::make_unique<SqliteStore>(options.store.empty() ? defaultStoreFile() : options.store);
+    serverHealth().add("store", [file = sqlite.get()](const Health::Answer& answer) {
+      file->ping();
+      answer(std::nullopt);
+    });
+    store = std::move(sqlite);
     hall = std::make_unique<Hall>(*store, hallOptions);
   }
   hall->loadRooms();

@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 
+#include "tests/server/http_client.h"
 #include "tests/server/server_process.h"
 
 namespace {
@@ -100,20 +101,8 @@ TEST(StaticFiles, MediaTypesByExtension) {
   EXPECT_EQ(mediaType("WORLD.SGF"), "application/octet-stream");
 }
 
-http::response<http::string_body> request(unsigned short port, http::verb verb,
-                                          const std::string& target) {
-  boost::asio::io_context io;
-  beast::tcp_stream stream(io);
-  stream.expires_after(std::chrono::seconds(5));
-  stream.connect(boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), port));
-  http::request<http::empty_body> sent{verb, target, 11};
-  sent.set(http::field::host, "127.0.0.1");
-  http::write(stream, sent);
-  beast::flat_buffer buffer;
-  http::response_parser<http::string_body> parser;
-  parser.skip(verb == http::verb::head);
-  http::read(stream, buffer, parser);
-  return parser.release();
+HttpResponse request(unsigned short port, http::verb verb, const std::string& target) {
+  return httpRequest(port, verb, target);
 }
 
 TEST(StaticFiles, TheServerServesThePageAndNothingBesideIt) {

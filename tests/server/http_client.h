@@ -1,0 +1,13 @@
+#pragma once
+// One HTTP/1.1 request to the server under test on 127.0.0.1, on a connection of its own,
+// with a deadline; the response as it came.
+#include <boost/beast/http.hpp>
+#include <string>
+#include <utility>
+#include <vector>
+
+using HttpResponse = boost::beast::http::response<boost::beast::http::string_body>;
+
+HttpResponse httpRequest(unsigned short port, boost::beast::http::verb verb,
+                         const std::string& target,
+                         const std::vector<std::pair<std::string, std::string>>& headers = {});
