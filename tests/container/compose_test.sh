@@ -12,6 +12,8 @@ root=$(cd "$here/../.." && pwd)
 build=$(cd "${1:-$root/build/test}" && pwd)
 # This machine's podman settings, kept out of the Containerfiles.
 export CONTAINERS_CONF="$here/containers.conf"
+# Images in docker's format, which keeps their health checks.
+export BUILDAH_FORMAT=docker
 project=skarnfeld-test-$$
 work=$(mktemp -d /tmp/skarnfeld-container.XXXXXX)
 compose() { podman-compose -p "$project" -f "$root/container/compose.yaml" "$@"; }
@@ -26,10 +28,14 @@ cleanup() {
       echo "-- the end of $(podman inspect -f '{{.Name}}' "$id")'s log:"
       podman logs "$id" 2>&1 | tail -15
     done
-    podman rm -f -t 5 $ids > /dev/null
+    # Without systemd, podman says it has no timers of the health checks to remove (and
+    # runs them only when asked).
+    podman rm -f -v -t 5 $ids 2>&1 > /dev/null | grep -v "systemd connection" >&2 || true
   fi
   podman network exists "${project}_default" && podman network rm "${project}_default" > /dev/null
-  podman volume exists "${project}_redis-data" && podman volume rm "${project}_redis-data" > /dev/null
+  for volume in "${project}_redis-data" "${project}_rooms"; do
+    podman volume exists "$volume" && podman volume rm "$volume" > /dev/null
+  done
   rm -rf "$work"
 }
 trap cleanup EXIT
@@ -84,8 +90,8 @@ done
 echo "healthy in $(($(date +%s) - start)) s"
 
 step "the page through nginx"
-page=$(curl -fsS --cacert "$work/ca.pem" "https://127.0.0.1:$port/") || fail "no page"
-echo "$page" | grep -q "<html" || fail "the page is not HTML"
+curl -fsS --cacert "$work/ca.pem" -o "$work/index.html" "https://127.0.0.1:$port/" || fail "no page"
+cmp -s "$work/index.html" "$root/build/web/site/index.html" || fail "the page is not the site's"
 status=$(curl -s -o /dev/null -w '%{http_code}' --cacert "$work/ca.pem" "https://127.0.0.1:$port/healthz")
 [ "$status" = 404 ] || fail "/healthz answered $status through nginx, not 404"
 
@@ -104,7 +110,33 @@ instances=$(podman logs "$(container_of nginx)" 2>/dev/null | grep '"GET /ws ' |
 
 step "stopping the set"
 for service in nginx west east redis; do
-  podman stop -t 10 "$(container_of $service)" > /dev/null
+  podman stop -t 10 "$(container_of $service)" 2>&1 > /dev/null | grep -v "systemd connection" >&2 ||
+    true
 done
+
+step "one instance alone, its rooms in its volume"
+volume="${project}_rooms"
+podman volume create "$volume" > /dev/null
+free_port=$(python3 -c 'import socket; s = socket.socket(); s.bind(("127.0.0.1", 0)); print(s.getsockname()[1])')
+alone() {
+  podman run -d --label "io.podman.compose.project=$project" -e "SKARNFELD_LISTEN=127.0.0.1:$free_port" \
+    -v "$volume:/var/lib/skarnfeld" localhost/skarnfeld-server 2> /dev/null
+}
+first=$(alone)
+wait_for 60 podman healthcheck run "$first" || fail "the instance alone is not healthy"
+mkdir -p "$work/host/game"
+cp "$root"/data/*.CTY "$root"/data/*.SGF "$work/host/game/"
+printf '%s\n' "expect Version" "key enter" "expect Enter number of option" "line 3" \
+  "expect Enter cities to launch from" > "$work/host.script"
+XDG_STATE_HOME="$work/host/state" "$build/skarnfeld-headless" --dir "$work/host/game" \
+  --script "$work/host.script" --out "$work/host" --seed 1 --limit 600 \
+  --server "ws://127.0.0.1:$free_port/ws" --host > "$work/host/stdout.txt" 2>&1 || true
+grep -q "^Room " "$work/host/stdout.txt" || { cat "$work/host/stdout.txt"; fail "no room made"; }
+podman stop -t 10 "$first" 2>&1 > /dev/null | grep -v "systemd connection" >&2 || true
+second=$(alone)
+wait_for 60 podman healthcheck run "$second" || fail "the second instance alone is not healthy"
+podman logs "$second" 2>&1 | grep -q "with 1 rooms" ||
+  { podman logs "$second"; fail "the room was not kept in the volume"; }
+podman stop -t 10 "$second" 2>&1 > /dev/null | grep -v "systemd connection" >&2 || true
 passed=yes
 echo "PASSED"

@@ -33,21 +33,20 @@ TEST(ContainerWar, TwoRunnersPlayTwoRoundsThroughTheComposeSet) {
     prepareGameFolder(scratch.path() / name);
     return scratch.path() / name;
   };
-  // Two rounds, so that the second one's plans are checked against the first one's
-  // losses that the instances keep in Redis.
-  HeadlessClient natoPlayer({player("nato"), server, {"--host", "--ca", ca}},
-                            toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) +
-                                strike("second") + endAtQuestion + quit,
-                            "war");
+  // Both strikes, so that the second round's plans are checked against the first one's
+  // losses that the instances keep in Redis; the war ends after it.
+  HeadlessClient natoPlayer(
+      {player("nato"), server, {"--host", "--ca", ca}},
+      toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) + strike("second") + quit,
+      "war");
   const std::string code = natoPlayer.roomCode(60);
   ASSERT_FALSE(code.empty()) << natoPlayer.file("stderr.txt");
   HeadlessClient wtoPlayer(
       {player("wto"), server, {"--join", server + "/?room=" + code, "--ca", ca}},
-      toTheWar + plan(2) + strike("first") + yesAtQuestion + plan(2, 2) + strike("second") +
-          endedByNato + quit,
+      toTheWar + plan(2) + strike("first") + yesAtQuestion + plan(2, 2) + strike("second") + quit,
       "war");
-  EXPECT_EQ(natoPlayer.finish(240), 0) << natoPlayer.file("stderr.txt");
-  EXPECT_EQ(wtoPlayer.finish(240), 0) << wtoPlayer.file("stderr.txt");
+  EXPECT_EQ(natoPlayer.finish(120), 0) << natoPlayer.file("stderr.txt");
+  EXPECT_EQ(wtoPlayer.finish(120), 0) << wtoPlayer.file("stderr.txt");
   expectSameStrike(natoPlayer, wtoPlayer, "first", 1);
   expectSameStrike(natoPlayer, wtoPlayer, "second", 2);
 }
