@@ -143,11 +143,11 @@ bool NetLink::deliver() {
     }
   }
   if (!untrusted.empty()) {
-    writeErrorLine(program + ": " + untrusted);
+    ending(program + ": " + untrusted);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   if (!refusal.empty()) {
-    writeErrorLine(program + ": the server refused the seat: " + refusal);
+    ending(program + ": the server refused the seat: " + refusal);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   return delivered;

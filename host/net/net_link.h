@@ -5,6 +5,7 @@
 #include <functional>
 #include <string>
 
+#include "host/common/error_lines.h"
 #include "host/common/link_channel.h"
 #include "host/common/link_presence.h"
 #include "host/common/link_session.h"
@@ -45,6 +46,9 @@ class NetLink : public LinkChannel {
   // Told every game message sent and received and every presence, as a line
   // ("sent JSON", "received JSON", "presence away 300"); the tokens are not in them.
   std::function<void(const std::string& line)> log;
+  // Told the line the game ends with (a seat refused, a certificate refused), which goes
+  // to standard error unless the host says it otherwise.
+  std::function<void(const std::string& line)> ending = writeErrorLine;
 
   void attach() override;
   void send(const std::string& json) override;
