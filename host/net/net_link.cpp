@@ -77,9 +77,20 @@ NetLink::NetLink(const NetTarget& target, const NetOptions& options, SeatStore s
       program(std::move(program)),
       seats(std::move(seats)),
       client(target.server, options.ca, std::move(wake)),
-      session(startOf(options), target.room,
-              target.room.empty() ? std::nullopt : this->seats.find(server, target.room),
-              sessionEvents()) {}
+      session(startOf(options), target.room, takeUpKeptSeat(target.room), sessionEvents()) {}
+
+std::optional<SeatTicket> NetLink::takeUpKeptSeat(const std::string& room) {
+  if (room.empty()) return std::nullopt;
+  try {
+    std::optional<SeatStore::Kept> kept = seats.takeUp(server, room);
+    if (!kept) return std::nullopt;
+    lock = std::move(kept->lock);
+    return kept->ticket;
+  } catch (const std::exception& error) {
+    writeErrorLine(program + ": the seats kept cannot be read: " + error.what());
+    return std::nullopt;
+  }
+}
 
 LinkSession::Events NetLink::sessionEvents() {
   LinkSession::Events events;
@@ -95,7 +106,11 @@ LinkSession::Events NetLink::sessionEvents() {
     delivered = true;
   };
   events.seated = [this](const SeatTicket& ticket) {
+    // The lock first: a seat file of a live game is always held.
     try {
+      if (!lock.held())
+        if (std::optional<SeatLock> taken = seats.hold(ticket.room, ticket.seat))
+          lock = std::move(*taken);
       seats.keep(server, ticket);
     } catch (const std::exception& error) {
       writeErrorLine(program + ": the seat is not kept: " + error.what());

@@ -3,6 +3,7 @@
 // the WebSocket client, the seats kept in the per-user folder, and "Room CODE" on
 // standard output once the server has given a new room its code.
 #include <functional>
+#include <optional>
 #include <string>
 
 #include "host/common/error_lines.h"
@@ -61,9 +62,13 @@ class NetLink : public LinkChannel {
   NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats, std::string program,
           std::function<void()> wake);
   LinkSession::Events sessionEvents();
+  // The ticket of a seat kept for the room that no other game of this player plays, whose
+  // lock it then holds; none for a new room or when every kept seat is played.
+  std::optional<SeatTicket> takeUpKeptSeat(const std::string& room);
 
   std::string server, program;
   SeatStore seats;
+  SeatLock lock;  // of the seat played, once known
   WebSocketClient client;
   LinkSession session;
   LinkPresenceMemory presence;

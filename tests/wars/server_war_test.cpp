@@ -206,6 +206,32 @@ TEST_F(TwoMachineWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemse
   expectGameFoldersUntouched();
 }
 
+// Two games of one player, sharing its per-user folder as two windows on one machine do:
+// the one joining the host's room takes the free seat, not the host's own, and both play
+// the war to the same totals; a third is told that the room is full. A file a seat.
+TEST_F(TwoMachineWar, TwoGamesOfOnePlayerTakeBothSeatsAndPlayTheWar) {
+  HeadlessClient host(nato(), toTheWar + plan(1) + strike("first") + endAtQuestion + quit, "host");
+  const std::string code = host.roomCode();
+  ASSERT_FALSE(code.empty()) << host.file("stderr.txt");
+  const HeadlessClient::Setup sameAccount{scratch.path() / "nato", url(), {"--join", code}};
+  HeadlessClient guest(sameAccount, toTheWar + plan(2) + strike("first") + endedByNato + quit,
+                       "guest");
+  ASSERT_TRUE(guest.logShows("presence present")) << guest.file("stderr.txt");
+  HeadlessClient third(sameAccount, toTheWar + quit, "third");
+  EXPECT_EQ(third.finish(), 5);
+  EXPECT_NE(third.file("stderr.txt").find("Both seats of room " + code + " are taken."),
+            std::string::npos)
+      << third.file("stderr.txt");
+
+  EXPECT_EQ(host.finish(), 0) << host.file("stderr.txt");
+  EXPECT_EQ(guest.finish(), 0) << guest.file("stderr.txt");
+  expectSameStrike(host, guest, "first", 1);
+  const fs::path seats = scratch.path() / "nato" / "state" / "skarnfeld" / "seats";
+  for (const std::string seat : {"1", "2"})
+    EXPECT_TRUE(fs::exists(seats / (code + "-" + seat + ".seat"))) << seat;
+  expectGameFoldersUntouched();
+}
+
 TEST_F(TwoMachineWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
   HeadlessClient natoPlayer(nato(), toTheWar + plan(1) + "expect Waiting for the WTO's plan\n",
                             "war");
