@@ -144,9 +144,11 @@ bool NetLink::deliver() {
   for (WebSocketClient::Event& event : client.take()) {
     switch (event.kind) {
       case WebSocketClient::Event::opened:
+        open = true;
         session.opened();
         break;
       case WebSocketClient::Event::closed:
+        open = false;
         session.closed();
         break;
       case WebSocketClient::Event::frame:
@@ -170,4 +172,8 @@ bool NetLink::deliver() {
 
 void NetLink::await(double seconds) {
   client.waitForEvent(seconds);
+}
+
+std::string NetLink::trouble() const {
+  return open ? "" : server + " does not answer, trying again";
 }

@@ -57,6 +57,7 @@ class NetLink : public LinkChannel {
   // server's certificate.
   bool deliver() override;
   void await(double seconds) override;
+  std::string trouble() const override;
 
  private:
   NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats, std::string program,
@@ -72,6 +73,7 @@ class NetLink : public LinkChannel {
   WebSocketClient client;
   LinkSession session;
   LinkPresenceMemory presence;
+  bool open = false;       // a connection to the server is open
   bool delivered = false;  // something reached the PC in this delivery
   bool roomShown = false;  // "Room CODE" printed
   std::string refusal;     // the server's reason, once refused

@@ -2,6 +2,9 @@
 // started on 127.0.0.1 and a free port: the same strikes and totals on both machines and
 // the server, and the war going on after a player's machine or the server went down.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -254,6 +257,33 @@ TEST_F(TwoMachineWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
               std::string::npos)
         << c.name << ": " << third.file("stderr.txt");
   }
+}
+
+// With nothing at the server's address the war waits on "Connecting to the server." until
+// Esc, which goes back to the menu; the local game plays on.
+TEST(ConnectingWait, EscGoesBackToTheMenu) {
+  GameFolder scratch(GameFolder::empty);
+  prepareGameFolder(scratch.path());
+  // A port bound but not listening: every connection to it is refused.
+  const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ws";
+  for (const std::vector<std::string>& seat :
+       {std::vector<std::string>{"--host"}, std::vector<std::string>{"--join", "K7QM-2XPA"}}) {
+    HeadlessClient player(
+        {scratch.path(), url, seat},
+        toTheWar + "expect Connecting to the server.\nkey esc\n" +
+            "expect Enter number of option\nline 3\nexpect Connecting to the server.\nkey esc\n" +
+            quit,
+        seat[0].substr(2));
+    EXPECT_EQ(player.finish(), 0) << seat[0] << ": " << player.file("stderr.txt");
+  }
+  ::close(refusing);
 }
 
 }  // namespace
