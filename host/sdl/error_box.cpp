@@ -1,6 +1,6 @@
 #include "host/sdl/error_box.h"
 
-#include <SDL.h>
+#include <SDL2/SDL_messagebox.h>
 
 #include "host/common/error_lines.h"
 #include "host/sdl/process_start.h"
