@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/common/error_lines.h"
+#include "host/net/room_link.h"
 #include "host/net/web_socket_tls.h"
 #include "pc/errors.h"
 #include "pc/state.h"
@@ -73,7 +74,8 @@ NetLink::NetLink(const NetOptions& options, SeatStore seats, std::string program
 
 NetLink::NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats,
                  std::string program, std::function<void()> wake)
-    : server(target.server.url()),
+    : address(target.server),
+      server(target.server.url()),
       program(std::move(program)),
       seats(std::move(seats)),
       client(target.server, options.ca, std::move(wake)),
@@ -122,6 +124,7 @@ LinkSession::Events NetLink::sessionEvents() {
       std::printf("Room %s\n", ticket.room.c_str());
       std::fflush(stdout);
       roomShown = true;
+      if (roomKnown) roomKnown(ticket.room, roomLink(address, ticket.room));
     }
   };
   events.refused = [this](const std::string& message) { refusal = message; };

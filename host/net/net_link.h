@@ -50,6 +50,8 @@ class NetLink : public LinkChannel {
   // Told the line the game ends with (a seat refused, a certificate refused), which goes
   // to standard error unless the host says it otherwise.
   std::function<void(const std::string& line)> ending = writeErrorLine;
+  // Told the room's code once the first seat is taken, with the link to hand the friend.
+  std::function<void(const std::string& room, const std::string& link)> roomKnown;
 
   void attach() override;
   void send(const std::string& json) override;
@@ -67,6 +69,7 @@ class NetLink : public LinkChannel {
   // lock it then holds; none for a new room or when every kept seat is played.
   std::optional<SeatTicket> takeUpKeptSeat(const std::string& room);
 
+  ServerAddress address;
   std::string server, program;
   SeatStore seats;
   SeatLock lock;  // of the seat played, once known

@@ -52,7 +52,15 @@ int play(const LaunchOptions& options) {
   }
   SdlHost sdlHost(config);
   pc::installHost(&sdlHost);
-  if (link) link->attach();
+  if (link) {
+    // The host's friend needs the link: it is on the clipboard as soon as the room is made.
+    link->roomKnown = [&sdlHost, copy = options.net.host](const std::string& room,
+                                                          const std::string& roomLink) {
+      sdlHost.window().showRoom(room);
+      if (copy) SDL_SetClipboardText(roomLink.c_str());
+    };
+    link->attach();
+  }
   try {
     runProgram();
   } catch (const pc::ProgramEnd& end) {

@@ -20,6 +20,7 @@ import tempfile
 import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+from server import start_server  # noqa: E402
 from xvfb import start_xvfb  # noqa: E402
 
 SKIP = 77
@@ -155,18 +156,6 @@ def check_terminal(desktop, game, arguments, status):
     if code != status:
         raise Failure("from a terminal: status %d, not %d" % (code, status))
     print("from a terminal: no box, status %d" % code)
-
-
-def start_server(server, data, work):
-    process = subprocess.Popen([server, "--listen", "127.0.0.1:0", "--store",
-                                os.path.join(work, "rooms.db"), "--data", data],
-                               stdout=subprocess.PIPE, stderr=subprocess.DEVNULL, text=True)
-    match = re.search(r"listening on 127\.0\.0\.1:(\d+)", process.stdout.readline())
-    if not match:
-        process.kill()
-        process.wait()
-        raise Failure("the server did not listen")
-    return process, match.group(1)
 
 
 def main():
