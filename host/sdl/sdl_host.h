@@ -11,6 +11,7 @@
 
 #include "host/common/game_clock.h"
 #include "host/common/link_channel.h"
+#include "host/common/paced_clock.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/desktop_speech.h"
 #include "host/sdl/game_window.h"
@@ -74,8 +75,8 @@ class SdlHost : public pc::Host {
   bool drainEvents();
   // Seconds since the host started on the steady clock, whatever the game's clock does.
   double realSeconds() const;
-  // Waits until `until`, in real seconds with `realEnd`, else in game seconds.
-  void waitFor(double until, bool realEnd, bool waitingForInput);
+  // Waits until the game time `until`, or input with `waitingForInput`.
+  void waitFor(double until, bool waitingForInput);
   // Events, the printer's idle job and, at real time `real`, a frame; returns whether
   // input arrived.
   bool frameWork(double real);
@@ -98,12 +99,15 @@ class SdlHost : public pc::Host {
   PrinterSpool printer;
   std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  GameClock gameClock{hurryRate};
+  // The game's time may fall this many real seconds behind its pace before it takes up
+  // the pace's time: sleeps and frames late by that much change nothing the program sees.
+  static constexpr double paceSlack = 0.05;
+  PacedClock gameClock{hurryRate, paceSlack};
+  DayClock timeOfDay;
   ToneTimeline toneTimeline;
   double framePeriod;
   double nextFrame = 0;              // in real seconds: frames keep the display's pace
   double lastPump = -1;              // real time the desktop's events were last fetched
-  double lastClockRead = -1;         // when the program last read the time of day
   int pointerX = -1, pointerY = -1;  // last pointer position in the window
   pc::InputWait awaited = pc::InputWait::none;
   double quietSince = 0;                  // when the wait began or input last came
