@@ -250,10 +250,11 @@ bool NetworkWar::settle() {
 
 void NetworkWar::play() {
   // A restarted machine learns from the server where the war stands before it plans.
+  // Esc gives the wait up and goes back to the menu.
   while (pc::linkPresence() == pc::LinkPresence::none) {
     showConnecting(seat);
-    while (!pc::readKey().empty()) {
-    }
+    for (std::string key = pc::readKey(); !key.empty(); key = pc::readKey())
+      if (key == "\x1b") return;
     pc::linkWait(0);
   }
   war = nextWar;

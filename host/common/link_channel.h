@@ -19,4 +19,7 @@ class LinkChannel {
   virtual bool deliver() = 0;
   // Waits up to `seconds` of real time for something to arrive.
   virtual void await(double seconds) = 0;
+  // What a host may say beside the game's screens while no connection is open: the
+  // server's address and that it is tried again; empty while one is open.
+  virtual std::string trouble() const { return ""; }
 };

@@ -4,6 +4,7 @@
 #include <stdexcept>
 
 #include "host/common/error_lines.h"
+#include "host/net/room_link.h"
 #include "host/net/web_socket_tls.h"
 #include "pc/errors.h"
 #include "pc/state.h"
@@ -73,13 +74,25 @@ NetLink::NetLink(const NetOptions& options, SeatStore seats, std::string program
 
 NetLink::NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats,
                  std::string program, std::function<void()> wake)
-    : server(target.server.url()),
+    : address(target.server),
+      server(target.server.url()),
       program(std::move(program)),
       seats(std::move(seats)),
       client(target.server, options.ca, std::move(wake)),
-      session(startOf(options), target.room,
-              target.room.empty() ? std::nullopt : this->seats.find(server, target.room),
-              sessionEvents()) {}
+      session(startOf(options), target.room, takeUpKeptSeat(target.room), sessionEvents()) {}
+
+std::optional<SeatTicket> NetLink::takeUpKeptSeat(const std::string& room) {
+  if (room.empty()) return std::nullopt;
+  try {
+    std::optional<SeatStore::Kept> kept = seats.takeUp(server, room);
+    if (!kept) return std::nullopt;
+    lock = std::move(kept->lock);
+    return kept->ticket;
+  } catch (const std::exception& error) {
+    writeErrorLine(program + ": the seats kept cannot be read: " + error.what());
+    return std::nullopt;
+  }
+}
 
 LinkSession::Events NetLink::sessionEvents() {
   LinkSession::Events events;
@@ -95,7 +108,11 @@ LinkSession::Events NetLink::sessionEvents() {
     delivered = true;
   };
   events.seated = [this](const SeatTicket& ticket) {
+    // The lock first: a seat file of a live game is always held.
     try {
+      if (!lock.held())
+        if (std::optional<SeatLock> taken = seats.hold(ticket.room, ticket.seat))
+          lock = std::move(*taken);
       seats.keep(server, ticket);
     } catch (const std::exception& error) {
       writeErrorLine(program + ": the seat is not kept: " + error.what());
@@ -107,6 +124,7 @@ LinkSession::Events NetLink::sessionEvents() {
       std::printf("Room %s\n", ticket.room.c_str());
       std::fflush(stdout);
       roomShown = true;
+      if (roomKnown) roomKnown(ticket.room, roomLink(address, ticket.room));
     }
   };
   events.refused = [this](const std::string& message) { refusal = message; };
@@ -129,9 +147,11 @@ bool NetLink::deliver() {
   for (WebSocketClient::Event& event : client.take()) {
     switch (event.kind) {
       case WebSocketClient::Event::opened:
+        open = true;
         session.opened();
         break;
       case WebSocketClient::Event::closed:
+        open = false;
         session.closed();
         break;
       case WebSocketClient::Event::frame:
@@ -143,11 +163,11 @@ bool NetLink::deliver() {
     }
   }
   if (!untrusted.empty()) {
-    writeErrorLine(program + ": " + untrusted);
+    ending(program + ": " + untrusted);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   if (!refusal.empty()) {
-    writeErrorLine(program + ": the server refused the seat: " + refusal);
+    ending(program + ": the server refused the seat: " + refusal);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   return delivered;
@@ -155,4 +175,8 @@ bool NetLink::deliver() {
 
 void NetLink::await(double seconds) {
   client.waitForEvent(seconds);
+}
+
+std::string NetLink::trouble() const {
+  return open ? "" : server + " does not answer, trying again";
 }

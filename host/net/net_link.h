@@ -3,8 +3,10 @@
 // the WebSocket client, the seats kept in the per-user folder, and "Room CODE" on
 // standard output once the server has given a new room its code.
 #include <functional>
+#include <optional>
 #include <string>
 
+#include "host/common/error_lines.h"
 #include "host/common/link_channel.h"
 #include "host/common/link_presence.h"
 #include "host/common/link_session.h"
@@ -45,6 +47,11 @@ class NetLink : public LinkChannel {
   // Told every game message sent and received and every presence, as a line
   // ("sent JSON", "received JSON", "presence away 300"); the tokens are not in them.
   std::function<void(const std::string& line)> log;
+  // Told the line the game ends with (a seat refused, a certificate refused), which goes
+  // to standard error unless the host says it otherwise.
+  std::function<void(const std::string& line)> ending = writeErrorLine;
+  // Told the room's code once the first seat is taken, with the link to hand the friend.
+  std::function<void(const std::string& room, const std::string& link)> roomKnown;
 
   void attach() override;
   void send(const std::string& json) override;
@@ -52,17 +59,24 @@ class NetLink : public LinkChannel {
   // server's certificate.
   bool deliver() override;
   void await(double seconds) override;
+  std::string trouble() const override;
 
  private:
   NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats, std::string program,
           std::function<void()> wake);
   LinkSession::Events sessionEvents();
+  // The ticket of a seat kept for the room that no other game of this player plays, whose
+  // lock it then holds; none for a new room or when every kept seat is played.
+  std::optional<SeatTicket> takeUpKeptSeat(const std::string& room);
 
+  ServerAddress address;
   std::string server, program;
   SeatStore seats;
+  SeatLock lock;  // of the seat played, once known
   WebSocketClient client;
   LinkSession session;
   LinkPresenceMemory presence;
+  bool open = false;       // a connection to the server is open
   bool delivered = false;  // something reached the PC in this delivery
   bool roomShown = false;  // "Room CODE" printed
   std::string refusal;     // the server's reason, once refused

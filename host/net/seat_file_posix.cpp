@@ -1,4 +1,5 @@
 #include <fcntl.h>
+#include <sys/file.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -34,4 +35,22 @@ void replaceSeatFile(const fs::path& target, const std::string& bytes) {
     fs::remove(fresh, error);
     throw std::runtime_error("cannot keep the seat in " + target.string());
   }
+}
+
+std::optional<SeatLock> SeatLock::take(const fs::path& file) {
+  const int fd = ::open(file.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+  if (fd < 0)
+    throw std::system_error(errno, std::generic_category(), "cannot open " + file.string());
+  if (::flock(fd, LOCK_EX | LOCK_NB) != 0) {
+    const int error = errno;
+    ::close(fd);
+    if (error == EWOULDBLOCK) return std::nullopt;
+    throw std::system_error(error, std::generic_category(), "cannot lock " + file.string());
+  }
+  return SeatLock(fd);
+}
+
+void SeatLock::release() {
+  if (handle != none) ::close(static_cast<int>(handle));
+  handle = none;
 }

@@ -33,3 +33,19 @@ void replaceSeatFile(const fs::path& target, const std::string& bytes) {
     throw std::runtime_error("cannot keep the seat in " + target.string());
   }
 }
+
+// A file opened with no sharing is the lock: no other process can open it meanwhile.
+std::optional<SeatLock> SeatLock::take(const fs::path& file) {
+  HANDLE opened = CreateFileW(file.c_str(), GENERIC_READ | GENERIC_WRITE, 0, nullptr, OPEN_ALWAYS,
+                              FILE_ATTRIBUTE_NORMAL, nullptr);
+  if (opened != INVALID_HANDLE_VALUE) return SeatLock(reinterpret_cast<std::intptr_t>(opened));
+  const DWORD error = GetLastError();
+  if (error == ERROR_SHARING_VIOLATION) return std::nullopt;
+  throw std::system_error(static_cast<int>(error), std::system_category(),
+                          "cannot open " + file.string());
+}
+
+void SeatLock::release() {
+  if (handle != none) CloseHandle(reinterpret_cast<HANDLE>(handle));
+  handle = none;
+}

@@ -54,6 +54,11 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& arguments) {
   LaunchOptions launch;
   for (size_t k = 0; k < arguments.size(); ++k) {
     std::string name = arguments[k], value;
+    // A skarnfeld: link alone is how the desktop and Windows hand the game a link opened.
+    if (name.rfind("skarnfeld:", 0) == 0) {
+      launch.net.join = name;
+      continue;
+    }
     bool inlineValue = false;
     if (size_t equals = name.find('='); name.rfind("--", 0) == 0 && equals != std::string::npos) {
       value = name.substr(equals + 1);
@@ -80,7 +85,8 @@ LaunchOptions parseCommandLine(const std::vector<std::string>& arguments) {
 
 std::string usageText() {
   std::string text =
-      "Usage: skarnfeld [OPTION]...\nVorhaxa: Skarnfeld, a missile war between NATO and the "
+      "Usage: skarnfeld [OPTION]... [skarnfeld://HOST:PORT/ROOM]\nVorhaxa: Skarnfeld, a missile "
+      "war between NATO and the "
       "WTO.\n\n";
   for (const Option& option : options()) {
     std::string left = "  " + option.info.name;
@@ -90,6 +96,7 @@ std::string usageText() {
     text += left + option.info.help + alias + "\n";
   }
   text +=
+      "\nA skarnfeld: link alone joins its room, as --join does.\n"
       "\nKeys of the window:\n"
       "  Alt+Enter, F11  switch between the window and the full screen\n"
       "  F12             save a screenshot in the game folder\n"

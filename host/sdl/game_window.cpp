@@ -112,6 +112,11 @@ void GameWindow::showHelp(const std::string& text) {
   dirty = true;
 }
 
+void GameWindow::showRoom(const std::string& room) {
+  const std::string title = std::string(windowTitle) + " - Room " + room;
+  SDL_SetWindowTitle(window, title.c_str());
+}
+
 void GameWindow::printConsole(const std::string& text) {
   console.write(text);
   consolePixels = consoleImage(console);

@@ -35,6 +35,8 @@ class GameWindow {
   // The help line shown in the bar under the picture; empty: none.
   void showHelp(const std::string& text);
   const std::string& help() const { return helpText; }
+  // The title names the room of a network war, so that its code is always to be seen.
+  void showRoom(const std::string& room);
   // Text the PC prints on its text console, shown until a screen mode is set.
   void printConsole(const std::string& text);
   void toggleFullscreen();

@@ -11,3 +11,7 @@ std::vector<std::string> launchArguments(int argc, char** argv);
 // Lets standard output and standard error reach the console the program was started from
 // when they lead nowhere; they stay as they are when they were redirected.
 void useStartingConsole();
+// Whether the player may not see standard error, so that an error that ends the game is
+// shown in a message box too: on POSIX when it is not a terminal (a start from the
+// desktop's menu); on Windows unless it was redirected to a file or a pipe.
+bool standardErrorUnseen();

@@ -1,3 +1,5 @@
+#include <unistd.h>
+
 #include "host/sdl/process_start.h"
 
 std::vector<std::string> launchArguments(int argc, char** argv) {
@@ -6,3 +8,7 @@ std::vector<std::string> launchArguments(int argc, char** argv) {
 
 // A POSIX program keeps the terminal it was started from.
 void useStartingConsole() {}
+
+bool standardErrorUnseen() {
+  return !isatty(STDERR_FILENO);
+}

@@ -17,6 +17,7 @@ bool leadsNowhere(DWORD stream) {
 }
 
 UINT startingCodePage = 0;
+bool errorRedirected = false;
 
 void restoreCodePage() {
   SetConsoleOutputCP(startingCodePage);
@@ -38,10 +39,16 @@ std::vector<std::string> launchArguments(int, char**) {
 
 void useStartingConsole() {
   bool out = leadsNowhere(STD_OUTPUT_HANDLE), error = leadsNowhere(STD_ERROR_HANDLE);
+  errorRedirected = !error;
   if ((!out && !error) || !AttachConsole(ATTACH_PARENT_PROCESS)) return;
   if (out) std::freopen("CONOUT$", "w", stdout);
   if (error) std::freopen("CONOUT$", "w", stderr);
   // The messages are UTF-8; the console's own code page comes back when the program ends.
   startingCodePage = GetConsoleOutputCP();
   if (startingCodePage != CP_UTF8 && SetConsoleOutputCP(CP_UTF8)) std::atexit(restoreCodePage);
+}
+
+// A console the game was started from is no help: its prompt is back before the window.
+bool standardErrorUnseen() {
+  return !errorRedirected;
 }

@@ -14,6 +14,7 @@
 #include "host/sdl/pc_keys.h"
 #include "host/sdl/screenshot.h"
 #include "host/sdl/utf8_path.h"
+#include "pc/link.h"
 #include "pc/screen.h"
 #include "pc/state.h"
 
@@ -47,18 +48,6 @@ bool isShiftKey(SDL_Keycode key) {
       return true;
     default:
       return false;
-  }
-}
-
-// What the window says after a long wait of each kind; none at a pick, where clicks pick.
-const char* helpLine(pc::InputWait kind) {
-  switch (kind) {
-    case pc::InputWait::key:
-      return "Press a key, or click, to go on";
-    case pc::InputWait::line:
-      return "Type your answer and press Enter";
-    default:
-      return nullptr;
   }
 }
 
@@ -392,8 +381,27 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
   gameWindow.showHelp("");
 }
 
+// What the window says after a long wait of each kind; none at a pick, where clicks pick.
+// On the link, what keeps the server from answering, if anything.
+std::string SdlHost::helpLine() const {
+  switch (awaited) {
+    case pc::InputWait::key:
+      return "Press a key, or click, to go on";
+    case pc::InputWait::line:
+      return "Type your answer and press Enter";
+    case pc::InputWait::link: {
+      const std::string trouble = config.link ? config.link->trouble() : "";
+      // Before the server's first word the game waits on its connecting screen, left by Esc.
+      if (trouble.empty() || pc::linkPresence() != pc::LinkPresence::none) return trouble;
+      return trouble + ". Esc goes back to the menu";
+    }
+    default:
+      return "";
+  }
+}
+
 double SdlHost::helpTime() const {
-  if (!config.help || !helpLine(awaited)) return std::numeric_limits<double>::infinity();
+  if (!config.help || helpLine().empty()) return std::numeric_limits<double>::infinity();
   return quietSince + helpDelay;
 }
 
@@ -404,7 +412,7 @@ double SdlHost::helpClock(double real) {
 }
 
 std::string SdlHost::helpDue(double now) const {
-  return now >= helpTime() ? helpLine(awaited) : "";
+  return now >= helpTime() ? helpLine() : "";
 }
 
 void SdlHost::movePointer(int windowX, int windowY) {

@@ -85,6 +85,7 @@ class SdlHost : public pc::Host {
   // A left click at a wait for any key is Enter; returns whether it was taken so.
   bool clickAnswers(const SDL_MouseButtonEvent& button);
   // The help line as it should be shown now, and when it falls due.
+  std::string helpLine() const;
   std::string helpDue(double now) const;
   // The time the help line goes by at real time `real`: within a wait, how far the wait
   // has come on its pace, though the game's time stands at its start until it ends.

@@ -9,6 +9,7 @@
 #include "host/common/error_lines.h"
 #include "host/net/net_link.h"
 #include "host/sdl/command_line.h"
+#include "host/sdl/error_box.h"
 #include "host/sdl/process_start.h"
 #include "host/sdl/sdl_host.h"
 #include "host/sdl/user_folder.h"
@@ -46,17 +47,26 @@ int play(const LaunchOptions& options) {
                                        event.type = SdlHost::linkEvent();
                                        SDL_PushEvent(&event);
                                      });
+    link->ending = reportEndingError;
     config.link = link.get();
   }
   SdlHost sdlHost(config);
   pc::installHost(&sdlHost);
-  if (link) link->attach();
+  if (link) {
+    // The host's friend needs the link: it is on the clipboard as soon as the room is made.
+    link->roomKnown = [&sdlHost, copy = options.net.host](const std::string& room,
+                                                          const std::string& roomLink) {
+      sdlHost.window().showRoom(room);
+      if (copy) SDL_SetClipboardText(roomLink.c_str());
+    };
+    link->attach();
+  }
   try {
     runProgram();
   } catch (const pc::ProgramEnd& end) {
     return end.exitCode;
   } catch (const pc::RuntimeError& error) {
-    writeErrorLine(error.what());
+    reportEndingError(error.what());
     return 1;
   }
   return 0;
@@ -70,7 +80,8 @@ int main(int argc, char** argv) {
   try {
     options = parseCommandLine(launchArguments(argc, argv));
   } catch (const UsageError& error) {
-    std::fprintf(stderr, "skarnfeld: %s\n%s", error.what(), usageText().c_str());
+    reportEndingError(std::string("skarnfeld: ") + error.what());
+    std::fputs(usageText().c_str(), stderr);
     return 2;
   }
   if (options.help) {
@@ -84,10 +95,10 @@ int main(int argc, char** argv) {
   try {
     return play(options);
   } catch (const FolderError& error) {
-    writeErrorLine(std::string("skarnfeld: ") + error.what());
+    reportEndingError(std::string("skarnfeld: ") + error.what());
     return error.exitCode;
   } catch (const std::exception& error) {
-    writeErrorLine(std::string("skarnfeld: ") + error.what());
+    reportEndingError(std::string("skarnfeld: ") + error.what());
     return 1;
   }
 }

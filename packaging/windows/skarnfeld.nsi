@@ -3,7 +3,8 @@
 ;            [-DICON=file.ico] skarnfeld.nsi
 ; LISTS holds install-files.nsh and uninstall-files.nsh (file_lists.cmake). It installs
 ; the staged folder for all users, with a Start menu entry, a desktop shortcut unless the
-; player unticks it, and an entry in the list of installed programs. The uninstaller
+; player unticks it, an entry in the list of installed programs and the handler of
+; skarnfeld: links (HKLM\Software\Classes\skarnfeld). The uninstaller
 ; removes what was installed and nothing else: the player's folder (%APPDATA%\skarnfeld,
 ; the Top 10 and the settings) stays. Silent: setup.exe /S [/D=folder], and uninstall.exe /S.
 ; A 64-bit installer, for a 64-bit game.
@@ -14,6 +15,7 @@ Target amd64-unicode
 !define PRODUCT "Vorhaxa: Skarnfeld"
 !define SHORTCUT "Vorhaxa Skarnfeld"
 !define UNINSTALL_KEY "Software\Microsoft\Windows\CurrentVersion\Uninstall\skarnfeld"
+!define LINK_KEY "Software\Classes\skarnfeld"
 
 Name "${PRODUCT}"
 OutFile "${OUTFILE}"
@@ -70,6 +72,11 @@ Section "Vorhaxa: Skarnfeld"
   ; The size the installed programs show, in KiB, of what now lies in the folder.
   ${GetSize} "$INSTDIR" "/S=0K" $0 $1 $2
   WriteRegDWORD HKLM "${UNINSTALL_KEY}" "EstimatedSize" $0
+  ; A skarnfeld: link opened anywhere starts the game with the link, which joins its room.
+  WriteRegStr HKLM "${LINK_KEY}" "" "URL:Vorhaxa: Skarnfeld room"
+  WriteRegStr HKLM "${LINK_KEY}" "URL Protocol" ""
+  WriteRegStr HKLM "${LINK_KEY}\DefaultIcon" "" '"$INSTDIR\skarnfeld.exe",0'
+  WriteRegStr HKLM "${LINK_KEY}\shell\open\command" "" '"$INSTDIR\skarnfeld.exe" "%1"'
 SectionEnd
 
 Section "A shortcut on the desktop"
@@ -95,4 +102,5 @@ Section "Uninstall"
   Delete "$INSTDIR\uninstall.exe"
   RMDir "$INSTDIR"
   DeleteRegKey HKLM "${UNINSTALL_KEY}"
+  DeleteRegKey HKLM "${LINK_KEY}"
 SectionEnd

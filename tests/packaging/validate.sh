@@ -29,6 +29,16 @@ desktop-file-validate "$work/root/usr/share/applications/skarnfeld.desktop" > "$
   true
 cat "$work/desktop"
 [ -s "$work/desktop" ] && failed="$failed desktop-file-validate"
+# A skarnfeld: link opened on the desktop starts the game with the link as its argument:
+# the cache the desktop reads names the entry for the scheme, whose Exec line passes %u.
+mkdir "$work/applications"
+cp "$work/root/usr/share/applications/skarnfeld.desktop" "$work/applications"
+update-desktop-database "$work/applications"
+if ! grep -qx 'x-scheme-handler/skarnfeld=skarnfeld.desktop;' "$work/applications/mimeinfo.cache" ||
+  ! grep -qx 'Exec=skarnfeld %u' "$work/applications/skarnfeld.desktop"; then
+  echo "the desktop entry does not open skarnfeld: links with the game"
+  failed="$failed desktop-links"
+fi
 
 echo "== man --warnings"
 for page in skarnfeld skarnfeld-server; do

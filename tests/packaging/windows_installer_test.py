@@ -2,10 +2,11 @@
 """The Windows installer under Wine. A silent install puts the game in Program Files with
 a Start menu entry, a shortcut on the desktop of all users and an entry in the installed
 programs (its values read back from the registry: the size of what was installed, the
-read-me as its help), in a Wine prefix of its own; the entry's target, started in the
-entry's folder, plays in the player's own folder (%APPDATA%\\skarnfeld) and leaves the
-program's folder as it was. A silent uninstall removes the program, both shortcuts and
-the registry key, and keeps the player's folder with the Top 10 in it.
+read-me as its help) and the handler of skarnfeld: links, in a Wine prefix of its own;
+the entry's target, started in the entry's folder, plays in the player's own folder
+(%APPDATA%\\skarnfeld) and leaves the program's folder as it was. A silent uninstall
+removes the program, both shortcuts and the registry keys, and keeps the player's folder
+with the Top 10 in it.
 
 Usage: windows_installer_test.py --setup SETUP.exe --wine WINE_RUN
 Exit codes: 0 passed, 1 failed, 77 skipped (Wine is missing)."""
@@ -25,6 +26,7 @@ PROGRAM = r"C:\Program Files\Skarnfeld"
 SHORTCUT = r"C:\ProgramData\Microsoft\Windows\Start Menu\Programs\Vorhaxa Skarnfeld.lnk"
 DESKTOP_SHORTCUT = r"%PUBLIC%\Desktop\Vorhaxa Skarnfeld.lnk"
 UNINSTALL_KEY = r"HKLM\Software\Microsoft\Windows\CurrentVersion\Uninstall\skarnfeld"
+LINK_KEY = r"HKLM\Software\Classes\skarnfeld"
 GAME_FILES = ["NATO.CTY", "WTO.CTY", "CITY.CTY", "WELCOME.SGF", "WORLD.SGF", "CITYPIC.SGF"]
 INSTALLED = ["skarnfeld.exe", "SDL2.dll", "uninstall.exe", "README.txt", "LICENSE.txt",
              "COPYRIGHT.txt"] + ["data/" + name for name in GAME_FILES]
@@ -76,9 +78,10 @@ class Wine:
             raise Failure("no registry key %s" % key)
         found = {}
         for line in result.stdout.decode().splitlines():
-            parts = line.strip().split("    ", 2)
-            if len(parts) == 3 and parts[1].startswith("REG_"):
-                name, kind, value = parts
+            # An empty value ends with its type.
+            parts = line.strip().split("    ", 2) + [""]
+            if len(parts) >= 3 and parts[1].startswith("REG_"):
+                name, kind, value = parts[:3]
                 found[name] = int(value, 16) if kind == "REG_DWORD" else value
         return found
 
@@ -160,6 +163,22 @@ def check_uninstall_entry(wine, program, installed):
                       % (size, total))
 
 
+def check_link_handler(wine):
+    """A skarnfeld: link opens the installed game with the link as its one argument."""
+    expected = {
+        LINK_KEY: {"(Default)": "URL:Vorhaxa: Skarnfeld room", "URL Protocol": ""},
+        LINK_KEY + r"\DefaultIcon": {"(Default)": '"%s\\skarnfeld.exe",0' % PROGRAM},
+        LINK_KEY + r"\shell\open\command": {
+            "(Default)": '"%s\\skarnfeld.exe" "%%1"' % PROGRAM},
+    }
+    for key, wanted in expected.items():
+        values = wine.values(key)
+        wrong = {name: values.get(name) for name, value in wanted.items()
+                 if values.get(name) != value}
+        if wrong:
+            raise Failure("the key %s has %s" % (key, wrong))
+
+
 def check(wine, setup):
     program = wine.unix_path(PROGRAM)
     shortcut = wine.unix_path(SHORTCUT)
@@ -178,6 +197,7 @@ def check(wine, setup):
     if not os.path.isfile(desktop_shortcut):
         raise Failure("no shortcut on the desktop %s" % desktop_shortcut)
     check_uninstall_entry(wine, program, installed)
+    check_link_handler(wine)
 
     # The game is started as the last, the Start menu entry, starts it.
     for what, lnk in (("the desktop shortcut", desktop_shortcut),
@@ -216,6 +236,8 @@ def check(wine, setup):
         raise Failure("the uninstall left the desktop shortcut")
     if wine.has_key(UNINSTALL_KEY):
         raise Failure("the uninstall left the entry among the installed programs")
+    if wine.has_key(LINK_KEY):
+        raise Failure("the uninstall left the handler of skarnfeld: links")
     with open(os.path.join(player, "TOP10.DAT"), "rb") as f:
         if f.read() != TOP_TEN:
             raise Failure("the uninstall changed the player's Top 10")

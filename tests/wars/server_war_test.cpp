@@ -2,6 +2,9 @@
 // started on 127.0.0.1 and a free port: the same strikes and totals on both machines and
 // the server, and the war going on after a player's machine or the server went down.
 #include <gtest/gtest.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
 
 #include <filesystem>
 #include <fstream>
@@ -206,6 +209,32 @@ TEST_F(TwoMachineWar, TheServerKilledAndStartedAgainFindsBothPlayersBackByThemse
   expectGameFoldersUntouched();
 }
 
+// Two games of one player, sharing its per-user folder as two windows on one machine do:
+// the one joining the host's room takes the free seat, not the host's own, and both play
+// the war to the same totals; a third is told that the room is full. A file a seat.
+TEST_F(TwoMachineWar, TwoGamesOfOnePlayerTakeBothSeatsAndPlayTheWar) {
+  HeadlessClient host(nato(), toTheWar + plan(1) + strike("first") + endAtQuestion + quit, "host");
+  const std::string code = host.roomCode();
+  ASSERT_FALSE(code.empty()) << host.file("stderr.txt");
+  const HeadlessClient::Setup sameAccount{scratch.path() / "nato", url(), {"--join", code}};
+  HeadlessClient guest(sameAccount, toTheWar + plan(2) + strike("first") + endedByNato + quit,
+                       "guest");
+  ASSERT_TRUE(guest.logShows("presence present")) << guest.file("stderr.txt");
+  HeadlessClient third(sameAccount, toTheWar + quit, "third");
+  EXPECT_EQ(third.finish(), 5);
+  EXPECT_NE(third.file("stderr.txt").find("Both seats of room " + code + " are taken."),
+            std::string::npos)
+      << third.file("stderr.txt");
+
+  EXPECT_EQ(host.finish(), 0) << host.file("stderr.txt");
+  EXPECT_EQ(guest.finish(), 0) << guest.file("stderr.txt");
+  expectSameStrike(host, guest, "first", 1);
+  const fs::path seats = scratch.path() / "nato" / "state" / "skarnfeld" / "seats";
+  for (const std::string seat : {"1", "2"})
+    EXPECT_TRUE(fs::exists(seats / (code + "-" + seat + ".seat"))) << seat;
+  expectGameFoldersUntouched();
+}
+
 TEST_F(TwoMachineWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
   HeadlessClient natoPlayer(nato(), toTheWar + plan(1) + "expect Waiting for the WTO's plan\n",
                             "war");
@@ -228,6 +257,33 @@ TEST_F(TwoMachineWar, ASeatTheServerRefusesEndsTheGameSayingWhy) {
               std::string::npos)
         << c.name << ": " << third.file("stderr.txt");
   }
+}
+
+// With nothing at the server's address the war waits on "Connecting to the server." until
+// Esc, which goes back to the menu; the local game plays on.
+TEST(ConnectingWait, EscGoesBackToTheMenu) {
+  GameFolder scratch(GameFolder::empty);
+  prepareGameFolder(scratch.path());
+  // A port bound but not listening: every connection to it is refused.
+  const int refusing = ::socket(AF_INET, SOCK_STREAM, 0);
+  sockaddr_in address{};
+  address.sin_family = AF_INET;
+  address.sin_addr.s_addr = htonl(INADDR_LOOPBACK);
+  socklen_t size = sizeof address;
+  ASSERT_EQ(::bind(refusing, reinterpret_cast<sockaddr*>(&address), size), 0);
+  ASSERT_EQ(::getsockname(refusing, reinterpret_cast<sockaddr*>(&address), &size), 0);
+  const std::string url = "ws://127.0.0.1:" + std::to_string(ntohs(address.sin_port)) + "/ws";
+  for (const std::vector<std::string>& seat :
+       {std::vector<std::string>{"--host"}, std::vector<std::string>{"--join", "K7QM-2XPA"}}) {
+    HeadlessClient player(
+        {scratch.path(), url, seat},
+        toTheWar + "expect Connecting to the server.\nkey esc\n" +
+            "expect Enter number of option\nline 3\nexpect Connecting to the server.\nkey esc\n" +
+            quit,
+        seat[0].substr(2));
+    EXPECT_EQ(player.finish(), 0) << seat[0] << ": " << player.file("stderr.txt");
+  }
+  ::close(refusing);
 }
 
 }  // namespace

@@ -70,6 +70,11 @@ TEST(CommandLine, ReadsEveryOption) {
   LaunchOptions secure =
       parseCommandLine({"--host", "--server", "https://example.org", "--ca", "a.pem"});
   EXPECT_EQ(secure.net.ca, "a.pem");
+  // A link opened on the desktop or in Windows comes alone, as the only argument.
+  for (const std::vector<std::string>& link :
+       {std::vector<std::string>{"skarnfeld://h:9/K7QM-2XPA"},
+        std::vector<std::string>{"--speech", "skarnfeld://h:9/K7QM-2XPA"}})
+    EXPECT_EQ(parseCommandLine(link).net.join, "skarnfeld://h:9/K7QM-2XPA") << link.size();
 }
 
 TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
@@ -79,6 +84,10 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
       {{"-h=1"}, "unknown option '-h=1'"},
       {{""}, "unknown option ''"},
       {{"game"}, "unknown option 'game'"},
+      {{"https://h/?room=K7QM-2XPA"}, "unknown option 'https://h/?room=K7QM-2XPA'"},
+      {{"--host", "skarnfeld://h:9/K7QM-2XPA"}, "--host and --join cannot go together"},
+      {{"skarnfeld://h:9/a/b"},
+       "--join skarnfeld://h:9/a/b: a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE"},
       {{"--folder"}, "option '--folder' needs a value"},
       {{"--window=1"}, "option '--window' takes no value"},
       {{"--host", "--join", "K7QM-2XPA"}, "--host and --join cannot go together"},

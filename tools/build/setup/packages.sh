@@ -15,9 +15,9 @@ skarnfeld_net_client_packages="libboost1.81-dev libssl-dev ca-certificates"
 skarnfeld_shared_engine_packages="libhiredis-dev"
 skarnfeld_shared_engine_test_packages="redis-server"
 # The window's speech is heard in real time through espeak-ng into a private PulseAudio;
-# clang-format checks the code's layout.
+# clang-format checks the code's layout; the message boxes are found with x11-utils.
 skarnfeld_test_packages="libgtest-dev libgmock-dev libbenchmark-dev python3 xvfb xdotool imagemagick
-  speech-dispatcher speech-dispatcher-espeak-ng pulseaudio clang-format"
+  speech-dispatcher speech-dispatcher-espeak-ng pulseaudio clang-format x11-utils"
 # The Debian package: its build, lintian and the validators, and the chroot test.
 skarnfeld_deb_packages="debhelper dpkg-dev fakeroot lintian appstream desktop-file-utils man-db
   libgtest-dev libgmock-dev debootstrap python3 xvfb xdotool imagemagick"

@@ -1,0 +1,10 @@
+#pragma once
+// The link a host hands its friend for a room: what `--join`, a link opened on the desktop
+// and the page all take. skarnfeld://HOST[:PORT]/CODE for a ws:// server at /ws, which
+// opens the desktop game; the page's own link for one behind TLS, naming the server when
+// it is not at the page's /ws.
+#include <string>
+
+#include "host/net/server_address.h"
+
+std::string roomLink(const ServerAddress& server, const std::string& room);
