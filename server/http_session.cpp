@@ -24,6 +24,20 @@ http::message_generator textResponse(http::status status, const std::string& tex
   return response;
 }
 
+// The page's settings, made from --public-url.
+http::message_generator settingsResponse(const std::string& settings, http::verb method,
+                                         unsigned version, bool keepAlive) {
+  http::response<http::string_body> response{http::status::ok, version};
+  response.set(http::field::server, "skarnfeld-server");
+  response.set(http::field::content_type, "application/json");
+  response.set(http::field::cache_control, "no-cache");
+  response.keep_alive(keepAlive);
+  response.body() = settings;
+  response.prepare_payload();
+  if (method == http::verb::head) response.body().clear();
+  return response;
+}
+
 http::message_generator fileResponse(const http::request<http::empty_body>& request,
                                      const std::filesystem::path& file) {
   http::file_body::value_type body;
@@ -57,8 +71,13 @@ http::message_generator fileResponse(const http::request<http::empty_body>& requ
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, Hall& hall,
                          const std::optional<std::filesystem::path>& webRoot,
+                         const std::optional<std::string>& settings,
                          std::unique_ptr<AddressLimit::Ticket> ticket)
-    : stream_(std::move(socket)), hall_(hall), webRoot_(webRoot), ticket_(std::move(ticket)) {}
+    : stream_(std::move(socket)),
+      hall_(hall),
+      webRoot_(webRoot),
+      settings_(settings),
+      ticket_(std::move(ticket)) {}
 
 void HttpSession::run() {
   read();
@@ -104,6 +123,9 @@ void HttpSession::onRead(beast::error_code error) {
     return answer(textResponse(http::status::method_not_allowed, "Only GET and HEAD are served.",
                                version, false),
                   false);
+  }
+  if (settings_ && path == "/settings.json") {
+    return answer(settingsResponse(*settings_, request.method(), version, keepAlive), keepAlive);
   }
   std::optional<std::filesystem::path> file;
   if (webRoot_) file = fileForTarget(*webRoot_, target);

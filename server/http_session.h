@@ -1,6 +1,7 @@
 #pragma once
 // A new connection's HTTP requests: the upgrade to the WebSocket on /ws, the page's
-// files when the server has a folder for them, and a refusal for an address that holds
+// files when the server has a folder for them, the page's settings.json when it has
+// settings, and a refusal for an address that holds
 // too many connections.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
@@ -8,6 +9,7 @@
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "server/address_limit.h"
 #include "server/hall.h"
@@ -17,6 +19,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // Without a ticket every request is answered 429 and the connection closed.
   HttpSession(boost::asio::ip::tcp::socket&& socket, Hall& hall,
               const std::optional<std::filesystem::path>& webRoot,
+              const std::optional<std::string>& settings,
               std::unique_ptr<AddressLimit::Ticket> ticket);
   void run();
 
@@ -28,6 +31,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::beast::tcp_stream stream_;
   Hall& hall_;
   const std::optional<std::filesystem::path>& webRoot_;
+  const std::optional<std::string>& settings_;
   std::unique_ptr<AddressLimit::Ticket> ticket_;
   boost::beast::flat_buffer buffer_;
   std::optional<boost::beast::http::request_parser<boost::beast::http::empty_body>> parser_;

@@ -10,8 +10,13 @@ namespace net = boost::asio;
 using net::ip::tcp;
 
 Listener::Listener(net::io_context& io, const tcp::endpoint& endpoint, Hall& hall,
-                   std::optional<std::filesystem::path> webRoot, AddressLimit& limit)
-    : acceptor_(io), hall_(hall), webRoot_(std::move(webRoot)), limit_(limit) {
+                   std::optional<std::filesystem::path> webRoot,
+                   std::optional<std::string> settings, AddressLimit& limit)
+    : acceptor_(io),
+      hall_(hall),
+      webRoot_(std::move(webRoot)),
+      settings_(std::move(settings)),
+      limit_(limit) {
   acceptor_.open(endpoint.protocol());
   acceptor_.set_option(net::socket_base::reuse_address(true));
   acceptor_.bind(endpoint);
@@ -36,7 +41,9 @@ void Listener::accept() {
     boost::system::error_code ignored;
     const std::string address = socket.remote_endpoint(ignored).address().to_string();
     socket.set_option(tcp::no_delay(true), ignored);
-    std::make_shared<HttpSession>(std::move(socket), hall_, webRoot_, limit_.admit(address))->run();
+    std::make_shared<HttpSession>(std::move(socket), hall_, webRoot_, settings_,
+                                  limit_.admit(address))
+        ->run();
     accept();
   });
 }
