@@ -1,12 +1,18 @@
 // Playing a friend through the game's server. "Play a friend" makes a room and offers its
-// link to copy; the page opened with that link (&room=CODE) takes the other seat. The seats
-// this browser took are kept in its storage, so that the link opened again takes its seat
-// up again. The war's messages go between the engine and the server, never through here.
+// link to copy; the page opened with that link (&room=CODE), or given its code or link to
+// join, takes the other seat. The seats this browser took are kept in its storage, so that
+// the link opened again takes its seat up again. The war's messages go between the engine
+// and the server, never through here.
 'use strict';
 (() => {
   const params = new URLSearchParams(location.search);
   const { notice } = window.skarnfeld;
+  // The site's settings.json: { server, page } (the public address the links are made of).
+  let settings = {};
   let server = null;  // the server's WebSocket URL, once the page knows it
+  let fromSettings = false;  // the server is the settings' own, and so is the page's address
+  let room = params.get('room');  // the room this window enters, as typed
+  let serverGiven = null;  // the server a joined link named, for this page's address
   let seatPlayed = 0;  // the seat this window plays, 0 for none
 
   // The server's WebSocket from ?server= (ws://, wss://, http://, https:// or HOST:PORT,
@@ -75,6 +81,28 @@
   block.id = 'friend';
   document.getElementById('controls').insertBefore(block, document.getElementById('notice'));
 
+  // Where the other player is, as the server tells it, on a status line of its own.
+  const status = document.createElement('p');
+  status.id = 'friend-status';
+  status.setAttribute('role', 'status');
+  document.getElementById('controls').insertBefore(status, document.getElementById('notice'));
+  const opponent = { presence: '', doing: '' };
+  function showOpponent() {
+    const player = `The ${seatPlayed === 2 ? 'NATO' : 'WTO'} player`;
+    const doing = {
+      planning: ' and planning the second strike',
+      planned: ' and has sent the plan',
+      answering: ' and answering "Proceed with second strike ?"',
+      over: '; the war is over',
+    }[opponent.doing] ?? '';
+    status.textContent = {
+      absent: `${player} has not joined yet.`,
+      here: `${player} is here${doing}.`,
+      away: `${player} is away.`,
+      lost: 'The server cannot be reached; trying again.',
+    }[opponent.presence] ?? '';
+  }
+
   function offerRoom() {
     const button = document.createElement('button');
     button.type = 'button';
@@ -86,22 +114,100 @@
       Module._web_link_start(1);
       window.skarnfeld.canvas.focus();
     });
-    block.replaceChildren(button);
+    block.replaceChildren(button, joinField());
   }
 
-  // The page's address with the room in it, to send: it takes the other seat.
-  function showLink(room) {
-    const address = new URL(location.href);
-    address.searchParams.set('room', room);
-    history.replaceState(history.state, '', address);
+  // A field that takes a room's code or link, typed or pasted, and joins it.
+  function joinField() {
+    const form = document.createElement('form');
+    form.id = 'friend-join';
+    form.style.display = 'inline';
+    const label = document.createElement('label');
+    label.textContent = 'or join with a code or link: ';
+    const field = document.createElement('input');
+    field.id = 'friend-code';
+    field.size = 12;
+    field.autocomplete = 'off';
+    label.append(field);
+    const join = document.createElement('button');
+    join.textContent = 'Join';
+    join.setAttribute('aria-label', "Join the friend's room of the code or link typed");
+    form.append(label, join);
+    form.addEventListener('submit', (event) => {
+      event.preventDefault();
+      joinTyped(field.value);
+    });
+    return form;
+  }
+
+  // Joins the room of a code, the page's link (?room=CODE, with its server when it names
+  // one) or the desktop's link (skarnfeld://HOST:PORT/CODE); an explicit join takes the
+  // free seat even of a room whose other seat this browser plays.
+  function joinTyped(typed) {
+    const text = typed.trim();
+    let code = text;
+    if (text.includes('://')) {
+      let url;
+      try {
+        url = new URL(text);
+      } catch (error) {
+        notice(`"${text}" is no room's code or link.`);
+        return;
+      }
+      if (url.protocol === 'skarnfeld:') {
+        const found = serverFrom(url.host);
+        if (found) [server, serverGiven] = [found, url.host];
+        code = decodeURIComponent(url.pathname.replace(/^\//, ''));
+      } else {
+        const given = url.searchParams.get('server');
+        const found = given !== null && serverFrom(given);
+        if (found) [server, serverGiven] = [found, given];
+        code = url.searchParams.get('room') ?? '';
+      }
+    }
+    room = code;
+    enter(true);
+    window.skarnfeld.canvas.focus();
+  }
+
+  // The room's link to send: the public page's address when the settings name it, else
+  // this page's own, with the room in it; this page's address keeps the room for a reload.
+  function roomLink(code) {
+    const own = keepInAddress(code);
+    if (!fromSettings || !settings.page) return own.href;
+    const address = new URL(settings.page, location.href);
+    address.searchParams.set('room', code);
+    return address.href;
+  }
+
+  // This page's address with the room (and a joined link's server), for a reload.
+  function keepInAddress(code) {
+    const own = new URL(location.href);
+    own.searchParams.set('room', code);
+    if (serverGiven) own.searchParams.set('server', serverGiven);
+    history.replaceState(history.state, '', own);
+    return own;
+  }
+
+  // The room's link to send, and the same room for the desktop game: it takes the other seat.
+  function showLink(code) {
+    const href = roomLink(code);
     const label = document.createElement('label');
     label.textContent = 'Send your friend this link: ';
     const field = document.createElement('input');
     field.id = 'friend-link';
     field.readOnly = true;
-    field.value = address.href;
-    field.size = Math.min(60, address.href.length);
+    field.value = href;
+    field.size = Math.min(60, href.length);
     label.append(field);
+    const desktop = document.createElement('a');
+    desktop.id = 'friend-desktop';
+    // The desktop reads skarnfeld://HOST:PORT as the server HOST:PORT; a wss:// server
+    // keeps its port 443 written out.
+    const socket = new URL(server);
+    const hostPort = socket.port || socket.protocol !== 'wss:' ? socket.host : `${socket.host}:443`;
+    desktop.href = `skarnfeld://${hostPort}/${code}`;
+    desktop.textContent = 'open in the desktop game';
     const copy = document.createElement('button');
     copy.type = 'button';
     copy.textContent = 'Copy';
@@ -115,13 +221,13 @@
       }
       notice('The link is copied.');
     });
-    block.replaceChildren(label, copy);
+    block.replaceChildren(label, copy, ' or ', desktop);
   }
 
   // The engine's calls (host/web/web_link_bridge.cpp).
   const link = {
     get server() { return server ?? ''; },
-    get room() { return params.get('room') ?? ''; },
+    get room() { return room ?? ''; },
     // The kept seat of `room` that no other window plays, lowest first; this window takes it.
     kept(room) {
       const seats = readSeats()[`${server} ${room}`]?.seats ?? {};
@@ -132,56 +238,96 @@
       if (seat === 1) showLink(room);
       return { seat, token: seats[seat] };
     },
-    seated(room, seat, token) {
+    seated(code, seat, token) {
+      room = code;
       const kept = readSeats();
-      const entry = kept[`${server} ${room}`] ?? { seats: {} };
+      const entry = kept[`${server} ${code}`] ?? { seats: {} };
       entry.seats[seat] = token;
       entry.at = Date.now();
-      kept[`${server} ${room}`] = entry;
+      kept[`${server} ${code}`] = entry;
       writeSeats(kept);
-      if (seatPlayed !== seat) holdSeat(room, seat);
+      if (seatPlayed !== seat) holdSeat(code, seat);
       seatPlayed = seat;
       notice('');
-      if (seat === 1) showLink(room);
+      if (seat === 1) {
+        showLink(code);
+      } else {
+        keepInAddress(code);
+        block.replaceChildren();
+      }
     },
     unanswered(url) {
-      notice(`The server at ${url} does not answer; trying again.`);
+      notice(`The server at ${url} does not answer; trying again. Esc at the game's connecting wait goes back to the menu.`);
     },
-    refused(room, message, forget) {
+    opponent(presence, doing) {
+      if (presence) opponent.presence = presence;
+      if (doing) opponent.doing = doing;
+      showOpponent();
+    },
+    refused(code, message, forget) {
       const kept = readSeats();
-      if (forget && kept[`${server} ${room}`]) {
-        delete kept[`${server} ${room}`].seats[forget];
+      if (forget && kept[`${server} ${code}`]) {
+        delete kept[`${server} ${code}`].seats[forget];
         writeSeats(kept);
       }
       notice(message);
+      status.textContent = '';
       seatPlayed = 0;
       offerRoom();
     },
   };
 
+  // The server of ?server=, else of the site's settings.json, else the server that sent
+  // the page.
   async function findServer() {
-    const given = params.get('server');
-    if (given === null) {
+    const given = params.get('server') ?? settings.server;
+    if (typeof given !== 'string') {
       return (await servedByServer()) ? `${location.protocol === 'https:' ? 'wss' : 'ws'}://${location.host}/ws` : null;
     }
+    fromSettings = !params.has('server');
     const url = serverFrom(given);
     if (!url) notice(`"${given}" is no address of a server.`);
     return url;
   }
 
+  // Enters the room: the seat this browser keeps there and no other window plays, else the
+  // free one. A room whose seat another window of this browser plays is its own room,
+  // whose link is to be sent to the friend: its other seat is taken only when the player
+  // says so (`explicit`).
+  async function enter(explicit) {
+    const locks = await navigator.locks?.query().catch(() => null);
+    heldElsewhere = new Set((locks?.held ?? []).map((lock) => lock.name));
+    const seats = Object.keys(readSeats()[`${server} ${room}`]?.seats ?? {});
+    if (!explicit && seats.length > 0 && seats.every((seat) => heldElsewhere.has(lockName(room, seat)))) {
+      notice('This is the link of your own room, which another window plays: send it to your friend.');
+      const take = document.createElement('button');
+      take.type = 'button';
+      take.textContent = 'Take the other seat';
+      take.setAttribute('aria-label', 'Take the other seat of your own room, to play it from this window');
+      take.addEventListener('click', () => {
+        notice('');
+        enter(true);
+        window.skarnfeld.canvas.focus();
+      });
+      block.replaceChildren(take);
+      return;
+    }
+    block.replaceChildren();
+    Module._web_link_start(0);
+  }
+
   async function start() {
+    settings = await fetch('settings.json').then((response) => response.json()).catch(() => null) ?? {};
     server = await findServer();
     // For the page's scripts and tests: the server a friend is played through, '' for none.
     window.skarnfeld.friendServer = server ?? '';
     if (!server) return;
     Module.web.link = link;
-    if (params.get('room') === null) {
+    if (room === null) {
       offerRoom();
       return;
     }
-    const locks = await navigator.locks?.query().catch(() => null);
-    heldElsewhere = new Set((locks?.held ?? []).map((lock) => lock.name));
-    Module._web_link_start(0);
+    enter(false);
   }
   start();
 })();
