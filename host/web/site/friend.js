@@ -47,23 +47,65 @@
 
   // --- Seats kept in the browser's storage ---------------------------------------
 
-  // { "SERVER ROOM": { seats: { "1": token, ... }, at: time } }, the latest rooms only.
-  const storeName = 'skarnfeld.seats';
+  // One key a seat, "skarnfeld.seat SERVER ROOM SEAT" = { token, at }, so that two windows
+  // of this browser, each keeping its own seat, never write over each other's; the seats
+  // of the latest rooms only.
+  const seatPrefix = 'skarnfeld.seat ';
   const roomsKept = 20;
-  function readSeats() {
+  // [{ key, room: 'SERVER ROOM', seat, token, at }]
+  function storedSeats() {
+    const seats = [];
     try {
-      const kept = JSON.parse(localStorage.getItem(storeName) ?? '{}');
-      return kept && typeof kept === 'object' ? kept : {};
+      for (let k = 0; k < localStorage.length; ++k) {
+        const key = localStorage.key(k);
+        if (!key?.startsWith(seatPrefix)) continue;
+        const { token, at } = JSON.parse(localStorage.getItem(key)) ?? {};
+        const cut = key.lastIndexOf(' ');
+        if (typeof token === 'string') {
+          seats.push({ key, room: key.slice(seatPrefix.length, cut), seat: Number(key.slice(cut + 1)), token, at });
+        }
+      }
     } catch (error) {
-      return {};
+      // storage refused, or a value not ours: what was read is kept
     }
+    return seats;
   }
-  function writeSeats(kept) {
-    const latest = Object.entries(kept).sort((a, b) => b[1].at - a[1].at).slice(0, roomsKept);
+  // The kept seats of `code` on this server: { seat: token }.
+  function seatsOf(code) {
+    const seats = storedSeats().filter((kept) => kept.room === `${server} ${code}`);
+    return Object.fromEntries(seats.map((kept) => [kept.seat, kept.token]));
+  }
+  function keepSeat(code, seat, token) {
     try {
-      localStorage.setItem(storeName, JSON.stringify(Object.fromEntries(latest)));
+      localStorage.setItem(`${seatPrefix}${server} ${code} ${seat}`, JSON.stringify({ token, at: Date.now() }));
+      const latest = new Map();
+      for (const kept of storedSeats()) latest.set(kept.room, Math.max(latest.get(kept.room) ?? 0, kept.at));
+      const old = new Set([...latest].sort((a, b) => b[1] - a[1]).slice(roomsKept).map(([name]) => name));
+      for (const kept of storedSeats()) if (old.has(kept.room)) localStorage.removeItem(kept.key);
     } catch (error) {
       // storage refused: the seat lasts for the page
+    }
+  }
+  function forgetSeat(code, seat) {
+    try {
+      localStorage.removeItem(`${seatPrefix}${server} ${code} ${seat}`);
+    } catch (error) {
+      // storage refused: nothing was kept
+    }
+  }
+  // The seats an earlier page kept under one key, { "SERVER ROOM": { seats, at } }, are
+  // taken over, a key each.
+  function takeOverOneKey() {
+    try {
+      const old = JSON.parse(localStorage.getItem('skarnfeld.seats') ?? 'null');
+      for (const [name, entry] of Object.entries(old ?? {})) {
+        for (const [seat, token] of Object.entries(entry?.seats ?? {})) {
+          localStorage.setItem(`${seatPrefix}${name} ${seat}`, JSON.stringify({ token, at: entry.at ?? 0 }));
+        }
+      }
+      localStorage.removeItem('skarnfeld.seats');
+    } catch (error) {
+      // storage refused or the old key unreadable: nothing to take over
     }
   }
 
@@ -230,7 +272,7 @@
     get room() { return room ?? ''; },
     // The kept seat of `room` that no other window plays, lowest first; this window takes it.
     kept(room) {
-      const seats = readSeats()[`${server} ${room}`]?.seats ?? {};
+      const seats = seatsOf(room);
       const seat = Object.keys(seats).map(Number).sort().find((s) => !heldElsewhere.has(lockName(room, s)));
       if (!seat) return null;
       holdSeat(room, seat);
@@ -240,12 +282,7 @@
     },
     seated(code, seat, token) {
       room = code;
-      const kept = readSeats();
-      const entry = kept[`${server} ${code}`] ?? { seats: {} };
-      entry.seats[seat] = token;
-      entry.at = Date.now();
-      kept[`${server} ${code}`] = entry;
-      writeSeats(kept);
+      keepSeat(code, seat, token);
       if (seatPlayed !== seat) holdSeat(code, seat);
       seatPlayed = seat;
       notice('');
@@ -265,11 +302,7 @@
       showOpponent();
     },
     refused(code, message, forget) {
-      const kept = readSeats();
-      if (forget && kept[`${server} ${code}`]) {
-        delete kept[`${server} ${code}`].seats[forget];
-        writeSeats(kept);
-      }
+      if (forget) forgetSeat(code, forget);
       notice(message);
       status.textContent = '';
       seatPlayed = 0;
@@ -297,7 +330,7 @@
   async function enter(explicit) {
     const locks = await navigator.locks?.query().catch(() => null);
     heldElsewhere = new Set((locks?.held ?? []).map((lock) => lock.name));
-    const seats = Object.keys(readSeats()[`${server} ${room}`]?.seats ?? {});
+    const seats = Object.keys(seatsOf(room));
     if (!explicit && seats.length > 0 && seats.every((seat) => heldElsewhere.has(lockName(room, seat)))) {
       notice('This is the link of your own room, which another window plays: send it to your friend.');
       const take = document.createElement('button');
@@ -322,6 +355,7 @@
     // For the page's scripts and tests: the server a friend is played through, '' for none.
     window.skarnfeld.friendServer = server ?? '';
     if (!server) return;
+    takeOverOneKey();
     Module.web.link = link;
     if (room === null) {
       offerRoom();

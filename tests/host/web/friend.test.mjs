@@ -189,8 +189,8 @@ test('two tabs of one browser: the own link says so and takes the other seat onl
   // NATO plans first: the WTO's page says so. Each tab keeps its own seat.
   await play(nato.page, toTheMenu + plan(natoSites, natoTargets) + "expect Waiting for the WTO's plan\n");
   await waitForStatus(wto.page, 'The NATO player is here and has sent the plan.');
-  const seats = await wto.page.evaluate(() => JSON.parse(localStorage.getItem('skarnfeld.seats')));
-  assert.deepEqual(Object.keys(seats[`ws://${s}/ws ${room}`].seats), ['1', '2']);
+  const seats = await wto.page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('skarnfeld.seat')));
+  assert.deepEqual(seats.sort(), [1, 2].map((seat) => `skarnfeld.seat ws://${s}/ws ${room} ${seat}`));
 
   // The WTO's tab is reloaded as soon as the reveal reaches it, in the middle of its strike.
   const natoShown = play(nato.page, 'expect Total Neatral Deaths are\nshot nato\n');
@@ -209,4 +209,23 @@ test('two tabs of one browser: the own link says so and takes the other seat onl
   assert.deepEqual(screenTotals((await natoShown).nato), reveal.deaths);
   await waitForStatus(nato.page, 'The WTO player is here and answering "Proceed with second strike ?".');
   for (const { page } of [nato, wto]) assert.deepEqual(page.consoleErrors, []);
+});
+
+test('the seats an earlier page kept under one key are taken up', async () => {
+  const s = `127.0.0.1:${gameServer.port}`;
+  const [first, later] = await Promise.all([newBrowser(), newBrowser()]);
+  const nato = await openFriendPage(first, `${web.url}?server=${s}`);
+  const { room, link } = await makeRoom(nato.page);
+  const token = nato.frames.find((frame) => frame.type === 'seated').token;
+  await nato.page.close();
+  // The other browser's storage as the earlier page left it, then the room's link.
+  const page = await later.newPage();
+  await page.goto(web.url);
+  await page.evaluate((kept) => localStorage.setItem('skarnfeld.seats', JSON.stringify(kept)),
+    { [`ws://${s}/ws ${room}`]: { seats: { 1: token }, at: 1 } });
+  await page.close();
+  const again = await openFriendPage(later, link);
+  assert.equal(await seatOf(again.frames, room), 1, 'the kept seat is taken up');
+  assert.deepEqual(await again.page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('skarnfeld.seat'))),
+    [`skarnfeld.seat ws://${s}/ws ${room} 1`], 'a key a seat, the one key gone');
 });

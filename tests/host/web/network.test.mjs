@@ -128,10 +128,10 @@ test('two browsers through ?server=: the link takes the other seat, a page opene
 
   const stored = await nato.newPage().then(async (page) => {
     await page.goto(web.url);
-    return page.evaluate(() => JSON.parse(localStorage.getItem('skarnfeld.seats')));
+    return page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('skarnfeld.seat')));
   });
-  assert.deepEqual(Object.keys(stored), [`ws://127.0.0.1:${gameServer.port}/ws ${room}`]);
-  assert.deepEqual(Object.keys(Object.values(stored)[0].seats), ['1'], "NATO's browser keeps its own seat only");
+  assert.deepEqual(stored, [`skarnfeld.seat ws://127.0.0.1:${gameServer.port}/ws ${room} 1`],
+    "NATO's browser keeps its own seat only");
   for (const { page } of [again, back]) assert.deepEqual(page.consoleErrors, []);
 });
 
