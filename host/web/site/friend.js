@@ -183,7 +183,7 @@
   }
 
   // Joins the room of a code, the page's link (?room=CODE, with its server when it names
-  // one) or the desktop's link (skarnfeld://HOST:PORT/CODE); an explicit join takes the
+  // one, else another site's own server) or the desktop's link (skarnfeld://HOST:PORT/CODE); an explicit join takes the
   // free seat even of a room whose other seat this browser plays.
   function joinTyped(typed) {
     const text = typed.trim();
@@ -201,7 +201,9 @@
         if (found) [server, serverGiven] = [found, url.host];
         code = decodeURIComponent(url.pathname.replace(/^\//, ''));
       } else {
-        const given = url.searchParams.get('server');
+        // Without server= the link of another site plays through the server that sent it.
+        const elsewhere = url.origin !== location.origin ? `${url.protocol}//${url.host}` : null;
+        const given = url.searchParams.get('server') ?? elsewhere;
         const found = given !== null && serverFrom(given);
         if (found) [server, serverGiven] = [found, given];
         code = url.searchParams.get('room') ?? '';

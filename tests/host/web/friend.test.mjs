@@ -91,6 +91,8 @@ test('a page joins a room by its typed code, the page\'s link or the desktop gam
     [({ room }) => room.toLowerCase().replace('-', ''), s],
     [({ room }) => `  ${room}  `, s],
     [({ link }) => link, '127.0.0.1:1'],
+    // The link of the page the server sends itself names no server.
+    [({ room }) => `http://${s}/?room=${room}`, '127.0.0.1:1'],
     [({ desktop }) => desktop, '127.0.0.1:1'],
   ];
   for (const [typed, joinerServer] of cases) {
