@@ -172,7 +172,7 @@ test('Esc leaves the wait for a server that does not answer, back to the menu', 
   await playScript(page, 'line 3\nexpect Connecting to the server.\n');
 });
 
-test('two tabs of one browser: the own link says so and takes the other seat only when told; the tabs play each other, and a reload during the strike shows it before the question', async () => {
+test('two tabs of one browser: the own link says so and takes the other seat only when told; the tabs fight a strike against each other, and a reload during it shows the strike before the question', async () => {
   const browser = await newBrowser();
   const s = `127.0.0.1:${gameServer.port}`;
   const nato = await openFriendPage(browser, `${web.url}?server=${s}`);
