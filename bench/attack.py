@@ -282,11 +282,11 @@ def join_guesses(args, port):
                 code = "".join(random.choice(ALPHABET) for _ in range(8))
                 ws.send({"type": "join", "room": code[:4] + "-" + code[4:]})
                 answer = ws.receive()
-                if answer.get("code") == "no_room":
-                    answered += 1
-                elif answer.get("code") == "flood":
+                if "too many rooms" in answer.get("message", ""):
                     shut += 1
                     break
+                if answer.get("code") == "no_room":
+                    answered += 1
             ws.close()
         except (Closed, OSError):
             continue
@@ -296,7 +296,7 @@ def join_guesses(args, port):
     odds = len(ALPHABET) ** 8 / 10000
     return {
         "guesses answered no_room": "%d in %.1f s (%.0f a second)" % (answered, seconds, rate),
-        "guesses refused with flood": shut,
+        "guesses refused, shut out": shut,
         "expected time to hit one of 10,000 waiting rooms, at this run's rate":
             ("%.0f minutes" % (odds / rate / 60) if rate * 86400 > odds / 60 else
              "%.0f days" % (odds / rate / 86400))

@@ -194,13 +194,15 @@ void Hall::join(Client& client, const protocol::Join& join) {
 }
 
 void Hall::resume(Client& client, const protocol::Resume& resume) {
-  if (shutOut(client)) return;
+  // A resume with its seat's token is never a guess: only one that fails is shut out.
   auto found = places_.find(resume.room);
   if (found == places_.end()) {
+    if (shutOut(client)) return;
     return failedJoin(client, ErrorCode::noRoom, "There is no room " + resume.room + ".");
   }
   Place& place = found->second;
   if (!sameToken(resume.token, place.room.tokens[resume.seat - 1])) {
+    if (shutOut(client)) return;
     return failedJoin(client, ErrorCode::badToken,
                       "That is not the token of seat " + std::to_string(resume.seat) + " of room " +
                           resume.room + ".");
@@ -226,7 +228,8 @@ bool Hall::shutOut(Client& client) {
   const auto left = failedJoins_.shutOutFor(client.address, Clock::now());
   if (left == Clock::duration::zero()) return false;
   const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
-  refuse(client, ErrorCode::flood,
+  // Refused for good, as a room that is not there: the game says why and stops asking.
+  refuse(client, ErrorCode::noRoom,
          "This address has asked for too many rooms that do not exist or with a wrong token; "
          "try again in " +
              std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));

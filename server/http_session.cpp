@@ -49,6 +49,20 @@ std::string partOf(const std::filesystem::path& file, std::uintmax_t first, std:
 // The file, or its precompressed copy that the request accepts, or 304 when the browser's
 // copy is still the file's, or the one range of bytes it asks for. Nothing of the site is
 // named after its content, so every file is revalidated before each use (no-cache).
+// The page's settings, made from --public-url.
+http::message_generator settingsResponse(const std::string& settings, http::verb method,
+                                         unsigned version, bool keepAlive) {
+  http::response<http::string_body> response{http::status::ok, version};
+  response.set(http::field::server, "skarnfeld-server");
+  response.set(http::field::content_type, "application/json");
+  response.set(http::field::cache_control, "no-cache");
+  response.keep_alive(keepAlive);
+  response.body() = settings;
+  response.prepare_payload();
+  if (method == http::verb::head) response.body().clear();
+  return response;
+}
+
 http::message_generator fileResponse(const http::request<http::empty_body>& request,
                                      const std::filesystem::path& file) {
   const std::optional<Representation> sent =
@@ -153,8 +167,13 @@ http::message_generator metricsResponse(const http::request<http::empty_body>& r
 
 HttpSession::HttpSession(boost::asio::ip::tcp::socket&& socket, Hall& hall,
                          const std::optional<std::filesystem::path>& webRoot,
+                         const std::optional<std::string>& settings,
                          std::unique_ptr<AddressLimit::Ticket> ticket)
-    : stream_(std::move(socket)), hall_(hall), webRoot_(webRoot), ticket_(std::move(ticket)) {}
+    : stream_(std::move(socket)),
+      hall_(hall),
+      webRoot_(webRoot),
+      settings_(settings),
+      ticket_(std::move(ticket)) {}
 
 void HttpSession::run() {
   read();
@@ -200,6 +219,9 @@ void HttpSession::onRead(beast::error_code error) {
     return answerHealth(version, keepAlive, request.method() == http::verb::head);
   }
   if (path == "/metrics") return answer(metricsResponse(request), keepAlive);
+  if (settings_ && path == "/settings.json") {
+    return answer(settingsResponse(*settings_, request.method(), version, keepAlive), keepAlive);
+  }
   std::optional<std::filesystem::path> file;
   if (webRoot_) file = fileForTarget(*webRoot_, target);
   if (!file) {

@@ -1,13 +1,14 @@
 #pragma once
 // A new connection's HTTP requests: the upgrade to the WebSocket on /ws, the health
-// check on /healthz, the counts on /metrics, and the page's files when the server has a
-// folder for them.
+// check on /healthz, the counts on /metrics, the page's files when the server has a
+// folder for them, and the page's settings.json when it has settings.
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/beast/core.hpp>
 #include <boost/beast/http.hpp>
 #include <filesystem>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "server/address_limit.h"
 #include "server/hall.h"
@@ -18,6 +19,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   // The ticket is the connection's place in its address's share.
   HttpSession(boost::asio::ip::tcp::socket&& socket, Hall& hall,
               const std::optional<std::filesystem::path>& webRoot,
+              const std::optional<std::string>& settings,
               std::unique_ptr<AddressLimit::Ticket> ticket);
   void run();
 
@@ -31,6 +33,7 @@ class HttpSession : public std::enable_shared_from_this<HttpSession> {
   boost::beast::tcp_stream stream_;
   Hall& hall_;
   const std::optional<std::filesystem::path>& webRoot_;
+  const std::optional<std::string>& settings_;
   std::unique_ptr<AddressLimit::Ticket> ticket_;
   CountedConnection counted_{"http"};
   boost::beast::flat_buffer buffer_;

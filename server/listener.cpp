@@ -37,10 +37,12 @@ void refuseAtOnce(tcp::socket& socket) {
 }  // namespace
 
 Listener::Listener(net::io_context& io, const tcp::endpoint& endpoint, Hall& hall,
-                   std::optional<std::filesystem::path> webRoot, AddressLimit& limit)
+                   std::optional<std::filesystem::path> webRoot,
+                   std::optional<std::string> settings, AddressLimit& limit)
     : acceptor_(io),
       hall_(hall),
       webRoot_(std::move(webRoot)),
+      settings_(std::move(settings)),
       limit_(limit),
       descriptors_(0, 0),
       pause_(io) {
@@ -89,7 +91,8 @@ void Listener::accepted(tcp::socket socket) {
   std::unique_ptr<AddressLimit::Ticket> ticket = limit_.admit(address);
   if (!ticket) return refuseAtOnce(socket);
   socket.set_option(tcp::no_delay(true), ignored);
-  std::make_shared<HttpSession>(std::move(socket), hall_, webRoot_, std::move(ticket))->run();
+  std::make_shared<HttpSession>(std::move(socket), hall_, webRoot_, settings_, std::move(ticket))
+      ->run();
 }
 
 void Listener::waitForDescriptors() {

@@ -7,6 +7,7 @@
 #include <boost/asio/steady_timer.hpp>
 #include <filesystem>
 #include <optional>
+#include <string>
 
 #include "server/address_limit.h"
 #include "server/descriptor_limit.h"
@@ -17,7 +18,8 @@ class Listener {
   // Binds and listens at once; throws boost::system::system_error when it cannot. The
   // limit outlives the io_context, whose connections hold its tickets.
   Listener(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& endpoint, Hall& hall,
-           std::optional<std::filesystem::path> webRoot, AddressLimit& limit);
+           std::optional<std::filesystem::path> webRoot, std::optional<std::string> settings,
+           AddressLimit& limit);
   void start();
   boost::asio::ip::tcp::endpoint endpoint() const { return acceptor_.local_endpoint(); }
 
@@ -30,6 +32,7 @@ class Listener {
   boost::asio::ip::tcp::acceptor acceptor_;
   Hall& hall_;
   std::optional<std::filesystem::path> webRoot_;
+  std::optional<std::string> settings_;
   AddressLimit& limit_;
   DescriptorLimit descriptors_;
   boost::asio::steady_timer pause_;

@@ -108,7 +108,9 @@ int serve(const ServerOptions& options) {
     engine.emplace(io, redis, *redisStore, *sharedHall);
   }
   const net::ip::tcp::endpoint endpoint(net::ip::make_address(options.host), options.port);
-  Listener listener(io, endpoint, *hall, options.web, limit);
+  std::optional<std::string> settings;
+  if (options.publicUrl) settings = siteSettings(*options.publicUrl);
+  Listener listener(io, endpoint, *hall, options.web, settings, limit);
   listener.start();
 
   net::steady_timer ticker(io);

@@ -1,5 +1,6 @@
 #include "server/server_options.h"
 
+#include <algorithm>
 #include <cstdlib>
 #include <limits>
 #include <stdexcept>
@@ -21,6 +22,8 @@ const char* const serverUsage =
     "  --data DIR           the folder of the city files NATO.CTY, WTO.CTY and CITY.CTY\n"
     "                       (default: the installed game's data)\n"
     "  --web DIR            also serve the page's files from DIR over HTTP\n"
+    "  --public-url URL     the http:// or https:// address players open the page by; the\n"
+    "                       room links are built from it, and /settings.json names it\n"
     "  --grace SECONDS      how long a player who lost the connection keeps the war\n"
     "                       before the other may end it (default 300)\n"
     "  --per-address N      connections one address may hold, 0 for no limit (default 64)\n"
@@ -98,7 +101,18 @@ ServerOptions parseServerOptions(int argc, char** argv) {
       options.data = value;
     else if (option == "--web")
       options.web = value;
-    else if (option == "--grace")
+    else if (option == "--public-url") {
+      // It goes into settings.json as it is: no quote, backslash, space or control character.
+      const bool web = value.starts_with("http://") || value.starts_with("https://");
+      const bool plain = std::all_of(value.begin(), value.end(), [](unsigned char c) {
+        return c > ' ' && c != '"' && c != '\\' && c != '?' && c != '#' && c < 0x7f;
+      });
+      if (!web || !plain || value.find("://") + 3 == value.size()) {
+        throw std::invalid_argument("--public-url takes http://HOST/ or https://HOST/, not \"" +
+                                    value + "\"");
+      }
+      options.publicUrl = value.ends_with('/') ? value : value + '/';
+    } else if (option == "--grace")
       options.grace = std::chrono::seconds(wholeNumber(option, value, 0, 86400 * 30));
     else if (option == "--per-address")
       options.perAddress = wholeNumber(option, value, 0, 1'000'000);
@@ -114,6 +128,12 @@ ServerOptions parseServerOptions(int argc, char** argv) {
       throw std::invalid_argument("unknown option: " + option);
   }
   return options;
+}
+
+std::string siteSettings(const std::string& publicUrl) {
+  const std::string socket = (publicUrl.starts_with("https:") ? "wss" : "ws") +
+                             publicUrl.substr(publicUrl.find(':')) + "ws";
+  return "{\"server\":\"" + socket + "\",\"page\":\"" + publicUrl + "\"}\n";
 }
 
 std::filesystem::path defaultStoreFile() {

@@ -12,6 +12,9 @@ struct ServerOptions {
   std::filesystem::path store;  // empty: the default in the per-user folder
   std::optional<std::filesystem::path> data;
   std::optional<std::filesystem::path> web;
+  // The address players open the page by (behind a proxy, its public https address); the
+  // room links the page hands out are built from it.
+  std::optional<std::string> publicUrl;
   std::chrono::seconds grace{300};
   std::size_t perAddress = 64;
   std::size_t maxRooms = 100000;
@@ -29,6 +32,10 @@ struct ServerOptions {
 ServerOptions parseServerOptions(int argc, char** argv);
 
 extern const char* const serverUsage;
+
+// The page's settings.json for a server reached at `publicUrl`: its WebSocket (/ws beside
+// the page, wss:// for https://) and the page's address.
+std::string siteSettings(const std::string& publicUrl);
 
 // $XDG_DATA_HOME/skarnfeld/skarnfeld-server.db, ~/.local/share when unset; throws
 // std::runtime_error without a home.

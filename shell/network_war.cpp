@@ -53,6 +53,7 @@ class NetworkWar {
   void takeDecision(const protocol::Decision& d);
   void takeAll();
   void rebuildRound(const protocol::Reveal& reveal);
+  void fightRevealed(const protocol::Reveal& revealed);
   std::optional<protocol::Reveal> revealOf(const std::vector<protocol::Reveal>& reveals) const;
   // Plans, sends and waits for the reveal; false when the war ended without one.
   bool fightRound();
@@ -92,8 +93,16 @@ void NetworkWar::rebuildRound(const protocol::Reveal& revealed) {
   resetPlanTables();
 }
 
+// The round's strike on the screen, from both plans the server revealed.
+void NetworkWar::fightRevealed(const protocol::Reveal& revealed) {
+  enterRevealedPlans(revealed);
+  runStrike();
+  if (!totalsAgree(revealed.deaths)) showServerTotals(revealed.deaths);
+}
+
 // Where the server says the war stands, after this machine was restarted: the strikes
-// already fought are rebuilt, a plan or answer already sent stays sent.
+// already fought are rebuilt, a plan or answer already sent stays sent. A strike revealed
+// but not yet answered is fought on the screen, so that its totals come before the question.
 void NetworkWar::takeUp(const protocol::Resumed& resumed) {
   if (resumed.phase == protocol::Phase::over) {
     war = resumed.war + 1;
@@ -102,13 +111,15 @@ void NetworkWar::takeUp(const protocol::Resumed& resumed) {
   war = resumed.war;
   round = resumed.round;
   for (const protocol::Reveal& r : resumed.reveals) {
-    if (r.round < round || resumed.phase == protocol::Phase::answering) rebuildRound(r);
+    if (r.round < round) rebuildRound(r);
   }
   mineSent = resumed.minePlan.has_value();
   if (resumed.phase == protocol::Phase::answering) {
     reveal = revealOf(resumed.reveals);
     restartedAtQuestion = true;
     mineAnswer = resumed.mineAnswer;
+    if (reveal && mineAnswer) rebuildRound(*reveal);
+    if (reveal && !mineAnswer) fightRevealed(*reveal);
   }
 }
 
@@ -198,9 +209,7 @@ bool NetworkWar::fightRound() {
     mineSent = false;
   }
   if (!reveal) return false;
-  enterRevealedPlans(*reveal);
-  runStrike();
-  if (!totalsAgree(reveal->deaths)) showServerTotals(reveal->deaths);
+  fightRevealed(*reveal);
   return true;
 }
 

@@ -3,17 +3,59 @@
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
+#include <variant>
+
 #include "host/web/engine_link.h"
 #include "host/web/web_bridge.h"
 #include "host/web/web_link_bridge.h"
 #include "pc/errors.h"
 #include "pc/state.h"
+#include "protocol/codec.h"
 #include "protocol/room_code.h"
 
 namespace {
 
 // The page's texts fit this; a longer one is cut short.
 constexpr int pageTextSize = 1024;
+
+const char* presenceWord(pc::LinkPresence presence) {
+  switch (presence) {
+    case pc::LinkPresence::waitingForOpponent:
+      return "absent";
+    case pc::LinkPresence::present:
+      return "here";
+    case pc::LinkPresence::away:
+      return "away";
+    case pc::LinkPresence::serverLost:
+      return "lost";
+    case pc::LinkPresence::none:
+      break;
+  }
+  return "";
+}
+
+// What a message of the war says the other player does now, "" when it says nothing.
+const char* doingWord(const std::string& json) {
+  const protocol::Decoded<protocol::ServerMessage> decoded = protocol::decodeServerMessage(json);
+  if (!decoded.message) return "";
+  const protocol::ServerMessage& message = *decoded.message;
+  if (std::holds_alternative<protocol::OpponentPlanned>(message)) return "planned";
+  if (const auto* reveal = std::get_if<protocol::Reveal>(&message))
+    return reveal->round == 1 ? "answering" : "over";
+  if (const auto* decision = std::get_if<protocol::Decision>(&message))
+    return decision->secondStrike ? "planning" : "over";
+  if (const auto* resumed = std::get_if<protocol::Resumed>(&message)) {
+    switch (resumed->phase) {
+      case protocol::Phase::planning:
+        return resumed->opponentSent ? "planned" : resumed->round == 2 ? "planning" : "";
+      case protocol::Phase::answering:
+        return "answering";
+      case protocol::Phase::over:
+        return "over";
+    }
+  }
+  return "";
+}
 
 }  // namespace
 
@@ -66,6 +108,7 @@ LinkSession::Events WebLink::sessionEvents() {
   LinkSession::Events events;
   events.sendFrame = [this](const std::string& frame) { socket.send(frame); };
   events.gameMessage = [this](const std::string& json) {
+    if (const char* doing = doingWord(json); *doing) web_link_opponent("", doing);
     pc::deliverLinkMessage(json);
     delivered = true;
   };
@@ -73,6 +116,7 @@ LinkSession::Events WebLink::sessionEvents() {
     // The server tells the presence once it has seated or resumed this browser.
     seatedOnce = true;
     presence.tell(now, grace);
+    web_link_opponent(presenceWord(now), "");
     delivered = true;
   };
   events.seated = [this](const SeatTicket& ticket) {

@@ -27,5 +27,8 @@ EM_JS(void, web_link_unanswered, (const char* server),
 EM_JS(void, web_link_refused, (const char* room, const char* message, int forget),
       { Module.web.link.refused(UTF8ToString(room), UTF8ToString(message), forget); });
 
+EM_JS(void, web_link_opponent, (const char* presence, const char* doing),
+      { Module.web.link.opponent(UTF8ToString(presence), UTF8ToString(doing)); });
+
 // The engine calls this from inside the socket's event: the wait ends once it has returned.
 EM_JS(void, web_wake, (), { queueMicrotask(function() { Module.web.wake(); }); });

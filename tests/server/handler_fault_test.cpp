@@ -52,7 +52,7 @@ class HandlerFault : public ::testing::Test {
     hall.emplace(*store, HallOptions{});
     listener.emplace(io,
                      boost::asio::ip::tcp::endpoint(boost::asio::ip::make_address("127.0.0.1"), 0),
-                     *hall, std::nullopt, limit);
+                     *hall, std::nullopt, std::nullopt, limit);
     listener->start();
     port = listener->endpoint().port();
     thread = std::thread([this] { io.run(); });

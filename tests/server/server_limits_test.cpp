@@ -112,7 +112,7 @@ TEST(ServerLimits, AnAddressThatFailsItsShareOfJoinsIsShutOutAndAnotherAddressSt
   TestClient shutOut(server.port());
   shutOut.send(Join{waiting.room});
   const Error refused = shutOut.expect<Error>();
-  EXPECT_EQ(refused.code, ErrorCode::flood) << "even the right code, once shut out";
+  EXPECT_EQ(refused.code, ErrorCode::noRoom) << "even the right code, once shut out";
   EXPECT_EQ(refused.message,
             "This address has asked for too many rooms that do not exist or with a wrong token; "
             "try again in 60 seconds.");
@@ -122,8 +122,13 @@ TEST(ServerLimits, AnAddressThatFailsItsShareOfJoinsIsShutOutAndAnotherAddressSt
   elsewhere.send(Join{waiting.room});
   EXPECT_EQ(elsewhere.expect<Seated>().seat, 2);
   TestClient again(server.port());
-  again.send(Resume{waiting.room, 1, waiting.token});
-  EXPECT_EQ(again.expectError(), ErrorCode::flood) << "another address's join frees nothing";
+  again.send(Join{waiting.room});
+  EXPECT_EQ(again.expect<Error>().message, refused.message)
+      << "another address's join frees nothing";
+  // A resume with its seat's token is no guess: the seated player comes back.
+  TestClient back(server.port());
+  back.send(Resume{waiting.room, 1, waiting.token});
+  EXPECT_TRUE(std::holds_alternative<Resumed>(back.receive())) << "the seat's own token";
 }
 
 TEST(ServerLimits, AServerHoldingMaxRoomsRefusesANewRoomWithBusy) {

@@ -48,4 +48,32 @@ TEST(ServerOptions, UsageManPageAndDocumentListTheSameOptionsAndTheServerTakesEa
   }
 }
 
+// The public address becomes the page's settings: its WebSocket beside it and the page.
+TEST(ServerOptions, PublicUrlNamesThePageAndItsWebSocket) {
+  const struct {
+    std::string given, settings;
+  } cases[] = {
+      {"https://skarnfeld.example.org",
+       R"({"server":"wss://skarnfeld.example.org/ws","page":"https://skarnfeld.example.org/"})"},
+      {"http://192.0.2.7:8080/war/",
+       R"({"server":"ws://192.0.2.7:8080/war/ws","page":"http://192.0.2.7:8080/war/"})"},
+  };
+  for (const auto& [given, settings] : cases) {
+    std::string name = "--public-url", value = given;
+    char program[] = "skarnfeld-server";
+    char* argv[] = {program, name.data(), value.data()};
+    const ServerOptions options = parseServerOptions(3, argv);
+    ASSERT_TRUE(options.publicUrl) << given;
+    EXPECT_EQ(siteSettings(*options.publicUrl), settings + "\n") << given;
+  }
+  for (std::string refused :
+       {"skarnfeld.example.org", "ws://example.org/", "https://", "https://a b/",
+        "https://example.org/?room=X", "https://example.org/\"", "https://example.org/\x01"}) {
+    std::string name = "--public-url";
+    char program[] = "skarnfeld-server";
+    char* argv[] = {program, name.data(), refused.data()};
+    EXPECT_THROW(parseServerOptions(3, argv), std::invalid_argument) << refused;
+  }
+}
+
 }  // namespace

@@ -309,10 +309,11 @@ TEST(NetworkWar, ARestartedMachineTakesUpTheWarWhereItStands) {
        true,
        "expect Waiting for the WTO's plan\n" + strikeKeys + endAtQuestion,
        {"answer end"}},
+      // The strike revealed while this machine was gone is fought on its screen first.
       {"after the first strike, at the question",
        protocol::Phase::answering,
        true,
-       endAtQuestion,
+       strikeKeys + endAtQuestion,
        {"answer end"}},
   };
   for (const Case& c : cases) {

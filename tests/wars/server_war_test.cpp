@@ -150,7 +150,9 @@ TEST_F(TwoMachineWar, AMachineKilledAfterItsPlanKeepsThePlanSentWhenStartedAgain
   expectGameFoldersUntouched();
 }
 
-TEST_F(TwoMachineWar, AMachineGoneDuringTheStrikeRejoinsAtTheSecondStrikeQuestion) {
+// Back, it fights the strike it missed from the plans the server sends again, with the
+// same totals, before the question.
+TEST_F(TwoMachineWar, AMachineGoneDuringTheStrikeShowsThatStrikeAgainBeforeTheQuestion) {
   HeadlessClient natoPlayer(
       nato(),
       toTheWar + plan(1) + strike("first") + yesAtQuestion + plan(1, 2) + strike("second") + quit,
@@ -162,11 +164,13 @@ TEST_F(TwoMachineWar, AMachineGoneDuringTheStrikeRejoinsAtTheSecondStrikeQuestio
                       toTheWar + plan(2) + "expect Total Neatral Deaths are\nshot first\n", "gone");
   EXPECT_EQ(gone.finish(), 3);
   ASSERT_TRUE(natoPlayer.logShows("\"type\":\"answer\""));
-  HeadlessClient back(wto(code), toTheWar + yesAtQuestion + plan(2, 2) + strike("second") + quit,
-                      "back");
+  HeadlessClient back(
+      wto(code), toTheWar + strike("again") + yesAtQuestion + plan(2, 2) + strike("second") + quit,
+      "back");
   EXPECT_EQ(back.finish(), 0) << back.file("stderr.txt");
   EXPECT_EQ(natoPlayer.finish(), 0) << natoPlayer.file("stderr.txt");
   expectSameStrike(natoPlayer, gone, "first", 1);
+  EXPECT_EQ(shownTotals(back.file("again.txt")), shownTotals(natoPlayer.file("first.txt")));
   expectSameStrike(natoPlayer, back, "second", 2);
   EXPECT_EQ(sentTypes(back.file("link.log")), (std::vector<std::string>{"answer yes", "plan 2"}));
   expectGameFoldersUntouched();

@@ -511,11 +511,13 @@
   };
 
   startAudio();
-  // A page with a server to play a friend through loads the engine with the link to it;
-  // every other page the smaller one without (a page the server sends gets the former as
-  // engine.js).
+  // A page with a server to play a friend through (its address, or the site's settings.json)
+  // loads the engine with the link to it; every other page the smaller one without (a page
+  // the server sends gets the former as engine.js).
   const engine = document.createElement('script');
-  engine.src = params.has('server') || params.has('room') ? 'engine-net.js' : 'engine.js';
   engine.onerror = () => notice('The game could not be loaded.');
-  document.body.appendChild(engine);
+  fetch('settings.json').then((r) => r.json()).catch(() => 0).then((settings) => {
+    engine.src = settings?.server || params.has('server') || params.has('room') ? 'engine-net.js' : 'engine.js';
+    document.body.appendChild(engine);
+  });
 })();

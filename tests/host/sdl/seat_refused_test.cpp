@@ -40,7 +40,8 @@ std::pair<int, std::string> runWindow(const fs::path& scratch, const std::string
 }
 
 TEST(SeatRefused, TheWindowSaysWhyEveryTime) {
-  ServerProcess server;
+  // Twenty joins of a room that does not exist would shut this address out.
+  ServerProcess server({"--failed-joins", "0"});
   TestClient nato(server.port()), wto(server.port());
   nato.send(protocol::Create{});
   const std::string full = nato.expect<protocol::Seated>().room;

@@ -7,35 +7,11 @@ import { readFileSync } from 'node:fs';
 import { after, before, test } from 'node:test';
 import { extname, join } from 'node:path';
 
+import { launchBrowser, openGame, readShotText, siteDir, startServer, waitForText } from './harness.mjs';
 import {
-  launchBrowser, openGame, playScript, readShotText, screenText, siteDir, startServer, waitForText,
-} from './harness.mjs';
-import { receivedFrames, runNetworkClient, screenTotals, startGameServer } from './network.mjs';
-import { typedNames } from './plans.mjs';
-
-const natoSites = ['Amsterdam', 'Anchorage', 'Ankara', 'Athens', 'Atlanta', 'Barcelona', 'Bergen',
-  'Birmingham', 'Bonn', 'Boston'];
-const natoTargets = ['Moscow', 'Leningrad', 'Kiev', 'Minsk', 'Berlin', 'Warsaw', 'Prague', 'Budapest', 'Sofia',
-  'Bucharest', 'Omsk', 'Tashkent', 'Baku', 'Riga', 'Odessa'];
-const wtoSites = ['Alma-Ata', 'Ashkhabad', 'Baku', 'Berlin', 'Bucharest', 'Budapest', 'Cluj-Napoca',
-  'Dnepropetrovsk', 'Donetsk', 'Dresden'];
-const wtoTargets = ['Washington', 'New York', 'London', 'Paris', 'Bonn', 'Rome', 'Chicago', 'Los Angeles', 'Madrid',
-  'Ottawa', 'Brussels', 'Oslo', 'Houston', 'Munich', 'Toronto'];
-// The second strike launches from cities the first left untouched.
-const natoSecondSites = ['Amsterdam', 'Anchorage', 'Ankara', 'Athens', 'Atlanta', 'Barcelona', 'Bergen',
-  'Birmingham', 'Boston', 'Calgary'];
-const wtoSecondSites = ['Alma-Ata', 'Ashkhabad', 'Cluj-Napoca', 'Dnepropetrovsk', 'Donetsk', 'Dresden', 'Dushanbe',
-  'Frunze', 'Gorky', 'Irkutsk'];
-
-const toTheMenu = 'expect Version\nkey enter\nexpect Enter number of option\nline 3\n';
-const plan = (sites, targets) =>
-  `expect Enter cities to launch from\n${typedNames(sites)}\nexpect Target Select\n${typedNames(targets)}\n`;
-// The totals wait for a key; 30 seconds of the game later the replay's closing wait has
-// begun: 7.5 real seconds in a hurried page.
-const strike = (shot, seconds = 9) =>
-  `expect Total Neatral Deaths are\nshot ${shot}\nkey enter\nafter ${seconds}\nkey enter\n`;
-const secondStrike = 'expect Proceed with second strike ?\nline y\n';
-const backAtTheMenu = 'expect Enter number of option\n';
+  backAtTheMenu, natoSecondSites, natoSites, natoTargets, play, plan, receivedFrames, runNetworkClient,
+  screenTotals, secondStrike, startGameServer, strike, toTheMenu, wtoSecondSites, wtoSites, wtoTargets,
+} from './network.mjs';
 
 let web, gameServer, browsers = [];
 before(async () => {
@@ -52,25 +28,6 @@ async function openNetworkGame(browser, url) {
   const frames = await receivedFrames(page);
   await openGame(browser, url, {}, { page });
   return { page, frames };
-}
-
-// Plays runner-script items in the page, hurried as Tab held does (the strikes' hits and
-// totals stay the same); its `shot` items are only kept as screen texts.
-async function play(page, script, texts = {}) {
-  await page.focus('canvas');
-  await page.evaluate(() => window.skarnfeld.hurry(true));
-  const items = script.split('\n');
-  let chunk = [];
-  for (const item of [...items, 'shot end']) {
-    if (!item.startsWith('shot ')) {
-      chunk.push(item);
-      continue;
-    }
-    await playScript(page, chunk.join('\n'));
-    chunk = [];
-    texts[item.slice(5)] = await screenText(page);
-  }
-  return texts;
 }
 
 // Makes a room from the page's "Play a friend"; the room's code and link.
@@ -157,9 +114,12 @@ test('two browsers through ?server=: the link takes the other seat, a page opene
   assert.deepEqual(reveals(again.frames), [reveal], 'both pages received the same reveal');
   assert.deepEqual(screenTotals(natoShown.nato), reveal.deaths);
   assert.deepEqual(screenTotals(wtoShown.wto), reveal.deaths);
-  // A second window of NATO's browser opening the link takes no seat from the first: the
-  // room is full, which the line under its screen says, and the first window plays on.
+  // A second window of NATO's browser opening the link takes no seat from the first: it is
+  // the window's own room; told to take the other seat, it finds the room full, which the
+  // line under its screen says, and the first window plays on.
   const third = await openNetworkGame(nato, link);
+  await third.page.waitForFunction(() => document.getElementById('notice').textContent.includes('your own room'));
+  await third.page.click('#friend button');
   await third.page.waitForFunction(() => window.skarnfeld.state === 'ended');
   assert.equal(await third.page.$eval('#notice', (line) => line.textContent), `Both seats of room ${room} are taken.`);
   assert.ok(await third.page.$('#friend button'), 'it offers a room of its own');
@@ -168,10 +128,10 @@ test('two browsers through ?server=: the link takes the other seat, a page opene
 
   const stored = await nato.newPage().then(async (page) => {
     await page.goto(web.url);
-    return page.evaluate(() => JSON.parse(localStorage.getItem('skarnfeld.seats')));
+    return page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('skarnfeld.seat')));
   });
-  assert.deepEqual(Object.keys(stored), [`ws://127.0.0.1:${gameServer.port}/ws ${room}`]);
-  assert.deepEqual(Object.keys(Object.values(stored)[0].seats), ['1'], "NATO's browser keeps its own seat only");
+  assert.deepEqual(stored, [`skarnfeld.seat ws://127.0.0.1:${gameServer.port}/ws ${room} 1`],
+    "NATO's browser keeps its own seat only");
   for (const { page } of [again, back]) assert.deepEqual(page.consoleErrors, []);
 });
 
