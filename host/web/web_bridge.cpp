@@ -75,7 +75,7 @@ EM_JS(void, web_announce, (int kind, const char* utf8),
       { Module.web.announce(kind, UTF8ToString(utf8)); });
 
 EM_JS(void, web_announce_gathered, (int waitingForInput),
-      { Module.web.announceGathered(waitingForInput != = 0); });
+      { Module.web.announceGathered(waitingForInput != 0); });
 
 EM_JS(void, web_mirror, (const char* utf8), { Module.web.mirror(UTF8ToString(utf8)); });
 
