@@ -25,6 +25,9 @@ void DesktopSpeech::edited(char character, bool erased) {
 void DesktopSpeech::settle(bool waitingForInput) {
   stopIfTyped();
   feed.settle(waitingForInput);
+  if (!waitingForInput) return;
+  std::string refused = utf8FromCp437(words.waiting());
+  if (!refused.empty()) sayInTurn(refused, refused);
 }
 
 void DesktopSpeech::finish() {
@@ -68,16 +71,21 @@ void DesktopSpeech::sayInstead(const std::string& text) {
 
 // Each announcement waits for the ones before it; a typed character goes before them all.
 void DesktopSpeech::say(const Announcement& announcement) {
-  std::string text = utf8FromCp437(spokenText(announcement));
+  std::string said = utf8FromCp437(words.spoken(announcement));
   switch (announcement.kind) {
     case Announcement::Kind::typed:
     case Announcement::Kind::erased:
       stopDue = false;
-      link->sayAtOnce(text, announcement.kind == Announcement::Kind::typed && text.size() == 1);
+      link->sayAtOnce(said, announcement.kind == Announcement::Kind::typed && said.size() == 1);
       return;
     default:
-      stopIfTyped();
-      history.add(text);
-      link->say(text);
+      sayInTurn(utf8FromCp437(spokenText(announcement)), said);
   }
+}
+
+// The full text goes to the history, the words (none for a repeated line) to the queue.
+void DesktopSpeech::sayInTurn(const std::string& full, const std::string& said) {
+  stopIfTyped();
+  history.add(full);
+  if (!said.empty()) link->say(said);
 }

@@ -1,0 +1,33 @@
+#pragma once
+// What a voice says of the line feed's announcements, shaped for a player listening: a
+// strike's hit report said short, the lines each slot of a listed screen repeats said once,
+// and an answer the game did not take (it asks the same again, printing nothing) said so.
+// The hosts keep each announcement's full text in their histories.
+#include <string>
+#include <vector>
+
+#include "host/common/announcement.h"
+
+class SpokenFeed {
+ public:
+  // The words for an announcement (cp437, like its text); empty for a repeated line.
+  std::string spoken(const Announcement& announcement);
+  // The program waits for input: "Not taken: ..." when the answer typed before was met
+  // with nothing new; else empty.
+  std::string waiting();
+
+ private:
+  void startRound();
+
+  std::vector<std::string> round, lastRound;  // the lines since an answer, and before it
+  bool roundRepeats = false;  // this round's lines are a slot of the same screen again
+  bool roundListed = false;   // this round showed a list
+  bool lastListed = false;    // the round before showed a list or repeated one that did
+  bool typed = false;         // characters typed since the last line
+  std::string prompt;         // the last question the program waited at
+  std::string answer;         // the answer typed, while nothing new followed it
+};
+
+// A hit report said short, its city, "again" and its dead rounded ("Kiev, 1.4 million",
+// "Madrid again, 814 thousand"); any other line as it is.
+std::string shortLine(const std::string& line);
