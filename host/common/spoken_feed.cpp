@@ -1,5 +1,6 @@
 #include "host/common/spoken_feed.h"
 
+#include <algorithm>
 #include <cmath>
 
 namespace {
@@ -44,14 +45,6 @@ std::string shortLine(const std::string& line) {
   return line.substr(0, city + 1) + (again ? " again, " : ", ") + rounded(dead);
 }
 
-void SpokenFeed::startRound() {
-  if (round.empty()) return;  // a refused answer: the screen goes on as it was
-  lastListed = roundRepeats || roundListed;
-  lastRound = lastListed ? round : std::vector<std::string>{};
-  round.clear();
-  roundRepeats = roundListed = false;
-}
-
 std::string SpokenFeed::spoken(const Announcement& announcement) {
   std::string text = spokenText(announcement);
   switch (announcement.kind) {
@@ -59,13 +52,15 @@ std::string SpokenFeed::spoken(const Announcement& announcement) {
     case Announcement::Kind::erased:
       typed = true;
       return text;
+    case Announcement::Kind::list:
+      answer.clear();
+      lastRound.clear();  // a new screen
+      roundListed = true;
+      return text;
     case Announcement::Kind::prompt:
       if (text != prompt) answer.clear();
       prompt = text;
-      return text;
-    case Announcement::Kind::list:
-      answer.clear();
-      roundListed = true;
+      round.push_back(text);  // the question is always said
       return text;
     case Announcement::Kind::line:
       break;
@@ -75,23 +70,25 @@ std::string SpokenFeed::spoken(const Announcement& announcement) {
     answer = text.compare(0, prompt.size(), prompt) == 0 ? text.substr(prompt.size()) : text;
     if (size_t first = answer.find_first_not_of(' '); first != std::string::npos)
       answer.erase(0, first);
-    startRound();
     return text;
   }
-  answer.clear();
-  size_t at = round.size();
   round.push_back(text);
-  if (at < lastRound.size() && lastRound[at] == text) {
+  if (std::find(lastRound.begin(), lastRound.end(), text) != lastRound.end()) {
     roundRepeats = true;
     return "";
   }
+  answer.clear();
   return shortLine(text);
 }
 
 std::string SpokenFeed::waiting() {
-  bool listed = round.empty() ? lastListed : roundRepeats || roundListed;
   std::string said;
   if (!answer.empty()) said = "Not taken: " + answer + (listed ? ", not in the list." : ".");
   answer.clear();
+  if (round.empty() && !roundListed) return said;  // the screen stays as it was
+  listed = roundListed || roundRepeats;
+  lastRound = std::move(round);
+  round.clear();
+  roundRepeats = roundListed = false;
   return said;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // What a voice says of the line feed's announcements, shaped for a player listening: a
-// strike's hit report said short, the lines each slot of a listed screen repeats said once,
-// and an answer the game did not take (it asks the same again, printing nothing) said so.
-// The hosts keep each announcement's full text in their histories.
+// strike's hit report said short, a line said in the stretch before the last wait for
+// input left out (a slot of a screen repeats its heading), and an answer the game did not
+// take (it asks the same again, printing nothing new) said so. The hosts keep each
+// announcement's full text in their histories.
 #include <string>
 #include <vector>
 
@@ -17,15 +18,13 @@ class SpokenFeed {
   std::string waiting();
 
  private:
-  void startRound();
-
-  std::vector<std::string> round, lastRound;  // the lines since an answer, and before it
-  bool roundRepeats = false;  // this round's lines are a slot of the same screen again
-  bool roundListed = false;   // this round showed a list
-  bool lastListed = false;    // the round before showed a list or repeated one that did
-  bool typed = false;         // characters typed since the last line
-  std::string prompt;         // the last question the program waited at
-  std::string answer;         // the answer typed, while nothing new followed it
+  std::vector<std::string> round, lastRound;  // the lines since the last wait, and before it
+  bool roundRepeats = false;                  // this round left out a line of the one before
+  bool roundListed = false;                   // this round showed a list
+  bool listed = false;                        // the screen lists what may be answered
+  bool typed = false;                         // characters typed since the last line
+  std::string prompt;                         // the last question the program waited at
+  std::string answer;                         // the answer typed, while nothing new followed it
 };
 
 // A hit report said short, its city, "again" and its dead rounded ("Kiev, 1.4 million",

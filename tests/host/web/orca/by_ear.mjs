@@ -95,6 +95,9 @@ before(async () => {
     ['picked', 'Paris', 'You have 9 launch sites left'],
   ]);
   expected.welcome.unshift(howToPlay);
+  // A slot after the first says only what changed: the typed city and the count, not the
+  // heading the launch screen said.
+  expected.picked = expected.picked.filter((text, k) => k === 0 || !expected.launch.includes(text));
   desktop = new Desktop(join(results, 'desktop'));
   await desktop.startDesktop();
 });
