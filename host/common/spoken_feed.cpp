@@ -81,9 +81,10 @@ std::string SpokenFeed::spoken(const Announcement& announcement) {
   return shortLine(text);
 }
 
-std::string SpokenFeed::waiting() {
+std::string SpokenFeed::waiting(bool answerAwaited) {
   std::string said;
-  if (!answer.empty()) said = "Not taken: " + answer + (listed ? ", not in the list." : ".");
+  if (answerAwaited && !answer.empty())
+    said = "Not taken: " + answer + (listed ? ", not in the list." : ".");
   answer.clear();
   if (round.empty() && !roundListed) return said;  // the screen stays as it was
   listed = roundListed || roundRepeats;

@@ -13,9 +13,9 @@ class SpokenFeed {
  public:
   // The words for an announcement (cp437, like its text); empty for a repeated line.
   std::string spoken(const Announcement& announcement);
-  // The program waits for input: "Not taken: ..." when the answer typed before was met
-  // with nothing new; else empty.
-  std::string waiting();
+  // The program waits for input: "Not taken: ..." when it waits for an answer (a typed
+  // line or a pick) and the answer typed before was met with nothing new; else empty.
+  std::string waiting(bool answerAwaited);
 
  private:
   std::vector<std::string> round, lastRound;  // the lines since the last wait, and before it

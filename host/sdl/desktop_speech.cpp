@@ -22,11 +22,11 @@ void DesktopSpeech::edited(char character, bool erased) {
   feed.edited(character, erased);
 }
 
-void DesktopSpeech::settle(bool waitingForInput) {
+void DesktopSpeech::settle(bool waitingForInput, bool answerAwaited) {
   stopIfTyped();
   feed.settle(waitingForInput);
   if (!waitingForInput) return;
-  std::string refused = utf8FromCp437(words.waiting());
+  std::string refused = utf8FromCp437(words.waiting(answerAwaited));
   if (!refused.empty()) sayInTurn(refused, refused);
 }
 

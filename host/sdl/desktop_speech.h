@@ -22,10 +22,11 @@ class DesktopSpeech {
   DesktopSpeech(const DesktopSpeech&) = delete;
   DesktopSpeech& operator=(const DesktopSpeech&) = delete;
 
-  // From the host: the text hook, its calls between prints, and the end of the program.
+  // From the host: the text hook, its calls between prints (`answerAwaited`: the wait is
+  // for a typed line or a pick), and the end of the program.
   void printed(int row, int column, const std::string& text, bool endLine);
   void edited(char character, bool erased);
-  void settle(bool waitingForInput);
+  void settle(bool waitingForInput, bool answerAwaited);
   void finish();
 
   // The player pressed a key for the game: the announcement being said stops, at once by

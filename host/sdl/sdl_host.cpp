@@ -167,7 +167,9 @@ void SdlHost::service(double until, bool waitingForInput) {
 }
 
 void SdlHost::waitFor(double until, bool realEnd, bool waitingForInput) {
-  if (speech) speech->settle(waitingForInput);
+  if (speech)
+    speech->settle(waitingForInput,
+                   awaited == pc::InputWait::line || awaited == pc::InputWait::pick);
   bool arrived = false;
   for (;;) {
     // One reading of the clock decides both whether a frame is due and whether a wait
@@ -204,7 +206,7 @@ void SdlHost::waitFor(double until, bool realEnd, bool waitingForInput) {
 }
 
 void SdlHost::waitRetrace() {
-  if (speech) speech->settle(false);
+  if (speech) speech->settle(false, false);
   double real = realSeconds();
   if (nextFrame <= real) {
     frameWork(real);

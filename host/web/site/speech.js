@@ -127,9 +127,18 @@
     live.append(messages.children[walked].cloneNode(true));
   });
 
+  // A refusal is said only where the game awaits an answer (a typed line or a pick), not
+  // at the countdown's pauses: the kind of each wait passes here on its way to the help.
+  const helpAwaited = window.Module.web.inputAwaited;
+  let answerAwaited = false;
+  function inputAwaited(kind) {
+    answerAwaited = kind === 2 || kind === 3;
+    helpAwaited(kind);
+  }
+
   function announceGathered(waitingForInput) {
     if (waitingForInput) {
-      if (answer) {
+      if (answer && answerAwaited) {
         const refused = `Not taken: ${answer}${listed ? ', not in the list' : ''}.`;
         message(Kind.line, refused, refused);
         answer = '';
@@ -187,6 +196,7 @@
     announce,
     // What the game announced goes out now, a question it waits on last.
     announceGathered,
+    inputAwaited,
     mirror: showMirror,
   });
 })();

@@ -61,9 +61,11 @@ std::vector<Announcement> typedLine(const std::string& printed, const std::strin
   return typed;
 }
 
-// A step of a program: announcements, or a wait for input (no announcements).
+// A step of a program: announcements, or a wait for input (no announcements), for an
+// answer or not (a key, a pause a key may end).
 struct Step {
   std::vector<Announcement> announcements;  // empty: the program waits for input
+  bool answerAwaited = true;
 };
 
 struct FeedCase {
@@ -73,6 +75,7 @@ struct FeedCase {
 };
 
 const Step waits{};
+const Step pauses{{}, false};
 
 const FeedCase feedCases[] = {
     {"a listed screen's slots say only what changed",
@@ -156,6 +159,16 @@ const FeedCase feedCases[] = {
       waits},
      {"Target Select", "Kiev", "Which city from Bonn hit ?", "Kiev", "IGNITION !",
       "Kiev, 1.4 million", "Total  NATO  Deaths  are    12,396,382"}},
+    {"an answer met by a pause that awaits none is not refused, and a later question is new",
+     {{{line("Target Select"), list({"Kiev"}), line("Which city from Bonn hit ?")}},
+      waits,
+      {typedLine("Kiev", "Kiev")},
+      pauses,
+      pauses,
+      waits,
+      {{line("IGNITION !")}},
+      waits},
+     {"Target Select", "Kiev", "Which city from Bonn hit ?", "Kiev", "IGNITION !"}},
 };
 
 TEST(SpokenFeed, ShapesWhatIsSaid) {
@@ -164,7 +177,8 @@ TEST(SpokenFeed, ShapesWhatIsSaid) {
     std::vector<std::string> said;
     for (const Step& step : c.steps) {
       if (step.announcements.empty()) {
-        if (std::string text = feed.waiting(); !text.empty()) said.push_back(text);
+        if (std::string text = feed.waiting(step.answerAwaited); !text.empty())
+          said.push_back(text);
         continue;
       }
       for (const Announcement& a : step.announcements) {

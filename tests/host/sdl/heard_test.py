@@ -8,7 +8,8 @@ short, with STOP: every line of the menu and every hit report (in short) and tot
 strike must be said whole, in order, the last hit within 5 s of being printed, and each
 refused answer said. The menu is answered once it has been said; the plan is typed at
 once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
-Enter drops what the keys left waiting.
+Enter drops what the keys left waiting. No other answer is said to be refused (the
+countdown's pauses after the last target await none).
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
 
@@ -221,6 +222,10 @@ def play(game, folder, work, script_file):
         cut = report("the strike's hit reports and totals", strike)
         if cut:
             failures.append("the strike's lines not heard whole: %r" % cut)
+        refused = [text for text, _ in heard.queued if text.startswith("Not taken")]
+        wanted = ["Not taken: %s, not in the list." % m for ms in MISTAKES.values() for m in ms]
+        if refused != wanted:
+            failures.append("the refusals said: %r, not %r" % (refused, wanted))
         totals = [text for text, _ in strike if text.startswith("Total ")]
         if len(totals) != 3:
             failures.append("the totals queued: %r" % totals)

@@ -133,6 +133,8 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   }
   // The hits are said short, the city, "again" and the dead rounded; the messages keep
   // each line whole, and a slot of the launch screen leaves out the heading said before.
+  assert.deepEqual(texts.filter((text) => text.startsWith('Not taken')), ['Not taken: Xyzzy, not in the list.'],
+    'only the refused answer is said to be refused, not the last target before the countdown');
   const hits = texts.filter((text) => /^[A-Z][A-Za-z .-]*( again)?, \d+( thousand|(\.\d)? million)?\.$/.test(text));
   assert.equal(hits.length, 30, `every missile's hit is reported once, short:\n${texts.join('\n')}`);
   assert.ok(at('IGNITION !') < texts.indexOf(hits[0]) && texts.indexOf(hits.at(-1)) < at('Total  NATO  Deaths  are'),
