@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <utility>
 
 namespace {
 
@@ -56,7 +57,8 @@ std::string SpokenFeed::spoken(const Announcement& announcement) {
       answer.clear();
       lastRound.clear();  // a new screen
       roundListed = true;
-      return text;
+      heldList = text;
+      return "";
     case Announcement::Kind::prompt:
       if (text != prompt) answer.clear();
       prompt = text;
@@ -79,6 +81,10 @@ std::string SpokenFeed::spoken(const Announcement& announcement) {
   }
   answer.clear();
   return shortLine(text);
+}
+
+std::string SpokenFeed::takeList() {
+  return std::exchange(heldList, {});
 }
 
 std::string SpokenFeed::waiting(bool answerAwaited) {

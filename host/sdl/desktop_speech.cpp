@@ -26,6 +26,12 @@ void DesktopSpeech::settle(bool waitingForInput, bool answerAwaited) {
   stopIfTyped();
   feed.settle(waitingForInput);
   if (!waitingForInput) return;
+  // A list printed before the question is said after it; the history has it in order.
+  std::string list = utf8FromCp437(words.takeList());
+  if (!list.empty()) {
+    stopIfTyped();
+    link->say(list);
+  }
   std::string refused = utf8FromCp437(words.waiting(answerAwaited));
   if (!refused.empty()) sayInTurn(refused, refused);
 }

@@ -164,11 +164,13 @@
   };
 
   // What was announced since the last update goes to the region as one paragraph, in the
-  // order printed: a screen reader speaks a single addition whole, where it would speak
+  // order printed but for a list: a screen reader speaks a single addition whole, where it would speak
   // many elements added at once in any order and drop some of a long burst. Each
   // announcement is a span of it, a list's entries one after the other.
   function update() {
     if (!ready || !pending.length) return;
+    // At a wait the question goes before a list printed ahead of it.
+    if (gameWaits) pending.sort(([a], [b]) => (a === 'list') - (b === 'list'));
     const element = document.createElement('p');
     for (const [kind, text] of pending) {
       const part = document.createElement('span');

@@ -78,7 +78,7 @@ const Step waits{};
 const Step pauses{{}, false};
 
 const FeedCase feedCases[] = {
-    {"a listed screen's slots say only what changed",
+    {"a listed screen says its question before its list, and its slots only what changed",
      {{{line("NATO, Enter cities"), list({"Amsterdam", "Bonn"}), line("You have 2 left.")}},
       waits,
       {typedLine("Amsterdam", "Amsterdam")},
@@ -92,9 +92,9 @@ const FeedCase feedCases[] = {
       {{line("Target Select"), line("Which city from Bonn hit ?"),
         line("Now selecting targets for ICBM's")}},
       waits},
-     {"NATO, Enter cities", "Amsterdam\nBonn", "You have 2 left.", "Amsterdam", "You have 1 left.",
-      "Bonn", "Target Select", "Kiev\nMinsk", "Which city from Amsterdam hit ?",
-      "Now selecting targets for ICBM's", "Kiev", "Which city from Bonn hit ?"}},
+     {"NATO, Enter cities", "You have 2 left.", "Amsterdam\nBonn", "Amsterdam", "You have 1 left.",
+      "Bonn", "Target Select", "Which city from Amsterdam hit ?",
+      "Now selecting targets for ICBM's", "Kiev\nMinsk", "Kiev", "Which city from Bonn hit ?"}},
     {"after a message screen the slot is said again whole",
      {{{line("NATO, Enter cities"), list({"Amsterdam", "Bonn"}), line("You have 2 left.")}},
       waits,
@@ -109,7 +109,7 @@ const FeedCase feedCases[] = {
       {typedLine("Bonn", "Bonn")},
       {{line("Target Select"), list({"Kiev"})}},
       waits},
-     {"NATO, Enter cities", "Amsterdam\nBonn", "You have 2 left.", "Amsterdam", "You have 1 left.",
+     {"NATO, Enter cities", "You have 2 left.", "Amsterdam\nBonn", "Amsterdam", "You have 1 left.",
       "Amsterdam", "Amsterdam already picked.", "Press any key to continue.", "NATO, Enter cities",
       "You have 1 left.", "Bonn", "Target Select", "Kiev"}},
     {"an answer met by nothing new is refused, once, and the list named",
@@ -121,7 +121,7 @@ const FeedCase feedCases[] = {
       {typedLine("Bonn", "Bonn")},
       {{line("NATO, Enter cities"), line("You have 1 left.")}},
       waits},
-     {"NATO, Enter cities", "Amsterdam\nBonn", "You have 2 left.", "Kiev",
+     {"NATO, Enter cities", "You have 2 left.", "Amsterdam\nBonn", "Kiev",
       "Not taken: Kiev, not in the list.", "Bonn", "You have 1 left."}},
     {"the same question again, alone or on the same screen, refuses its answer; a new screen "
      "does not",
@@ -157,7 +157,7 @@ const FeedCase feedCases[] = {
         line("Kiev            hit!       Contact at T + 0:00 !  1,398,776 dead!"),
         line("Total  NATO  Deaths  are    12,396,382")}},
       waits},
-     {"Target Select", "Kiev", "Which city from Bonn hit ?", "Kiev", "IGNITION !",
+     {"Target Select", "Which city from Bonn hit ?", "Kiev", "Kiev", "IGNITION !",
       "Kiev, 1.4 million", "Total  NATO  Deaths  are    12,396,382"}},
     {"an answer met by a pause that awaits none is not refused, and a later question is new",
      {{{line("Target Select"), list({"Kiev"}), line("Which city from Bonn hit ?")}},
@@ -168,7 +168,7 @@ const FeedCase feedCases[] = {
       waits,
       {{line("IGNITION !")}},
       waits},
-     {"Target Select", "Kiev", "Which city from Bonn hit ?", "Kiev", "IGNITION !"}},
+     {"Target Select", "Which city from Bonn hit ?", "Kiev", "Kiev", "IGNITION !"}},
 };
 
 TEST(SpokenFeed, ShapesWhatIsSaid) {
@@ -177,8 +177,8 @@ TEST(SpokenFeed, ShapesWhatIsSaid) {
     std::vector<std::string> said;
     for (const Step& step : c.steps) {
       if (step.announcements.empty()) {
-        if (std::string text = feed.waiting(step.answerAwaited); !text.empty())
-          said.push_back(text);
+        for (std::string text : {feed.takeList(), feed.waiting(step.answerAwaited)})
+          if (!text.empty()) said.push_back(text);
         continue;
       }
       for (const Announcement& a : step.announcements) {

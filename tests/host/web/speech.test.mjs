@@ -1,7 +1,7 @@
 // The page's speech option in headless Chromium: with ?speech=1 the live region receives
 // the menu, the refusals, the hit reports short and the totals in order, the messages
 // every line whole and Ctrl+Up says them again, what the game prints
-// before a wait in one update with the question last and no typed keys, the accessibility
+// before a wait in one update with the question before its list and no typed keys, the accessibility
 // tree holds the text mirror of the screen and the game as an application, the focus
 // starts on the game and the page's controls keep it, and the option is remembered.
 import assert from 'node:assert/strict';
@@ -153,15 +153,15 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   assert.ok(lists.some(([, text]) => text.includes('Amsterdam') && text.includes('Washington')),
     'the launch cities are announced as one list');
   // The screen reader echoes typed keys itself; the region says what the game printed,
-  // a stop after each line, each wait's lines in one update with its question last.
+  // a stop after each line, each wait's lines in one update with its question before its list.
   assert.deepEqual((await heard(page)).filter(([kind]) => kind === 'typed' || kind === 'erased'), []);
   const updates = await page.evaluate(() => window.updates);
   const menu = updates.find((parts) => parts.some(([, text]) => text === 'Main Menu.'));
   assert.deepEqual(menu?.slice(-3), [['line', '5. See Top 10.'], ['line', '6. Quit.'],
     ['prompt', 'Enter number of option.']], `the menu is one update: ${JSON.stringify(menu)}`);
   const launch = updates.find((parts) => parts.some(([kind]) => kind === 'list'));
-  assert.deepEqual(launch?.map(([kind]) => kind), ['line', 'line', 'list', 'line'],
-    `the launch screen is one update, its question last: ${JSON.stringify(launch)}`);
+  assert.deepEqual(launch?.map(([kind]) => kind), ['line', 'line', 'line', 'list'],
+    `the launch screen is one update, its question before its list: ${JSON.stringify(launch)}`);
 
   // The mirror follows the screen at the next frame.
   await page.waitForFunction(() => document.getElementById('speech-mirror').textContent
