@@ -35,15 +35,21 @@ class AddressLimit {
       return nullptr;
     }
     ++count;
+    ++held_;
     return std::make_unique<Ticket>(*this, address);
   }
 
+  // Connections held from every address.
+  std::size_t held() const { return held_; }
+
  private:
   void release(const std::string& address) {
+    --held_;
     auto found = counts_.find(address);
     if (found != counts_.end() && --found->second == 0) counts_.erase(found);
   }
 
   std::size_t perAddress_;
+  std::size_t held_ = 0;
   std::unordered_map<std::string, std::size_t> counts_;
 };

@@ -4,6 +4,7 @@
 
 #include "protocol/codec.h"
 #include "server/log.h"
+#include "server/metrics.h"
 #include "server/secrets.h"
 
 namespace {
@@ -27,9 +28,22 @@ struct ByType : Handlers... {
 template <class... Handlers>
 ByType(Handlers...) -> ByType<Handlers...>;
 
+const char* typeName(const protocol::ClientMessage& message) {
+  return std::visit(ByType{
+                        [](const protocol::Create&) { return "create"; },
+                        [](const protocol::Join&) { return "join"; },
+                        [](const protocol::Resume&) { return "resume"; },
+                        [](const protocol::Plan&) { return "plan"; },
+                        [](const protocol::Answer&) { return "answer"; },
+                        [](const protocol::EndWar&) { return "end_war"; },
+                    },
+                    message);
+}
+
 }  // namespace
 
 std::string errorText(ErrorCode code, const std::string& message) {
+  serverMetrics().refused(protocol::errorCodeName(code));
   return protocol::encode(protocol::Error{code, message});
 }
 
@@ -37,25 +51,52 @@ Hall::Hall(RoomStore& store, HallOptions options)
     : store_(store),
       options_(options),
       creations_(options.creationsPerMinute),
+      failedJoins_(options.failedJoins),
       sweepEvery_(
           std::clamp<Clock::duration>(std::min(options.unjoinedLifetime, options.roomLifetime) / 10,
                                       std::chrono::seconds(1), std::chrono::minutes(10))),
       lastSweep_(Clock::now() - sweepEvery_) {}
 
 void Hall::loadRooms() {
+  for (StoredRoom& stored : store_.loadRooms()) adopt(std::move(stored));
+}
+
+void Hall::adopt(StoredRoom stored) {
+  if (places_.count(stored.room.code)) return;
   const Clock::time_point now = Clock::now();
-  for (StoredRoom& stored : store_.loadRooms()) {
-    Place place{std::move(stored.room), {}, {now, now}, {}, stored.changed};
-    for (int seat = 1; seat <= 2; ++seat) {
-      if (place.room.seatTaken(seat)) away_.insert(place.room.code);
-    }
-    const std::string code = place.room.code;
-    places_.emplace(code, std::move(place));
+  Place place{std::move(stored.room), {}, {now, now}, {}, stored.changed};
+  for (int seat = 1; seat <= 2; ++seat) {
+    if (place.room.seatTaken(seat)) away_.insert(place.room.code);
   }
+  const std::string code = place.room.code;
+  places_.emplace(code, std::move(place));
+}
+
+std::vector<std::string> Hall::roomCodes() const {
+  std::vector<std::string> codes;
+  codes.reserve(places_.size());
+  for (const auto& entry : places_) codes.push_back(entry.first);
+  return codes;
+}
+
+void Hall::giveUp(const std::string& code, const std::string& why) {
+  auto found = places_.find(code);
+  if (found == places_.end()) return;
+  for (Client* client : found->second.clients) {
+    if (!client) continue;
+    client->room.clear();
+    client->seat = 0;
+    refuse(*client, ErrorCode::busy, why);
+    client->close();
+  }
+  away_.erase(code);
+  places_.erase(found);
 }
 
 void Hall::receive(Client& client, std::string_view text) {
+  received_ = Clock::now();
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
+  serverMetrics().messageReceived(decoded.message ? typeName(*decoded.message) : "invalid");
   if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
   const auto seated = [&] {
     if (client.seat == 0) return false;
@@ -86,8 +127,17 @@ void Hall::receive(Client& client, std::string_view text) {
 }
 
 void Hall::create(Client& client) {
+  if (!mayCreate(client)) return;
+  std::string code = newRoomCode();
+  while (places_.count(code)) code = newRoomCode();
+  open(client, code);
+}
+
+bool Hall::mayCreate(Client& client) {
   if (places_.size() >= options_.maxRooms) {
-    return refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
+    serverMetrics().limitHit("max_rooms");
+    refuse(client, ErrorCode::busy, "The server holds as many rooms as it can; try later.");
+    return false;
   }
   const CreationLimit::Verdict verdict = creations_.allow(client.address, Clock::now());
   if (verdict == CreationLimit::Verdict::firstRefused) {
@@ -96,12 +146,16 @@ void Hall::create(Client& client) {
                                    " rooms in a minute; more are refused with busy");
   }
   if (verdict != CreationLimit::Verdict::allowed) {
-    return refuse(client, ErrorCode::busy,
-                  "This address has made " + std::to_string(creations_.perMinute()) +
-                      " rooms in the last minute; try again in a minute.");
+    serverMetrics().limitHit("creations_per_minute");
+    refuse(client, ErrorCode::busy,
+           "This address has made " + std::to_string(creations_.perMinute()) +
+               " rooms in the last minute; try again in a minute.");
+    return false;
   }
-  std::string code = newRoomCode();
-  while (places_.count(code) || !store_.claimCode(code)) code = newRoomCode();
+  return true;
+}
+
+void Hall::open(Client& client, const std::string& code) {
   Room room;
   room.code = code;
   room.tokens[0] = newSeatToken();
@@ -118,9 +172,10 @@ void Hall::create(Client& client) {
 }
 
 void Hall::join(Client& client, const protocol::Join& join) {
+  if (shutOut(client)) return;
   auto found = places_.find(join.room);
   if (found == places_.end()) {
-    return refuse(client, ErrorCode::noRoom, "There is no room " + join.room + ".");
+    return failedJoin(client, ErrorCode::noRoom, "There is no room " + join.room + ".");
   }
   Place& place = found->second;
   if (place.room.seatTaken(2)) {
@@ -139,15 +194,16 @@ void Hall::join(Client& client, const protocol::Join& join) {
 }
 
 void Hall::resume(Client& client, const protocol::Resume& resume) {
+  if (shutOut(client)) return;
   auto found = places_.find(resume.room);
   if (found == places_.end()) {
-    return refuse(client, ErrorCode::noRoom, "There is no room " + resume.room + ".");
+    return failedJoin(client, ErrorCode::noRoom, "There is no room " + resume.room + ".");
   }
   Place& place = found->second;
   if (!sameToken(resume.token, place.room.tokens[resume.seat - 1])) {
-    return refuse(client, ErrorCode::badToken,
-                  "That is not the token of seat " + std::to_string(resume.seat) + " of room " +
-                      resume.room + ".");
+    return failedJoin(client, ErrorCode::badToken,
+                      "That is not the token of seat " + std::to_string(resume.seat) + " of room " +
+                          resume.room + ".");
   }
   if (client.seat != 0 && (client.room != resume.room || client.seat != resume.seat)) {
     return refuse(client, ErrorCode::outOfTurn,
@@ -164,6 +220,31 @@ void Hall::resume(Client& client, const protocol::Resume& resume) {
   client.send(protocol::encode(place.room.resumedFor(resume.seat)));
   tellPresence(place, resume.seat);
   tellPresence(place, 3 - resume.seat);
+}
+
+bool Hall::shutOut(Client& client) {
+  const auto left = failedJoins_.shutOutFor(client.address, Clock::now());
+  if (left == Clock::duration::zero()) return false;
+  const auto seconds = std::chrono::ceil<std::chrono::seconds>(left).count();
+  refuse(client, ErrorCode::flood,
+         "This address has asked for too many rooms that do not exist or with a wrong token; "
+         "try again in " +
+             std::to_string(seconds) + (seconds == 1 ? " second." : " seconds."));
+  client.close();
+  return true;
+}
+
+void Hall::failedJoin(Client& client, ErrorCode code, const std::string& message) {
+  refuse(client, code, message);
+  const Clock::time_point now = Clock::now();
+  if (!failedJoins_.fail(client.address, now)) return;
+  serverMetrics().limitHit("failed_joins");
+  const auto left =
+      std::chrono::ceil<std::chrono::seconds>(failedJoins_.shutOutFor(client.address, now));
+  logLine(LogLevel::warning,
+          "limit hit: " + client.address + " failed " + std::to_string(failedJoins_.failures()) +
+              " joins in 10 minutes; its joins and resumes are refused with flood for " +
+              std::to_string(left.count()) + " s");
 }
 
 void Hall::seat(Client& client, Place& place, int seat) {
@@ -218,23 +299,44 @@ void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step
     }
     place.room = std::move(next);
   }
+  bool revealed = false;
   for (const Outgoing& outgoing : step.messages) {
+    revealed = revealed || std::holds_alternative<protocol::Reveal>(outgoing.message);
+    if (const auto* error = std::get_if<protocol::Error>(&outgoing.message)) {
+      serverMetrics().refused(protocol::errorCodeName(error->code));
+    }
     if (Client* seated = place.clients[outgoing.seat - 1]) {
       seated->send(protocol::encode(outgoing.message));
     }
   }
+  if (revealed) serverMetrics().revealTook(Clock::now() - received_);
 }
 
 bool Hall::stored(const Room& room, WallClock::time_point& changed) {
   const WallClock::time_point now = WallClock::now();
   try {
+    const Clock::time_point start = Clock::now();
     store_.saveRoom(room, now);
+    serverMetrics().storeWriteTook(Clock::now() - start);
     changed = now;
     return true;
   } catch (const std::exception& failure) {
     logLine(LogLevel::error, failure.what());
     return false;
   }
+}
+
+std::map<std::string, size_t> Hall::roomsByPhase() const {
+  // Every phase, so that a phase without rooms shows 0 rather than nothing.
+  std::map<std::string, size_t> rooms{{"unjoined", 0}};
+  for (const protocol::Phase phase :
+       {protocol::Phase::planning, protocol::Phase::answering, protocol::Phase::over}) {
+    rooms[protocol::phaseName(phase)] = 0;
+  }
+  for (const auto& [code, place] : places_) {
+    ++rooms[place.room.seatTaken(2) ? protocol::phaseName(place.room.phase) : "unjoined"];
+  }
+  return rooms;
 }
 
 protocol::Presence Hall::presenceFor(const Place& place, int seat) const {
@@ -291,6 +393,7 @@ void Hall::tick() {
   if (Clock::now() - lastSweep_ < sweepEvery_) return;
   lastSweep_ = Clock::now();
   creations_.forgetIdle(lastSweep_);
+  failedJoins_.forgetIdle(lastSweep_);
   giveUpLeftRooms();
 }
 

@@ -5,13 +5,16 @@
 #include <array>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <string>
 #include <string_view>
 #include <unordered_map>
 #include <unordered_set>
+#include <vector>
 
 #include "protocol/messages.h"
 #include "server/creation_limit.h"
+#include "server/failed_join_limit.h"
 #include "server/room.h"
 #include "server/room_store.h"
 
@@ -34,6 +37,9 @@ struct HallOptions {
   size_t maxRooms = 100000;
   // Rooms an address may create in any minute; 0 for no limit.
   size_t creationsPerMinute = 30;
+  // Joins and resumes that fail an address may make in any 10 minutes before it is shut
+  // out for a while; 0 for no limit.
+  size_t failedJoins = 10;
   // With no one in it, a room whose second seat was never taken is given up this long
   // after it was made, any other room this long after its last stored change.
   std::chrono::seconds unjoinedLifetime{3600};
@@ -50,6 +56,8 @@ class Hall {
   // The stored rooms, each seat that was taken away from now on, each kept as long as its
   // stored change time allows.
   void loadRooms();
+  // A stored room, its seats taken away from now on; nothing when the code is held here.
+  void adopt(StoredRoom stored);
   // One text frame from the connection.
   virtual void receive(Client& client, std::string_view text);
   // The connection has closed.
@@ -59,6 +67,20 @@ class Hall {
   void tick();
 
   size_t roomCount() const { return places_.size(); }
+  // The rooms held by the phase of their war ("planning", "answering", "over"), those
+  // whose second seat no one has taken yet as "unjoined".
+  std::map<std::string, size_t> roomsByPhase() const;
+  bool holds(const std::string& code) const { return places_.count(code) != 0; }
+  std::vector<std::string> roomCodes() const;
+
+ protected:
+  // Whether the connection may create a room now; else it is told why not.
+  bool mayCreate(Client& client);
+  // A new room under the code, with the connection in its first seat.
+  void open(Client& client, const std::string& code);
+  // Lets go of a room that another server holds now, without removing it from the store:
+  // its connections are told and closed, and connect again.
+  void giveUp(const std::string& code, const std::string& why);
 
  private:
   struct Place {
@@ -72,6 +94,11 @@ class Hall {
   void create(Client& client);
   void join(Client& client, const protocol::Join& join);
   void resume(Client& client, const protocol::Resume& resume);
+  // Whether the connection's address is shut out for its failed joins; if so it is told
+  // so and closed.
+  bool shutOut(Client& client);
+  // The refusal of a join or resume that failed, counted against the address.
+  void failedJoin(Client& client, protocol::ErrorCode code, const std::string& message);
   // The room of the connection's seat; else it is told to take a seat first.
   Place* placeOf(Client& client);
   // A step of the war in the connection's room; `what` names it should it not be saved.
@@ -94,8 +121,10 @@ class Hall {
   std::unordered_map<std::string, Place> places_;
   std::unordered_set<std::string> away_;  // rooms with a seat whose grace has not run out
   CreationLimit creations_;
+  FailedJoinLimit failedJoins_;
   Clock::duration sweepEvery_;
   Clock::time_point lastSweep_;
+  Clock::time_point received_;  // of the message being handled
 };
 
 // The error message as a text frame.

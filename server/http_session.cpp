@@ -2,7 +2,10 @@
 
 #include <boost/beast/websocket.hpp>
 #include <chrono>
+#include <fstream>
 
+#include "server/health.h"
+#include "server/metrics.h"
 #include "server/static_files.h"
 #include "server/websocket_session.h"
 
@@ -12,11 +15,15 @@ namespace http = beast::http;
 namespace {
 
 constexpr auto requestDeadline = std::chrono::seconds(10);
+// A part that has not answered the health check by then is taken as down.
+constexpr auto healthDeadline = std::chrono::milliseconds(1500);
 
-http::message_generator textResponse(http::status status, const std::string& text, unsigned version,
-                                     bool keepAlive) {
+http::response<http::string_body> textResponse(http::status status, const std::string& text,
+                                               unsigned version, bool keepAlive,
+                                               const char* caching = nullptr) {
   http::response<http::string_body> response{status, version};
   response.set(http::field::server, "skarnfeld-server");
+  if (caching) response.set(http::field::cache_control, caching);
   response.set(http::field::content_type, "text/plain; charset=utf-8");
   response.keep_alive(keepAlive);
   response.body() = text + "\n";
@@ -24,21 +31,111 @@ http::message_generator textResponse(http::status status, const std::string& tex
   return response;
 }
 
+std::string_view field(const http::request<http::empty_body>& request, http::field name) {
+  const auto value = request[name];
+  return {value.data(), value.size()};
+}
+
+// The bytes first..last of the file; empty when it cannot be read.
+std::string partOf(const std::filesystem::path& file, std::uintmax_t first, std::uintmax_t last) {
+  std::ifstream in(file, std::ios::binary);
+  std::string bytes(static_cast<size_t>(last - first + 1), '\0');
+  in.seekg(static_cast<std::streamoff>(first));
+  in.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+  if (!in) bytes.clear();
+  return bytes;
+}
+
+// The file, or its precompressed copy that the request accepts, or 304 when the browser's
+// copy is still the file's, or the one range of bytes it asks for. Nothing of the site is
+// named after its content, so every file is revalidated before each use (no-cache).
 http::message_generator fileResponse(const http::request<http::empty_body>& request,
                                      const std::filesystem::path& file) {
+  const std::optional<Representation> sent =
+      representationOf(file, field(request, http::field::accept_encoding));
+  if (!sent) {
+    return textResponse(http::status::not_found, "Not found.", request.version(),
+                        request.keep_alive());
+  }
+  const std::string modified = httpDate(sent->modified);
+  const auto headers = [&](auto& response) {
+    response.set(http::field::server, "skarnfeld-server");
+    response.set(http::field::content_type, mediaType(file));
+    response.set("X-Content-Type-Options", "nosniff");
+    response.set(http::field::cache_control, "no-cache");
+    response.set(http::field::vary, "Accept-Encoding");
+    response.set(http::field::etag, sent->etag);
+    response.set(http::field::last_modified, modified);
+    response.set(http::field::accept_ranges, "bytes");
+    if (!sent->encoding.empty()) response.set(http::field::content_encoding, sent->encoding);
+    response.keep_alive(request.keep_alive());
+  };
+  if (notModified(*sent, field(request, http::field::if_none_match),
+                  field(request, http::field::if_modified_since))) {
+    http::response<http::empty_body> response{http::status::not_modified, request.version()};
+    headers(response);
+    return response;
+  }
+  // A range of a file that has changed since the browser's part of it would not fit: the
+  // whole file goes out instead.
+  const std::string_view ifRange = field(request, http::field::if_range);
+  const ByteRange range = ifRange.empty() || ifRange == sent->etag || ifRange == modified
+                              ? byteRange(field(request, http::field::range), sent->size)
+                              : ByteRange{};
+  if (range.kind == ByteRange::Kind::unsatisfiable) {
+    http::response<http::empty_body> response{http::status::range_not_satisfiable,
+                                              request.version()};
+    headers(response);
+    response.set(http::field::content_range, "bytes */" + std::to_string(sent->size));
+    response.content_length(0);
+    return response;
+  }
+  if (range.kind == ByteRange::Kind::part) {
+    http::response<http::string_body> response{http::status::partial_content, request.version()};
+    headers(response);
+    response.set(http::field::content_range, "bytes " + std::to_string(range.first) + "-" +
+                                                 std::to_string(range.last) + "/" +
+                                                 std::to_string(sent->size));
+    if (request.method() == http::verb::get) {
+      response.body() = partOf(sent->path, range.first, range.last);
+      if (response.body().empty()) {
+        return textResponse(http::status::not_found, "Not found.", request.version(),
+                            request.keep_alive());
+      }
+    }
+    response.content_length(range.last - range.first + 1);
+    return response;
+  }
   http::file_body::value_type body;
   beast::error_code error;
-  body.open(file.c_str(), beast::file_mode::scan, error);
+  body.open(sent->path.c_str(), beast::file_mode::scan, error);
   if (error) {
     return textResponse(http::status::not_found, "Not found.", request.version(),
                         request.keep_alive());
   }
   const auto size = body.size();
+  if (request.method() == http::verb::head) {
+    http::response<http::empty_body> response{http::status::ok, request.version()};
+    headers(response);
+    response.content_length(size);
+    return response;
+  }
+  http::response<http::file_body> response{std::piecewise_construct,
+                                           std::make_tuple(std::move(body)),
+                                           std::make_tuple(http::status::ok, request.version())};
+  headers(response);
+  response.content_length(size);
+  return response;
+}
+
+// The server's counts in Prometheus's text format, never cached.
+http::message_generator metricsResponse(const http::request<http::empty_body>& request) {
+  const std::string text = serverMetrics().text();
   const auto headers = [&](auto& response) {
     response.set(http::field::server, "skarnfeld-server");
-    response.set(http::field::content_type, mediaType(file));
-    response.set("X-Content-Type-Options", "nosniff");
-    response.content_length(size);
+    response.set(http::field::content_type, "text/plain; version=0.0.4; charset=utf-8");
+    response.set(http::field::cache_control, "no-store");
+    response.content_length(text.size());
     response.keep_alive(request.keep_alive());
   };
   if (request.method() == http::verb::head) {
@@ -46,10 +143,9 @@ http::message_generator fileResponse(const http::request<http::empty_body>& requ
     headers(response);
     return response;
   }
-  http::response<http::file_body> response{std::piecewise_construct,
-                                           std::make_tuple(std::move(body)),
-                                           std::make_tuple(http::status::ok, request.version())};
+  http::response<http::string_body> response{http::status::ok, request.version()};
   headers(response);
+  response.body() = text;
   return response;
 }
 
@@ -82,11 +178,6 @@ void HttpSession::onRead(beast::error_code error) {
   }
   http::request<http::empty_body> request = parser_->release();
   const unsigned version = request.version();
-  if (!ticket_) {
-    return answer(textResponse(http::status::too_many_requests,
-                               "Too many connections from this address.", version, false),
-                  false);
-  }
   const std::string_view target(request.target().data(), request.target().size());
   const std::string_view path = target.substr(0, target.find('?'));
   if (beast::websocket::is_upgrade(request)) {
@@ -105,6 +196,10 @@ void HttpSession::onRead(beast::error_code error) {
                                version, false),
                   false);
   }
+  if (path == "/healthz") {
+    return answerHealth(version, keepAlive, request.method() == http::verb::head);
+  }
+  if (path == "/metrics") return answer(metricsResponse(request), keepAlive);
   std::optional<std::filesystem::path> file;
   if (webRoot_) file = fileForTarget(*webRoot_, target);
   if (!file) {
@@ -114,6 +209,21 @@ void HttpSession::onRead(beast::error_code error) {
                   keepAlive);
   }
   answer(fileResponse(request, *file), keepAlive);
+}
+
+void HttpSession::answerHealth(unsigned version, bool keepAlive, bool head) {
+  serverHealth().check(
+      stream_.get_executor(), healthDeadline,
+      [self = shared_from_this(), version, keepAlive, head](std::vector<std::string> problems) {
+        std::string text = "ok";
+        for (size_t k = 0; k < problems.size(); ++k) text = (k ? text + "; " : "") + problems[k];
+        auto response =
+            textResponse(problems.empty() ? http::status::ok : http::status::service_unavailable,
+                         text, version, keepAlive, "no-store");
+        // HEAD: the same Content-Length, no body.
+        if (head) response.body().clear();
+        self->answer(std::move(response), keepAlive);
+      });
 }
 
 void HttpSession::answer(http::message_generator response, bool keepAlive) {

@@ -13,8 +13,10 @@
 
 #include "server/city_files.h"
 #include "server/hall.h"
+#include "server/health.h"
 #include "server/listener.h"
 #include "server/log.h"
+#include "server/metrics.h"
 #include "server/redis_engine.h"
 #include "server/redis_store.h"
 #include "server/secrets.h"
@@ -70,21 +72,29 @@ int serve(const ServerOptions& options) {
   hallOptions.grace = options.grace;
   hallOptions.maxRooms = options.maxRooms;
   hallOptions.creationsPerMinute = options.creationsPerMinute;
+  hallOptions.failedJoins = options.failedJoins;
   hallOptions.unjoinedLifetime = options.unjoinedExpiry;
   if (options.redisHost) {
     const std::string instance = instanceName(options);
-    auto shared = std::make_unique<RedisStore>(*options.redisHost, options.redisPort, instance);
+    auto shared = std::make_unique<RedisStore>(instance);
     auto shares = std::make_unique<SharedHall>(*shared, hallOptions, instance);
     redisStore = shared.get();
     sharedHall = shares.get();
     store = std::move(shared);
     hall = std::move(shares);
   } else {
-    store =
+    auto sqlite =
         std::make_unique<SqliteStore>(options.store.empty() ? defaultStoreFile() : options.store);
+    serverHealth().add("store", [file = sqlite.get()](const Health::Answer& answer) {
+      file->ping();
+      answer(std::nullopt);
+    });
+    store = std::move(sqlite);
     hall = std::make_unique<Hall>(*store, hallOptions);
   }
   hall->loadRooms();
+  serverMetrics().rooms = [&hall] { return hall->roomsByPhase(); };
+  serverMetrics().usesRedis = options.redisHost.has_value();
   raiseDescriptorLimit();
 
   AddressLimit limit(options.perAddress);
@@ -107,6 +117,7 @@ int serve(const ServerOptions& options) {
     ticker.async_wait([&](boost::system::error_code error) {
       if (error) return;
       hall->tick();
+      serverMetrics().logWaiting();
       tick();
     });
   };

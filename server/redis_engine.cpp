@@ -1,5 +1,9 @@
 #include "server/redis_engine.h"
 
+#include <chrono>
+#include <optional>
+#include <stdexcept>
+
 RedisEngine::RedisEngine(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& redis,
                          RedisStore& store, SharedHall& hall)
     : store_(store), hall_(hall), commands_(io, redis), subscriber_(io, redis), beat_(io) {
@@ -11,6 +15,18 @@ RedisEngine::RedisEngine(boost::asio::io_context& io, const boost::asio::ip::tcp
   commands_.onReconnected = subscriber_.onReconnected = [this] { hall_.announce(); };
   commands_.start();
   subscriber_.start();
+  // The rooms before the first player: the io_context runs here until they have come.
+  std::optional<bool> loaded;
+  hall_.start([&loaded](bool answered) { loaded = answered; });
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (!loaded && std::chrono::steady_clock::now() < deadline) {
+    io.run_one_until(deadline);
+  }
+  if (!loaded.value_or(false)) {
+    hall_.detach();
+    store_.attach(nullptr);
+    throw std::runtime_error("Redis did not give this instance's rooms");
+  }
   beat();
 }
 

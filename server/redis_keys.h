@@ -1,6 +1,6 @@
 #pragma once
 // Header-only: the names of what the servers sharing one Redis keep there. A room's
-// state, the instance that owns it, each instance's rooms and sign of life, and the
+// state, the instance that owns it, each instance's rooms and lease, and the
 // channels on which the instances pass on their players' messages.
 #include <string>
 
@@ -21,6 +21,8 @@ inline std::string alive(const std::string& instance) {
 inline std::string channelOf(const std::string& instance) {
   return "skarnfeld:to:" + instance;
 }
+// The names of the instances that have run, for finding those whose leases ran out.
+inline const std::string instances = "skarnfeld:instances";
 // Heard by every instance: an instance that has (re)started.
 inline const std::string everyone = "skarnfeld:all";
 

@@ -2,6 +2,7 @@
 
 #include <hiredis/hiredis.h>
 
+#include <boost/asio/post.hpp>
 #include <boost/asio/write.hpp>
 #include <sstream>
 #include <stdexcept>
@@ -12,9 +13,14 @@ namespace net = boost::asio;
 
 namespace {
 
-// Commands kept while Redis cannot be reached; past this they fail at once.
+// Commands waiting for their replies; past this they fail at once.
 constexpr size_t queueLimit = 100000;
-constexpr auto retryAfter = std::chrono::milliseconds(500);
+// A command with no reply by then counts as lost, and with it the link.
+constexpr auto replyDeadline = std::chrono::seconds(2);
+constexpr auto watchEvery = std::chrono::milliseconds(250);
+// The wait before connecting again doubles after each failed attempt, up to the last.
+constexpr auto firstRetry = std::chrono::milliseconds(250);
+constexpr auto lastRetry = std::chrono::milliseconds(8000);
 
 bool isMessage(const redisReply* reply) {
   return reply->type == REDIS_REPLY_ARRAY && reply->elements == 3 &&
@@ -45,8 +51,10 @@ RedisLink::RedisLink(net::io_context& io, net::ip::tcp::endpoint server)
     : server_(server),
       socket_(io),
       retry_(io),
+      watchdog_(io),
       reader_(redisReaderCreate()),
       incoming_(64 * 1024),
+      retryAfter_(firstRetry),
       alive_(std::make_shared<bool>(true)) {
   if (!reader_) throw std::bad_alloc();
 }
@@ -84,6 +92,18 @@ void RedisLink::start() {
                              std::to_string(server_.port()) + ": " + failure.what());
   }
   up();
+  watch();
+}
+
+void RedisLink::watch() {
+  watchdog_.expires_after(watchEvery);
+  watchdog_.async_wait([this, alive = alive_](const boost::system::error_code& error) {
+    if (error || !*alive) return;
+    if (up_ && !waiting_.empty() && waiting_.front().deadline <= std::chrono::steady_clock::now()) {
+      lose("no reply within " + std::to_string(replyDeadline.count()) + " s");
+    }
+    watch();
+  });
 }
 
 void RedisLink::connect() {
@@ -91,6 +111,10 @@ void RedisLink::connect() {
     if (!*alive) return;
     if (error) return lose("cannot connect: " + error.message());
     if (!channels_.empty()) queued_ = subscription();  // a subscribing link sends nothing else
+    std::ostringstream line;
+    line << "Redis at " << server_ << ": connected again";
+    logLine(LogLevel::info, line.str());
+    retryAfter_ = firstRetry;
     up();
     if (onReconnected) onReconnected();
   });
@@ -112,13 +136,15 @@ std::string RedisLink::subscription() const {
 }
 
 void RedisLink::command(const std::vector<std::string>& words, Done done) {
-  if (waiting_.size() >= queueLimit) {
-    if (done) done(nullptr);
-    return;
-  }
-  queue(words);
-  waiting_.push_back(std::move(done));
-  if (up_) write();
+  if (!up_ || waiting_.size() >= queueLimit) return fail(std::move(done));
+  queued_ += formatted(words);
+  waiting_.push_back({std::move(done), std::chrono::steady_clock::now() + replyDeadline});
+  write();
+}
+
+void RedisLink::fail(Done done) {
+  // Later, so that a caller never hears of its command's end before the call returns.
+  if (done) net::post(socket_.get_executor(), [done = std::move(done)] { done(nullptr); });
 }
 
 void RedisLink::subscribe(std::vector<std::string> channels, Message onMessage) {
@@ -126,15 +152,9 @@ void RedisLink::subscribe(std::vector<std::string> channels, Message onMessage) 
   onMessage_ = std::move(onMessage);
 }
 
-void RedisLink::queue(const std::vector<std::string>& words) {
-  queued_ += formatted(words);
-  ++queuedCount_;
-}
-
 void RedisLink::write() {
   if (!up_ || !writing_.empty() || queued_.empty()) return;
   writing_.swap(queued_);
-  queuedCount_ = 0;
   net::async_write(socket_, net::buffer(writing_),
                    [this, alive = alive_](const boost::system::error_code& error, size_t) {
                      if (!*alive) return;
@@ -174,18 +194,19 @@ void RedisLink::handle(redisReply* reply) {
     return;  // the confirmations of SUBSCRIBE
   }
   if (waiting_.empty()) return lose("a reply to no command");
-  Done done = std::move(waiting_.front());
+  Done done = std::move(waiting_.front().done);
   waiting_.pop_front();
   if (done) done(reply);
 }
 
 void RedisLink::lose(const std::string& why) {
   if (retrying_) return;  // the same loss, told by another handler
-  if (!saidLost_) {
-    std::ostringstream line;
-    line << "Redis at " << server_ << ": " << why;
-    logLine(LogLevel::error, line.str());
-  }
+  std::ostringstream line;
+  line << "Redis at " << server_ << ": " << why << "; connecting again in " << retryAfter_.count()
+       << " ms";
+  // The first failure is an error; the attempts after it, at longer and longer waits, are
+  // each told too.
+  logLine(saidLost_ ? LogLevel::warning : LogLevel::error, line.str());
   saidLost_ = true;
   const bool wasUp = up_;
   up_ = false;
@@ -194,18 +215,18 @@ void RedisLink::lose(const std::string& why) {
   redisReaderFree(reader_);
   reader_ = redisReaderCreate();
   if (!reader_) throw std::bad_alloc();
-  // What was on the wire may or may not have been done: its callbacks hear of the loss.
-  // What was still queued goes out after the reconnect.
-  const size_t sent = waiting_.size() - std::min(waiting_.size(), queuedCount_);
-  std::deque<Done> lost(waiting_.begin(), waiting_.begin() + static_cast<long>(sent));
-  waiting_.erase(waiting_.begin(), waiting_.begin() + static_cast<long>(sent));
-  if (!channels_.empty()) queued_.clear();  // the SUBSCRIBE is sent anew on connecting
-  for (Done& done : lost) {
-    if (done) done(nullptr);
+  // What was sent may or may not have been done, what was queued was not: every callback
+  // hears of the loss.
+  std::deque<Waiting> lost;
+  lost.swap(waiting_);
+  queued_.clear();
+  for (Waiting& waiting : lost) {
+    if (waiting.done) waiting.done(nullptr);
   }
   if (wasUp && onLost) onLost();
   retrying_ = true;
-  retry_.expires_after(retryAfter);
+  retry_.expires_after(retryAfter_);
+  retryAfter_ = std::min<std::chrono::milliseconds>(retryAfter_ * 2, lastRetry);
   retry_.async_wait([this, alive = alive_](const boost::system::error_code& error) {
     if (error || !*alive) return;
     retrying_ = false;

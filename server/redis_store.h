@@ -1,45 +1,53 @@
 #pragma once
 // Rooms in Redis, for several server instances sharing one: a hash a room, the instance
 // that owns it, and a set of each instance's rooms, so that an instance that starts
-// again takes up its own rooms. Saving goes out on the asynchronous link and does not
-// wait; a failed save is reported on standard error. Loading at start-up and claiming a
-// new room's code are short synchronous requests.
+// again, or one that takes over from an instance gone for good, takes them up. Every
+// request goes out on the asynchronous link and is answered within its deadline; a save
+// or a removal is made only by the room's owner, so that an instance whose rooms were
+// taken over cannot overwrite them. A failed save is reported on standard error.
+#include <functional>
+#include <optional>
 #include <string>
 #include <vector>
 
 #include "server/redis_link.h"
 #include "server/room_store.h"
 
-struct redisContext;
-struct redisReply;
-
 class RedisStore : public RoomStore {
  public:
-  // Connects at once for loading and claiming; throws std::runtime_error when Redis
-  // cannot be reached.
-  RedisStore(const std::string& host, unsigned short port, std::string instance);
-  ~RedisStore() override;
-  RedisStore(const RedisStore&) = delete;
-  RedisStore& operator=(const RedisStore&) = delete;
+  explicit RedisStore(std::string instance);
 
-  // The rooms this instance owns.
-  std::vector<StoredRoom> loadRooms() override;
+  // Nothing: an instance's rooms come through takeOver, on the link.
+  std::vector<StoredRoom> loadRooms() override { return {}; }
   void saveRoom(const Room& room, std::chrono::system_clock::time_point changed) override;
   void removeRoom(const std::string& code) override;
-  // Owns the code for this instance unless another holds it.
-  bool claimCode(const std::string& code) override;
 
-  // The link that saves go out on while the io_context runs; without one a save fails.
+  // The link that every request goes out on while the io_context runs; without one a
+  // request fails.
   void attach(RedisLink* link) { link_ = link; }
 
- private:
-  // One command's reply, waited for; throws std::runtime_error when Redis fails.
-  redisReply* request(const std::vector<std::string>& words);
-  void send(const std::vector<std::string>& words, const std::string& what);
+  // Each callback gets nothing when Redis did not answer in time.
+  // Owns the code for this instance unless another holds it: whether it does now.
+  void claim(const std::string& code, std::function<void(std::optional<bool>)> done);
+  // Makes this instance the owner of rooms of `from` and gives them: from this instance
+  // itself every room it owns; from another only once its lease has run out, and then
+  // up to `batch` rooms a call, none when they are all taken.
+  void takeOver(const std::string& from, size_t batch,
+                std::function<void(std::optional<std::vector<StoredRoom>>)> done);
+  struct Lease {
+    bool lapsed = false;               // it had run out before this renewal
+    std::vector<std::string> expired;  // the other instances whose leases have run out
+  };
+  // Renews this instance's lease for `seconds`.
+  void renewLease(int seconds, std::function<void(std::optional<Lease>)> done);
+  // The codes of the rooms this instance owns.
+  void ownCodes(std::function<void(std::optional<std::vector<std::string>>)> done);
 
-  redisContext* context_ = nullptr;
+ private:
+  void send(const std::vector<std::string>& words, const std::string& what);
+  void request(const std::vector<std::string>& words, RedisLink::Done done);
+
   RedisLink* link_ = nullptr;
   std::string instance_;
-  std::string where_;
   bool failing_ = false;
 };

@@ -24,7 +24,4 @@ class RoomStore {
   // be written.
   virtual void saveRoom(const Room& room, std::chrono::system_clock::time_point changed) = 0;
   virtual void removeRoom(const std::string& code) = 0;
-  // Takes the code for a new room; false when another server sharing the store holds it.
-  // A store of one server's alone has nothing to check: the hall knows its codes.
-  virtual bool claimCode(const std::string&) { return true; }
 };

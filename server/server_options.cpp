@@ -27,12 +27,18 @@ const char* const serverUsage =
     "  --max-rooms N        rooms the server holds at most (default 100000)\n"
     "  --creations-per-minute N  rooms one address may create in any minute, 0 for\n"
     "                       no limit (default 30)\n"
+    "  --failed-joins N     joins and resumes of rooms that do not exist (or with a wrong\n"
+    "                       token) one address may make in any 10 minutes before its joins\n"
+    "                       are refused for a minute, doubling each time; 0 for no limit\n"
+    "                       (default 10)\n"
     "  --unjoined-expiry SECONDS  how long a room whose second seat no one took is kept\n"
     "                       after it was made, with no one in it (default 3600); any other\n"
     "                       room is kept a week after its last change\n"
     "  --help               show this help and exit\n"
     "\n"
-    "It prints \"skarnfeld-server listening on HOST:PORT\" once it takes connections.\n";
+    "It prints \"skarnfeld-server listening on HOST:PORT\" once it takes connections.\n"
+    "GET /healthz answers 200 while it can serve, else 503 with the reason; GET /metrics\n"
+    "gives its counts in Prometheus's text format.\n";
 
 namespace {
 
@@ -100,6 +106,8 @@ ServerOptions parseServerOptions(int argc, char** argv) {
       options.maxRooms = wholeNumber(option, value, 1, 100'000'000);
     else if (option == "--creations-per-minute")
       options.creationsPerMinute = wholeNumber(option, value, 0, 1'000'000);
+    else if (option == "--failed-joins")
+      options.failedJoins = wholeNumber(option, value, 0, 1'000'000);
     else if (option == "--unjoined-expiry")
       options.unjoinedExpiry = std::chrono::seconds(wholeNumber(option, value, 1, 86400 * 7));
     else

@@ -16,6 +16,7 @@ struct ServerOptions {
   std::size_t perAddress = 64;
   std::size_t maxRooms = 100000;
   std::size_t creationsPerMinute = 30;
+  std::size_t failedJoins = 10;
   std::chrono::seconds unjoinedExpiry{3600};
   // With a Redis address the rooms are shared with the other instances using it.
   std::optional<std::string> redisHost;

@@ -93,11 +93,14 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
     }
     if (sqlite3_prepare_v2(database_, saveSql, -1, &save_, nullptr) != SQLITE_OK ||
         sqlite3_prepare_v2(database_, "DELETE FROM rooms WHERE code = ?", -1, &remove_, nullptr) !=
-            SQLITE_OK) {
+            SQLITE_OK ||
+        sqlite3_prepare_v2(database_, "SELECT count(*) FROM (SELECT 1 FROM rooms LIMIT 1)", -1,
+                           &ping_, nullptr) != SQLITE_OK) {
       throw std::runtime_error(sqlite3_errmsg(database_));
     }
   } catch (const std::runtime_error& failure) {
     sqlite3_finalize(save_);
+    sqlite3_finalize(remove_);
     sqlite3_close(database_);
     close(lock_);
     throw std::runtime_error("cannot use the room store " + file.string() + ": " + failure.what());
@@ -107,6 +110,7 @@ SqliteStore::SqliteStore(const std::filesystem::path& file) : file_(file) {
 SqliteStore::~SqliteStore() {
   sqlite3_finalize(save_);
   sqlite3_finalize(remove_);
+  sqlite3_finalize(ping_);
   sqlite3_close(database_);
   close(lock_);  // after SQLite's own descriptors: closing one drops the process's fcntl locks
 }
@@ -186,5 +190,15 @@ void SqliteStore::removeRoom(const std::string& code) {
   sqlite3_bind_text(remove_, 1, code.c_str(), -1, SQLITE_TRANSIENT);
   if (sqlite3_step(remove_) != SQLITE_DONE) {
     throw std::runtime_error("cannot remove room " + code + ": " + sqlite3_errmsg(database_));
+  }
+}
+
+void SqliteStore::ping() {
+  sqlite3_reset(ping_);
+  const int result = sqlite3_step(ping_);
+  sqlite3_reset(ping_);
+  if (result != SQLITE_ROW) {
+    throw std::runtime_error("cannot read the room store " + file_.string() + ": " +
+                             sqlite3_errmsg(database_));
   }
 }

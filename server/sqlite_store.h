@@ -21,6 +21,8 @@ class SqliteStore : public RoomStore {
   std::vector<StoredRoom> loadRooms() override;
   void saveRoom(const Room& room, std::chrono::system_clock::time_point changed) override;
   void removeRoom(const std::string& code) override;
+  // A cheap read of the file, for the health check; throws std::runtime_error when it fails.
+  void ping();
 
  private:
   void execute(const char* sql);
@@ -29,4 +31,5 @@ class SqliteStore : public RoomStore {
   sqlite3* database_ = nullptr;
   sqlite3_stmt* save_ = nullptr;
   sqlite3_stmt* remove_ = nullptr;
+  sqlite3_stmt* ping_ = nullptr;
 };

@@ -49,6 +49,7 @@ void WebSocketSession::start(beast::http::request<beast::http::empty_body> reque
   seatTimer_.async_wait([weak = weak_from_this()](beast::error_code error) {
     auto self = weak.lock();
     if (error || !self || self->seat != 0) return;
+    serverMetrics().limitHit("seat_deadline");
     self->endAfterError(protocol::ErrorCode::outOfTurn,
                         "No room was created, joined or resumed within a minute.");
   });
@@ -73,10 +74,12 @@ void WebSocketSession::onRead(beast::error_code error) {
   buffer_.consume(buffer_.size());
   if (buffer_.capacity() > 16 * 1024) buffer_.shrink_to_fit();
   if (!flood_.allow(std::chrono::steady_clock::now())) {
+    serverMetrics().limitHit("flood");
     return endAfterError(protocol::ErrorCode::flood,
                          "More than 50 messages in 10 seconds; the connection is closed.");
   }
   if (text.size() > protocol::maxMessageBytes) {
+    serverMetrics().limitHit("message_size");
     return endAfterError(protocol::ErrorCode::tooBig,
                          "A message may be at most 8192 bytes long; the connection is closed.");
   }
@@ -98,7 +101,10 @@ void WebSocketSession::onRead(beast::error_code error) {
 
 void WebSocketSession::send(const std::string& text) {
   if (closing_ || closed_) return;
-  if (queue_.size() >= queueLimit) return drop();  // the peer does not read what it is sent
+  if (queue_.size() >= queueLimit) {  // the peer does not read what it is sent
+    serverMetrics().limitHit("send_queue");
+    return drop();
+  }
   queue_.push_back(text);
   writeNext();
 }

@@ -12,6 +12,7 @@
 #include "server/address_limit.h"
 #include "server/flood_guard.h"
 #include "server/hall.h"
+#include "server/metrics.h"
 
 class WebSocketSession : public Client, public std::enable_shared_from_this<WebSocketSession> {
  public:
@@ -36,6 +37,7 @@ class WebSocketSession : public Client, public std::enable_shared_from_this<WebS
   boost::beast::websocket::stream<boost::beast::tcp_stream> ws_;
   Hall& hall_;
   std::unique_ptr<AddressLimit::Ticket> ticket_;
+  CountedConnection counted_{"websocket"};
   boost::beast::flat_buffer buffer_;
   std::deque<std::string> queue_;
   boost::asio::steady_timer seatTimer_;

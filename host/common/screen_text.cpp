@@ -1,7 +1,8 @@
 #include "host/common/screen_text.h"
 
+#include <algorithm>
 #include <cstdint>
-#include <unordered_map>
+#include <utility>
 #include <vector>
 
 #include "pc/font.h"
@@ -12,13 +13,7 @@ namespace {
 // A glyph bitmap of up to 16 rows of 8 pixels, rows 0-7 in `top`, 8-15 in `bottom`.
 struct Bitmap {
   uint64_t top = 0, bottom = 0;
-  bool operator==(const Bitmap&) const = default;
-};
-
-struct BitmapHash {
-  size_t operator()(const Bitmap& b) const {
-    return std::hash<uint64_t>()(b.top * 0x9E3779B97F4A7C15ull ^ b.bottom);
-  }
+  auto operator<=>(const Bitmap&) const = default;
 };
 
 void setRow(Bitmap& bitmap, int row, uint8_t bits) {
@@ -26,10 +21,12 @@ void setRow(Bitmap& bitmap, int row, uint8_t bits) {
   half |= uint64_t(bits) << (8 * (row % 8));
 }
 
-using GlyphTable = std::unordered_map<Bitmap, uint8_t, BitmapHash>;
+// The shapes in order, each with its code: a sorted table is far smaller in the page's
+// download than a hash table, and as quick for 256 shapes.
+using GlyphTable = std::vector<std::pair<Bitmap, uint8_t>>;
 
-// The first code inserted keeps a shared shape, so the space wins over the blank codes
-// 0 and 255. Code 10 reads as '?': its byte would split the line.
+// The first code with a shape keeps it, so the space wins over the blank codes 0 and 255.
+// Code 10 reads as '?': its byte would split the line.
 GlyphTable buildTable(int cellHeight) {
   std::vector<int> order;
   for (int code = 32; code < 256; ++code) order.push_back(code);
@@ -39,9 +36,22 @@ GlyphTable buildTable(int cellHeight) {
     const uint8_t* rows = pc::fontGlyph(cellHeight, uint8_t(code));
     Bitmap bitmap;
     for (int r = 0; r < cellHeight; ++r) setRow(bitmap, r, rows[r]);
-    table.emplace(bitmap, code == '\n' ? uint8_t('?') : uint8_t(code));
+    table.emplace_back(bitmap, code == '\n' ? uint8_t('?') : uint8_t(code));
   }
+  // Sorted by shape, the first of each shape (in the order above) kept.
+  std::stable_sort(table.begin(), table.end(),
+                   [](const auto& a, const auto& b) { return a.first < b.first; });
+  table.erase(std::unique(table.begin(), table.end(),
+                          [](const auto& a, const auto& b) { return a.first == b.first; }),
+              table.end());
   return table;
+}
+
+// The code of a shape, or nullptr.
+const uint8_t* codeOf(const GlyphTable& table, const Bitmap& bitmap) {
+  auto found = std::lower_bound(table.begin(), table.end(), bitmap,
+                                [](const auto& entry, const Bitmap& b) { return entry.first < b; });
+  return found != table.end() && found->first == bitmap ? &found->second : nullptr;
 }
 
 const GlyphTable& tableFor(int cellHeight) {
@@ -97,8 +107,8 @@ char decodeCell(const Cell& cell, const GlyphTable& table, char unmatched) {
   if (second == 0) secondIsForeground = false;
   const Bitmap& preferred = secondIsForeground ? secondBits : firstBits;
   const Bitmap& other = secondIsForeground ? firstBits : secondBits;
-  if (const auto found = table.find(preferred); found != table.end()) return char(found->second);
-  if (const auto found = table.find(other); found != table.end()) return char(found->second);
+  if (const uint8_t* code = codeOf(table, preferred)) return char(*code);
+  if (const uint8_t* code = codeOf(table, other)) return char(*code);
   return unmatched;
 }
 

@@ -21,6 +21,7 @@ namespace {
 
 constexpr int shortWaitMs = 3;
 constexpr double clockReadInterval = 0.0005;
+constexpr double shortestSleep = 0.001;
 constexpr double pumpInterval = 0.001;
 
 // Seconds east of UTC at `moment`: the local time's fields against UTC's, within a day of
@@ -108,22 +109,15 @@ double SdlHost::realSeconds() const {
 }
 
 double SdlHost::monotonicSeconds() {
-  return gameClock.gameAt(realSeconds());
+  return gameClock.now(realSeconds());
 }
 
 double SdlHost::secondsSinceMidnight() {
-  // A read of the clock takes at least clockReadInterval, as in the headless host: a loop
-  // that spins on the clock makes as many passes as there, and leaves the core free.
-  // The interval is in game time, so that a loop that counts reads counts as many hurried.
-  double since = monotonicSeconds() - lastClockRead;
-  if (since < clockReadInterval) {
-    std::this_thread::sleep_for(
-        std::chrono::duration<double>((clockReadInterval - since) / gameClock.rate()));
-  }
-  lastClockRead = monotonicSeconds();
-  // The time of day runs with the game's clock: ahead of the desktop's by what hurries gained.
+  // A read of the clock costs clockReadInterval of game time, as in the headless host: a
+  // loop that spins on the clock makes as many passes as there, at any pace, and leaves
+  // the core free.
+  double game = monotonicSeconds();
   double real = realSeconds();
-  double gained = gameClock.gameAt(real) - real;
   timespec now{};
   clock_gettime(CLOCK_REALTIME, &now);
   if (now.tv_sec != offsetSecond) {
@@ -131,10 +125,15 @@ double SdlHost::secondsSinceMidnight() {
     localOffset = localUtcOffset(now.tv_sec);
     offsetSecond = now.tv_sec;
   }
-  long long day = (static_cast<long long>(now.tv_sec) + localOffset) % 86400;
-  if (day < 0) day += 86400;
-  double seconds = std::fmod(static_cast<double>(day) + now.tv_nsec / 1e9 + gained, 86400.0);
-  return seconds < 0 ? seconds + 86400.0 : seconds;
+  long long desktopSecond = (static_cast<long long>(now.tv_sec) + localOffset) % 86400;
+  double desktop = static_cast<double>(desktopSecond) + now.tv_nsec / 1e9;
+  double seconds = timeOfDay.at(game, desktop, real);
+  gameClock.reach(game + clockReadInterval);
+  // The reads may run a moment ahead of the pace: a sleep of a few reads at once wakes late
+  // by less than a read takes hurried, where each read's own sleep would fall behind.
+  double wait = gameClock.realAt(game + clockReadInterval) - realSeconds();
+  if (wait > shortestSleep) std::this_thread::sleep_for(std::chrono::duration<double>(wait));
+  return seconds;
 }
 
 void SdlHost::tick() {
@@ -145,7 +144,7 @@ void SdlHost::tick() {
 bool SdlHost::frameWork(double real) {
   bool arrived = drainEvents();
   double now = monotonicSeconds();
-  gameWindow.showHelp(helpDue(now));
+  gameWindow.showHelp(helpDue(helpClock(real)));
   printer.closeIdleJob(now);
   const pc::DisplayState& display = pc::displayState();
   if (display.mode &&
@@ -163,33 +162,43 @@ bool SdlHost::frameWork(double real) {
 }
 
 void SdlHost::service(double until, bool waitingForInput) {
-  waitFor(until, false, waitingForInput);
+  waitFor(until, waitingForInput);
 }
 
-void SdlHost::waitFor(double until, bool realEnd, bool waitingForInput) {
+void SdlHost::waitFor(double until, bool waitingForInput) {
   if (speech)
     speech->settle(waitingForInput,
                    awaited == pc::InputWait::line || awaited == pc::InputWait::pick);
+  struct WaitEnd {
+    double& end;
+    ~WaitEnd() { end = -std::numeric_limits<double>::infinity(); }
+  } inWait{waitEnd = until};
   bool arrived = false;
   for (;;) {
-    // One reading of the clock decides both whether a frame is due and whether a wait
-    // in real time is over: a wait to the next frame can never end without that frame.
     double real = realSeconds();
     arrived |= real >= nextFrame ? frameWork(real) : drainEvents();
     if (config.link && config.link->deliver()) arrived = true;
-    // A wait in game time is measured anew on every pass: Tab may have changed the rate.
-    double reached = realEnd ? real : monotonicSeconds();
-    if (reached >= until || (waitingForInput && arrived)) return;
+    // The wait ends when its end falls due on the pace, which Tab may have changed since
+    // the last pass: the game time is then the wait's end, hurried or not. It is measured
+    // from the program's reading of the clock (which a test may move).
+    // A wait for input takes up the real time only once the input came, or when nothing
+    // but input can end it: a key-ended timed wait that runs out (the countdown's
+    // seconds) keeps every moment the same on a machine that fell behind.
+    if (waitingForInput && (arrived || std::isinf(until))) gameClock.takeUp(real);
+    double game = gameClock.now(real);
     double now = monotonicSeconds();
-    gameWindow.showHelp(helpDue(now));
+    auto onGameTime = [&](double t) { return now == game ? t : game + (t - now); };
+    gameWindow.showHelp(helpDue(helpClock(real)));
+    if (now >= until || (waitingForInput && arrived)) return;
+    if (real >= gameClock.realAt(onGameTime(until))) {
+      gameClock.reach(onGameTime(until));
+      return;
+    }
     // Sleep until an event, the end of the wait, the printer's idle close, the help line
     // or, when something new was drawn, the next frame; game seconds pass faster hurried.
-    double wake = printer.jobDeadline();
-    if (!realEnd) wake = std::min(wake, until);
+    double wake = std::min(printer.jobDeadline(), until);
     if (gameWindow.help().empty()) wake = std::min(wake, std::max(now, helpTime()));
-    double wait = (wake - now) / gameClock.rate();
-    real = realSeconds();
-    if (realEnd) wait = std::min(wait, until - real);
+    double wait = gameClock.realAt(onGameTime(wake)) - real;
     if (gameWindow.needsFrame()) wait = std::min(wait, nextFrame - real);
     // In whole milliseconds, held to a bound before the conversion: an endless wait
     // is simply woken now and then.
@@ -206,18 +215,21 @@ void SdlHost::waitFor(double until, bool realEnd, bool waitingForInput) {
 }
 
 void SdlHost::waitRetrace() {
-  if (speech) speech->settle(false, false);
+  // The retraces come a frame period of game time apart, so that a hurry shortens the
+  // waits between them and never changes what the program does at each.
+  double now = monotonicSeconds();
+  // The next whole frame period; a time a rounding short of one counts as on it.
+  double retrace = (std::floor(now / framePeriod + 1e-6) + 1) * framePeriod;
+  if (retrace <= now) retrace += framePeriod;
+  waitFor(retrace, false);
+  // At the game's pace the retrace ends with its frame; hurried, frames keep the
+  // display's own rate.
   double real = realSeconds();
-  if (nextFrame <= real) {
-    frameWork(real);
-    return;
-  }
-  // The wait ends with the frame that falls due at its end.
-  waitFor(nextFrame, true, false);
+  if (gameWindow.needsFrame() && (!gameClock.hurried() || real >= nextFrame)) frameWork(real);
 }
 
 void SdlHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
-  RealTone tone = toneTimeline.place(gameClock, start, seconds);
+  RealTone tone = toneTimeline.place(gameClock.realTime(), start, seconds);
   audioOutput.queueTone(tone.start, frequency, tone.seconds);
 }
 
@@ -385,6 +397,12 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
 double SdlHost::helpTime() const {
   if (!config.help || !helpLine(awaited)) return std::numeric_limits<double>::infinity();
   return quietSince + helpDelay;
+}
+
+double SdlHost::helpClock(double real) {
+  const double now = monotonicSeconds();
+  const double ahead = gameClock.realTime().gameAt(real) - gameClock.now(real);
+  return std::max(now, std::min(now + ahead, waitEnd));
 }
 
 std::string SdlHost::helpDue(double now) const {

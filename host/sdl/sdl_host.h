@@ -6,11 +6,13 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <limits>
 #include <memory>
 #include <string>
 
 #include "host/common/game_clock.h"
 #include "host/common/link_channel.h"
+#include "host/common/paced_clock.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/desktop_speech.h"
 #include "host/sdl/game_window.h"
@@ -74,8 +76,8 @@ class SdlHost : public pc::Host {
   bool drainEvents();
   // Seconds since the host started on the steady clock, whatever the game's clock does.
   double realSeconds() const;
-  // Waits until `until`, in real seconds with `realEnd`, else in game seconds.
-  void waitFor(double until, bool realEnd, bool waitingForInput);
+  // Waits until the game time `until`, or input with `waitingForInput`.
+  void waitFor(double until, bool waitingForInput);
   // Events, the printer's idle job and, at real time `real`, a frame; returns whether
   // input arrived.
   bool frameWork(double real);
@@ -84,6 +86,9 @@ class SdlHost : public pc::Host {
   bool clickAnswers(const SDL_MouseButtonEvent& button);
   // The help line as it should be shown now, and when it falls due.
   std::string helpDue(double now) const;
+  // The time the help line goes by at real time `real`: within a wait, how far the wait
+  // has come on its pace, though the game's time stands at its start until it ends.
+  double helpClock(double real);
   double helpTime() const;
   void takeScreenshot();
   // Ctrl+M, Ctrl+Minus and Ctrl+Plus; returns whether the key was one of them.
@@ -97,15 +102,19 @@ class SdlHost : public pc::Host {
   PrinterSpool printer;
   std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
-  GameClock gameClock{hurryRate};
+  // The game's time may fall this many real seconds behind its pace before it takes up
+  // the pace's time: sleeps and frames late by that much change nothing the program sees.
+  static constexpr double paceSlack = 0.05;
+  PacedClock gameClock{hurryRate, paceSlack};
+  DayClock timeOfDay;
   ToneTimeline toneTimeline;
   double framePeriod;
   double nextFrame = 0;              // in real seconds: frames keep the display's pace
   double lastPump = -1;              // real time the desktop's events were last fetched
-  double lastClockRead = -1;         // when the program last read the time of day
   int pointerX = -1, pointerY = -1;  // last pointer position in the window
   pc::InputWait awaited = pc::InputWait::none;
-  double quietSince = 0;                  // when the wait began or input last came
+  double quietSince = 0;  // when the wait began or input last came
+  double waitEnd = -std::numeric_limits<double>::infinity();  // the end of the wait going on
   bool swallowRelease = false;            // the left button's release after a click taken as Enter
   int mappedWidth = 0, mappedHeight = 0;  // the mode size the pointer was mapped for
   time_t offsetSecond = -1;               // the second the local time offset was read in

@@ -21,6 +21,9 @@ namespace {
 constexpr double framePeriod = 1.0 / 60;
 // The longest the page goes without its turn while the program computes or polls.
 constexpr double longestBusy = 1.0 / 60;
+// A read of the clock costs this much game time, as in the other hosts: a loop that
+// spins on the clock makes as many passes at any pace.
+constexpr double clockReadInterval = 0.0005;
 
 // The host's own file work uses the C library: C++ streams and std::filesystem would
 // bring the C++ locales and much else into the download.
@@ -78,15 +81,20 @@ double WebHost::realSeconds() const {
 }
 
 double WebHost::monotonicSeconds() {
-  return gameClock.gameAt(realSeconds());
+  return gameClock.now(realSeconds());
 }
 
 double WebHost::secondsSinceMidnight() {
   // A seeded run starts its day at noon, as the headless runner's does. The time of day
   // runs with the game's clock: ahead of the browser's by what hurries gained.
-  if (seed) return std::fmod(12 * 3600.0 + monotonicSeconds(), 86400.0);
-  double real = realSeconds();
-  return std::fmod(web_local_seconds() + gameClock.gameAt(real) - real, 86400.0);
+  double game = monotonicSeconds();
+  double seconds = seed ? std::fmod(12 * 3600.0 + game, 86400.0)
+                        : timeOfDay.at(game, web_local_seconds(), realSeconds());
+  gameClock.reach(game + clockReadInterval);
+  // The page's turns come with the frames (tick), so the read's cost is waited out here.
+  while (realSeconds() < gameClock.realAt(game + clockReadInterval)) {
+  }
+  return seconds;
 }
 
 bool WebHost::takeInput() {
@@ -218,7 +226,15 @@ void WebHost::serve(double until, bool waitingForInput) {
       present();
       nextFrame = now + framePeriod;
     }
-    if (gameClock.gameAt(now) >= until || (waitingForInput && arrived)) {
+    // The wait ends when its end falls due on the pace: the game time is then its end.
+    if (now >= gameClock.realAt(until)) gameClock.reach(until);
+    // A wait for input takes up the real time only once the input came, or when nothing
+    // but input can end it: a key-ended timed wait that runs out (the countdown's
+    // seconds) keeps every moment the same on a machine that fell behind. A seeded run
+    // takes up whole seconds, so that all that follows the player's last input is the
+    // same in every run, hurried or not.
+    if (waitingForInput && (arrived || std::isinf(until))) gameClock.takeUp(now, seed ? 1.0 : 0.0);
+    if (gameClock.now(now) >= until || (waitingForInput && arrived)) {
       if (now - lastYield >= longestBusy) {
         web_wait(0, 0);
         lastYield = realSeconds();
@@ -239,18 +255,19 @@ void WebHost::serve(double until, bool waitingForInput) {
 
 void WebHost::waitRetrace() {
   // A retrace is a frame's pause for the speech, however late this one comes.
-  speech.settle(false, framePeriod * gameClock.rate());
+  speech.settle(false, framePeriod);
   double now = realSeconds();
-  if (nextFrame <= now) {
-    frameWork(now);
-    return;
-  }
-  // The retrace comes at the next frame, in real time.
-  serve(gameClock.gameAt(nextFrame), false);
+  // The retraces come a frame period of game time apart, so that a hurry shortens the
+  // waits between them and never changes what the program does at each.
+  double game = gameClock.now(now);
+  // The next whole frame period; a time a rounding short of one counts as on it.
+  double retrace = (std::floor(game / framePeriod + 1e-6) + 1) * framePeriod;
+  if (retrace <= game) retrace += framePeriod;
+  serve(retrace, false);
 }
 
 void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
-  RealTone tone = toneTimeline.place(gameClock, start, seconds);
+  RealTone tone = toneTimeline.place(gameClock.realTime(), start, seconds);
   web_tone(started + tone.start, frequency, tone.seconds);
 }
 

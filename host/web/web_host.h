@@ -9,6 +9,7 @@
 
 #include "host/common/game_clock.h"
 #include "host/common/link_channel.h"
+#include "host/common/paced_clock.h"
 #include "host/common/text_console.h"
 #include "host/web/web_speech.h"
 #include "pc/host.h"
@@ -67,7 +68,11 @@ class WebHost : public pc::Host {
   static constexpr double hurryRate = 4;
   LinkChannel& link;
   double started;
-  GameClock gameClock{hurryRate};
+  // The game's time may fall this many real seconds behind its pace before it takes up
+  // the pace's time: page turns and frames late by that much change nothing it sees.
+  static constexpr double paceSlack = 0.05;
+  PacedClock gameClock{hurryRate, paceSlack};
+  DayClock timeOfDay;
   ToneTimeline toneTimeline;
   double nextFrame = 0;
   double lastYield = 0;

@@ -33,7 +33,8 @@ int main() {
     } catch (const pc::ProgramEnd& end) {
       exitCode = end.exitCode;
     } catch (const pc::RuntimeError& error) {
-      std::fprintf(stderr, "%s\n", error.what());
+      std::fputs(error.what(), stderr);
+      std::fputc('\n', stderr);
       exitCode = 1;
     }
     web_ended(exitCode);

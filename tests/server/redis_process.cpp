@@ -38,6 +38,11 @@ RedisProcess::RedisProcess() {
   folder_ = mkdtemp(pattern.data());
   net::io_context io;
   port_ = freePort(io);
+  start();
+}
+
+void RedisProcess::start() {
+  net::io_context io;
   std::vector<std::string> arguments = {"/usr/bin/redis-server",
                                         "--bind",
                                         "127.0.0.1",
@@ -62,8 +67,9 @@ RedisProcess::RedisProcess() {
   const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
   while (!accepts(io, port_)) {
     if (std::chrono::steady_clock::now() > deadline || waitpid(pid_, nullptr, WNOHANG) == pid_) {
-      kill(pid_, SIGKILL);
+      ::kill(pid_, SIGKILL);
       waitpid(pid_, nullptr, 0);
+      pid_ = -1;
       throw std::runtime_error("redis-server did not start on port " + std::to_string(port_));
     }
     std::this_thread::sleep_for(std::chrono::milliseconds(10));
@@ -72,11 +78,34 @@ RedisProcess::RedisProcess() {
 
 RedisProcess::~RedisProcess() {
   if (pid_ > 0) {
-    kill(pid_, SIGTERM);
+    ::kill(pid_, SIGCONT);
+    ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
+}
+
+void RedisProcess::kill() {
+  ::kill(pid_, SIGKILL);
+  waitpid(pid_, nullptr, 0);
+  pid_ = -1;
+}
+
+void RedisProcess::hold() {
+  ::kill(pid_, SIGSTOP);
+  int status = 0;
+  waitpid(pid_, &status, WUNTRACED);
+  held_ = true;
+}
+
+void RedisProcess::restart() {
+  if (held_) {
+    ::kill(pid_, SIGCONT);
+    held_ = false;
+  } else {
+    start();
+  }
 }
 
 std::string RedisProcess::command(const std::string& words) const {

@@ -19,8 +19,18 @@ class RedisProcess {
   // What redis-cli prints for the command, for example "CLIENT KILL TYPE pubsub".
   std::string command(const std::string& words) const;
 
+  // Stops it at once (SIGKILL), or holds it still with its connections open (SIGSTOP).
+  void kill();
+  void hold();
+  // Starts it again after kill, on the same port and with nothing kept, or lets it go
+  // on after hold.
+  void restart();
+
  private:
+  void start();
+
   std::filesystem::path folder_;
   pid_t pid_ = -1;
   unsigned short port_ = 0;
+  bool held_ = false;
 };

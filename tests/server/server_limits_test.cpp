@@ -91,6 +91,41 @@ TEST(ServerLimits, AnAddressCreatesItsShareOfRoomsAMinuteAndAnotherAddressStillC
   EXPECT_EQ(elsewhere.expect<Seated>().seat, 1);
 }
 
+TEST(ServerLimits, AnAddressThatFailsItsShareOfJoinsIsShutOutAndAnotherAddressStillJoins) {
+  ServerProcess server({"--failed-joins", "3"});
+  const Seat waiting = leftUnjoined(server.port());
+  struct Failure {
+    ClientMessage message;
+    ErrorCode code;
+  };
+  const std::vector<Failure> failures = {
+      {Join{"ZZZZ-ZZZZ"}, ErrorCode::noRoom},
+      {Resume{waiting.room, 1, std::string(32, '0')}, ErrorCode::badToken},
+      {Resume{"ZZZZ-ZZZY", 2, waiting.token}, ErrorCode::noRoom},
+  };
+  // Each on a connection of its own: they count against the address, not the connection.
+  for (const Failure& failure : failures) {
+    TestClient guesser(server.port());
+    guesser.send(failure.message);
+    EXPECT_EQ(guesser.expectError(), failure.code) << encode(failure.message);
+  }
+  TestClient shutOut(server.port());
+  shutOut.send(Join{waiting.room});
+  const Error refused = shutOut.expect<Error>();
+  EXPECT_EQ(refused.code, ErrorCode::flood) << "even the right code, once shut out";
+  EXPECT_EQ(refused.message,
+            "This address has asked for too many rooms that do not exist or with a wrong token; "
+            "try again in 60 seconds.");
+  EXPECT_TRUE(shutOut.closedByServer());
+
+  TestClient elsewhere(server.port(), "127.0.0.2");
+  elsewhere.send(Join{waiting.room});
+  EXPECT_EQ(elsewhere.expect<Seated>().seat, 2);
+  TestClient again(server.port());
+  again.send(Resume{waiting.room, 1, waiting.token});
+  EXPECT_EQ(again.expectError(), ErrorCode::flood) << "another address's join frees nothing";
+}
+
 TEST(ServerLimits, AServerHoldingMaxRoomsRefusesANewRoomWithBusy) {
   ServerProcess server({"--max-rooms", "2"});
   const Seat first = leftUnjoined(server.port());

@@ -1,13 +1,18 @@
 #include "tests/server/server_process.h"
 
+#include <fcntl.h>
 #include <poll.h>
 #include <signal.h>
+#include <sys/resource.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cstdlib>
+#include <fstream>
+#include <iostream>
 #include <regex>
+#include <sstream>
 #include <stdexcept>
 #include <thread>
 
@@ -20,8 +25,11 @@ struct Spawned {
   int output = -1;  // the read end of its standard output (and error, when asked)
 };
 
+// Its standard error goes with its output when `withErrors`, else to the file `errors`
+// when one is given; with a descriptor limit it runs under that open-file limit.
 Spawned spawnServer(const std::string& listen, const fs::path& store,
-                    const std::vector<std::string>& options, bool withErrors) {
+                    const std::vector<std::string>& options, bool withErrors,
+                    const fs::path& errors = {}, unsigned descriptorLimit = 0) {
   int output[2];
   if (pipe(output) != 0) throw std::runtime_error("no pipe");
   std::vector<std::string> arguments = {SKARNFELD_BINARY_DIR "/skarnfeld-server",
@@ -36,6 +44,14 @@ Spawned spawnServer(const std::string& listen, const fs::path& store,
   if (pid == 0) {
     dup2(output[1], STDOUT_FILENO);
     if (withErrors) dup2(output[1], STDERR_FILENO);
+    if (!errors.empty()) {
+      const int file = open(errors.c_str(), O_WRONLY | O_CREAT | O_APPEND, 0600);
+      if (file >= 0) dup2(file, STDERR_FILENO);
+    }
+    if (descriptorLimit != 0) {
+      const rlimit limit{descriptorLimit, descriptorLimit};
+      if (setrlimit(RLIMIT_NOFILE, &limit) != 0) _exit(126);
+    }
     close(output[0]);
     close(output[1]);
     std::vector<char*> argv;
@@ -69,8 +85,9 @@ std::string readOutput(int from, Enough enough, bool* ended = nullptr) {
 
 }  // namespace
 
-ServerProcess::ServerProcess(std::vector<std::string> options, fs::path store)
-    : options_(std::move(options)) {
+ServerProcess::ServerProcess(std::vector<std::string> options, fs::path store,
+                             unsigned descriptorLimit)
+    : options_(std::move(options)), descriptorLimit_(descriptorLimit) {
   std::string pattern = (fs::temp_directory_path() / "skarnfeld-server-XXXXXX").string();
   folder_ = mkdtemp(pattern.data());
   store_ = store.empty() ? folder_ / "rooms.db" : std::move(store);
@@ -82,6 +99,7 @@ ServerProcess::~ServerProcess() {
     ::kill(pid_, SIGTERM);
     waitpid(pid_, nullptr, 0);
   }
+  std::cerr << errors();
   std::error_code ignored;
   fs::remove_all(folder_, ignored);
 }
@@ -93,13 +111,18 @@ void ServerProcess::kill() {
   pid_ = -1;
 }
 
+void ServerProcess::hold(bool still) {
+  if (pid_ > 0) ::kill(pid_, still ? SIGSTOP : SIGCONT);
+}
+
 void ServerProcess::restart() {
   kill();
   start("127.0.0.1:" + std::to_string(port_));
 }
 
 void ServerProcess::start(const std::string& listen) {
-  const Spawned server = spawnServer(listen, store_, options_, false);
+  const Spawned server =
+      spawnServer(listen, store_, options_, false, folder_ / "errors.txt", descriptorLimit_);
   pid_ = server.pid;
   // The first line says where it listens: "skarnfeld-server listening on 127.0.0.1:PORT ...".
   const std::string line = readOutput(
@@ -113,6 +136,13 @@ void ServerProcess::start(const std::string& listen) {
   }
   port_ = static_cast<unsigned short>(std::stoi(match[1]));
   roomsAtStart_ = std::stoi(match[2]);
+}
+
+std::string ServerProcess::errors() const {
+  std::ifstream file(folder_ / "errors.txt");
+  std::ostringstream text;
+  text << file.rdbuf();
+  return text.str();
 }
 
 RefusedStart startRefused(const fs::path& store, std::vector<std::string> options) {

@@ -2,7 +2,9 @@
 // a room sit on different instances and play as if on one.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <memory>
+#include <sstream>
 #include <string>
 #include <thread>
 #include <vector>
@@ -19,6 +21,43 @@ using namespace std::chrono_literals;
 
 ServerProcess sharingInstance(const RedisProcess& redis, const std::string& name) {
   return ServerProcess({"--redis", redis.address(), "--instance", name});
+}
+
+// Waits until both instances listen on their channels again.
+void waitForBothListening(const RedisProcess& redis) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  while (redis.command("PUBSUB NUMSUB skarnfeld:to:east skarnfeld:to:west") !=
+             "skarnfeld:to:east\n1\nskarnfeld:to:west\n1\n" &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+  }
+}
+
+// Waits until the instance has renewed its lease `times` times more, each seen as its
+// time to live going up again; false when it does not within a minute.
+bool leaseRenewed(const RedisProcess& redis, const std::string& instance, int times) {
+  const std::string ask = "PTTL skarnfeld:alive:" + instance;
+  const auto deadline = std::chrono::steady_clock::now() + 60s;
+  long long last = std::stoll(redis.command(ask));
+  while (times > 0 && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(20ms);
+    const long long now = std::stoll(redis.command(ask));
+    if (now > last) --times;
+    last = now;
+  }
+  return times == 0;
+}
+
+// The codes of the rooms whose keys of the kind ("room", "owner") are in Redis, in order.
+std::vector<std::string> storedCodes(const RedisProcess& redis, const std::string& kind) {
+  const std::string prefix = "skarnfeld:" + kind + ":";
+  std::vector<std::string> codes;
+  std::istringstream lines(redis.command("--raw KEYS " + prefix + "*"));
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) codes.push_back(line.substr(prefix.size()));
+  }
+  std::sort(codes.begin(), codes.end());
+  return codes;
 }
 
 // NATO on the instance that creates the room (its owner), the WTO on the other.
@@ -152,18 +191,138 @@ TEST(SharedRooms, WhenRedisDropsTheInstancesLinksTheirPlayersComeBackAndNothingI
   split.redis.command("CLIENT KILL TYPE pubsub");
   EXPECT_TRUE(split.wto->closedByServer());
   EXPECT_EQ(split.nato->expect<Presence>().opponent, Opponent::away);
-  const auto deadline = std::chrono::steady_clock::now() + 30s;
-  while (split.redis.command("PUBSUB NUMSUB skarnfeld:to:east skarnfeld:to:west") !=
-             "skarnfeld:to:east\n1\nskarnfeld:to:west\n1\n" &&
-         std::chrono::steady_clock::now() < deadline) {
-    std::this_thread::sleep_for(20ms);
-  }
+  waitForBothListening(split.redis);
   EXPECT_TRUE(split.resume(2, split.west).opponentSent) << "the links are back by themselves";
   EXPECT_EQ(split.nato->expect<Presence>().opponent, Opponent::present);
   const PlanBody wtoPlan = screenPlan(2, {}, 7);
   split.wto->send(Plan{1, 1, wtoPlan});
   split.wto->expect<PlanAccepted>();
   EXPECT_EQ(split.wto->expect<Reveal>().plans[0], natoPlan);
+}
+
+// With Redis stopped, or held still with its connections open, every request that needs it
+// is answered within the deadline, and a room is made only under a code claimed in Redis.
+TEST(SharedRooms, WhileRedisIsDownOrStillEveryRequestIsAnsweredAndNoCodeIsHandedOut) {
+  struct Outage {
+    const char* name;
+    void (RedisProcess::*begin)();
+    bool keepsRooms;  // a killed redis-server, which keeps nothing on disk here, loses them
+  };
+  const Outage outages[] = {{"stopped", &RedisProcess::kill, false},
+                            {"held still", &RedisProcess::hold, true}};
+  for (const Outage& outage : outages) {
+    SCOPED_TRACE(outage.name);
+    SplitRoom split;
+    (split.redis.*outage.begin)();
+    const auto asked = std::chrono::steady_clock::now();
+    TestClient resumer(split.west.port()), creator(split.east.port());
+    resumer.send(Resume{split.room, 2, split.tokens[1]});
+    creator.send(Create{});
+    EXPECT_EQ(resumer.expectError(), ErrorCode::busy) << "a resume that must find the owner";
+    EXPECT_EQ(creator.expectError(), ErrorCode::busy) << "a create whose code was not claimed";
+    EXPECT_LT(std::chrono::steady_clock::now() - asked, 15s);
+    EXPECT_FALSE(creator.receiveText(200ms)) << "and no seat after the refusal";
+
+    // Once the instance is linked again a create is seated; until then it is refused.
+    split.redis.restart();
+    std::optional<Seated> made;
+    const auto deadline = std::chrono::steady_clock::now() + 30s;
+    while (!made && std::chrono::steady_clock::now() < deadline) {
+      TestClient later(split.east.port());
+      later.send(Create{});
+      const ServerMessage answer = later.receive();
+      if (const auto* seated = std::get_if<Seated>(&answer)) {
+        made = *seated;
+      } else {
+        EXPECT_EQ(std::get<Error>(answer).code, ErrorCode::busy);
+        std::this_thread::sleep_for(50ms);
+      }
+    }
+    ASSERT_TRUE(made);
+    std::vector<std::string> expected{made->room};
+    if (outage.keepsRooms) expected.push_back(split.room);
+    std::sort(expected.begin(), expected.end());
+    EXPECT_EQ(storedCodes(split.redis, "room"), expected) << "no room for the refused create";
+    // A claim that Redis made after its deadline is given back.
+    const auto givenBack = std::chrono::steady_clock::now() + 30s;
+    while (storedCodes(split.redis, "owner") != expected &&
+           std::chrono::steady_clock::now() < givenBack) {
+      std::this_thread::sleep_for(20ms);
+    }
+    EXPECT_EQ(storedCodes(split.redis, "owner"), expected) << "and no code claimed for it";
+  }
+}
+
+// The owner is killed mid-war and never comes back: once its lease has run out the other
+// instance takes its room over, tells the player it relayed, and serves both players, who
+// come back there; the war goes on to its end with the dead the game's own code counts.
+TEST(SharedRooms, TheRoomsOfAnInstanceGoneForGoodAreTakenOverAndTheWarGoesOn) {
+  SplitRoom split;
+  const Reveal first = split.playRound(1, 1, {}, 4);
+  split.wto->send(Answer{1, 1, Reply::yes});
+  split.nato->send(Answer{1, 1, Reply::yes});
+  split.wto->expect<Decision>();
+  split.nato->expect<Decision>();
+  const auto stored = std::chrono::steady_clock::now() + 30s;
+  while (split.redis.command("HGET skarnfeld:room:" + split.room + " round") != "2\n" &&
+         std::chrono::steady_clock::now() < stored) {
+    std::this_thread::sleep_for(20ms);
+  }
+
+  split.east.kill();
+  EXPECT_TRUE(split.nato->closedByServer());
+  const Error told = split.wto->expect<Error>();
+  EXPECT_EQ(told.code, ErrorCode::busy) << "the relayed player is told before the close";
+  EXPECT_TRUE(split.wto->closedByServer());
+
+  // Each comes back on the first try, answered once the room is taken over.
+  const Resumed wtoBack = split.resume(2, split.west);
+  EXPECT_EQ(wtoBack.round, 2);
+  EXPECT_EQ(wtoBack.reveals, std::vector<Reveal>{first}) << "the war as it was";
+  split.resume(1, split.west);
+  EXPECT_EQ(split.wto->expect<Presence>().opponent, Opponent::present);
+  EXPECT_EQ(split.redis.command("GET skarnfeld:owner:" + split.room), "west\n");
+  const Reveal second = split.playRound(1, 2, {first}, 8);
+  for (int side = 0; side < 3; ++side) EXPECT_GE(second.deaths[side], first.deaths[side]);
+  split.nato->send(Answer{1, 2, Reply::yes});
+  EXPECT_EQ(split.nato->expectError(), ErrorCode::outOfTurn) << "the war is over";
+}
+
+// The owner is held still past its lease, and its room is taken over; when it goes on it
+// lets go of the room, telling its player, who comes back to the new owner.
+TEST(SharedRooms, AnInstanceHeldPastItsLeaseLetsGoOfTheRoomsTakenOverFromIt) {
+  SplitRoom split;
+  split.east.hold(true);
+  EXPECT_EQ(split.wto->expectError(), ErrorCode::busy) << "told when the owner is gone";
+  EXPECT_TRUE(split.wto->closedByServer());
+  split.resume(2, split.west);
+  EXPECT_EQ(split.redis.command("GET skarnfeld:owner:" + split.room), "west\n");
+  const std::string stored = split.redis.command("HGETALL skarnfeld:room:" + split.room);
+
+  split.east.hold(false);
+  // What it hears first, the other seat leaving it, may come before.
+  ServerMessage told = split.nato->receive();
+  if (std::holds_alternative<Presence>(told)) told = split.nato->receive();
+  ASSERT_TRUE(std::holds_alternative<Error>(told)) << encode(told);
+  EXPECT_EQ(std::get<Error>(told).code, ErrorCode::busy);
+  EXPECT_TRUE(split.nato->closedByServer());
+  EXPECT_EQ(split.redis.command("HGETALL skarnfeld:room:" + split.room), stored);
+  split.resume(1, split.east);  // relayed now to the new owner
+  EXPECT_EQ(split.wto->expect<Presence>().opponent, Opponent::present);
+  split.playRound(1, 1, {}, 2);
+}
+
+// A player relayed to a room of the other instance stays on its one connection while both
+// instances renew their leases, and plays on after them.
+TEST(SharedRooms, ARelayedPlayerStaysConnectedOverManyBeatsWhileBothInstancesLive) {
+  SplitRoom split;
+  ASSERT_TRUE(leaseRenewed(split.redis, "east", 4));
+  ASSERT_TRUE(leaseRenewed(split.redis, "west", 2));
+  EXPECT_FALSE(split.wto->receiveText(200ms)) << "nothing came to the relayed player";
+  EXPECT_FALSE(split.nato->receiveText(200ms)) << "the owner's player heard of no leaving";
+  const size_t frames = split.wto->frames.size();
+  split.playRound(1, 1, {}, 3);
+  EXPECT_EQ(split.wto->frames.size(), frames + 3) << "on the same connection";
 }
 
 }  // namespace

@@ -37,11 +37,11 @@ class SdlHurry : public SdlHostTest {
     event.window.event = SDL_WINDOWEVENT_FOCUS_LOST;
     send(event);
   }
-  // Game seconds that pass on the host's clock in a real sleep of `real` seconds.
-  double gameSecondsIn(double real) {
-    double game = host->monotonicSeconds(), started = realNow();
-    std::this_thread::sleep_for(std::chrono::duration<double>(real));
-    return (host->monotonicSeconds() - game) / (realNow() - started) * real;
+  // Real seconds that a wait of `game` seconds of the game's time takes.
+  double realSecondsFor(double game) {
+    double started = realNow();
+    host->service(host->monotonicSeconds() + game, false);
+    return realNow() - started;
   }
 };
 
@@ -53,7 +53,9 @@ TEST_F(SdlHurry, TabHeldRunsTheClockFasterAndNeverReachesTheProgram) {
   EXPECT_TRUE(host->hurried());
   EXPECT_TRUE(pc::keyboardState().buffer.empty());
   EXPECT_EQ(pc::keyboardState().presses, presses) << "Tab ends no wait";
-  EXPECT_NEAR(gameSecondsIn(0.2), 0.2 * SdlHost::hurryRate, 0.1);
+  const double hurriedWait = realSecondsFor(0.8);
+  EXPECT_GE(hurriedWait, 0.8 / SdlHost::hurryRate - 0.01);
+  EXPECT_LT(hurriedWait, 0.5) << "0.8 s of game time hurried is 0.2 s of real time";
   EXPECT_NEAR(host->toneLead(), host->audio().lead() * SdlHost::hurryRate, 1e-9);
 
   // The time of day runs as fast (read twice, a second apart on the game's clock).
@@ -71,7 +73,7 @@ TEST_F(SdlHurry, TabHeldRunsTheClockFasterAndNeverReachesTheProgram) {
   EXPECT_FALSE(host->hurried());
   EXPECT_GE(after, before);
   EXPECT_LT(after - before, 0.1);
-  EXPECT_NEAR(gameSecondsIn(0.2), 0.2, 0.05);
+  EXPECT_GE(realSecondsFor(0.2), 0.19) << "at its own pace again";
   EXPECT_NEAR(host->toneLead(), host->audio().lead(), 1e-9);
   EXPECT_TRUE(pc::keyboardState().buffer.empty());
 }

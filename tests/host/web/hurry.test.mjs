@@ -1,6 +1,7 @@
 // Hurrying a strike on the page: Tab held on the canvas, or the phone's Hurry button held,
-// runs the game's clock four times as fast. The strike ends with the same totals as the
-// headless runner's, in well under half the time it takes unhurried.
+// runs the game's clock four times as fast. The strike shows every line, contact times
+// and all, in the same order as unhurried and ends with the same totals as the headless
+// runner's, in well under half the time it takes unhurried.
 import assert from 'node:assert/strict';
 import { after, before, test } from 'node:test';
 
@@ -30,11 +31,23 @@ after(async () => {
   await server?.close();
 });
 
-// Plans the first strike, then times it from its countdown to the totals, with Tab held
-// on the canvas all along when `hurried`; checks the totals against the runner's.
-async function strikeSeconds(hurried) {
+// Plans the first strike, then times it from its countdown to the totals and notes the
+// rows it shows, with Tab held on the canvas all along when `hurried`; checks the totals
+// against the runner's.
+async function fightStrike(hurried) {
   const page = await openGame(browser, server.url, { seed: 1 });
   await playScript(page, planned);
+  // Every report and total the strike prints, in the order they first appear (the
+  // reports scroll, so each is known by its words, not its row).
+  await page.evaluate(() => {
+    window.rowsSeen = [];
+    window.skarnfeld.addEventListener('frame', () => {
+      for (const row of window.skarnfeld.screenText().split('\n')) {
+        const line = row.trim();
+        if (/Contact at|Total/.test(line) && !window.rowsSeen.includes(line)) window.rowsSeen.push(line);
+      }
+    });
+  });
   const started = Date.now();
   if (hurried) {
     await page.keyboard.down('Tab');
@@ -43,18 +56,22 @@ async function strikeSeconds(hurried) {
   await waitForText(page, 'Total Neatral Deaths are', 300000);
   const seconds = (Date.now() - started) / 1000;
   if (hurried) await page.keyboard.up('Tab');
+  const rows = await page.evaluate(() => window.rowsSeen);
   await playScript(page, 'shot totals', { shots, ignore: contactTime, textOnly: ['totals'] });
   assert.equal(await page.evaluate(() => window.skarnfeld.hurried), false);
   assert.deepEqual(page.consoleErrors, []);
   await page.close();
-  return seconds;
+  return { seconds, rows };
 }
 
-test('Tab held through a strike brings its totals in well under half the time', async () => {
-  const hurried = await strikeSeconds(true);
-  const unhurried = await strikeSeconds(false);
-  console.log(`countdown to totals: ${hurried.toFixed(1)} s hurried, ${unhurried.toFixed(1)} s unhurried`);
-  assert.ok(hurried < 0.45 * unhurried, `${hurried} s hurried against ${unhurried} s`);
+test('Tab held through a strike shows the same lines and brings its totals in well under half the time', async () => {
+  const hurried = await fightStrike(true);
+  const unhurried = await fightStrike(false);
+  console.log(`countdown to totals: ${hurried.seconds.toFixed(1)} s hurried, ${unhurried.seconds.toFixed(1)} s unhurried`);
+  assert.ok(hurried.seconds < 0.45 * unhurried.seconds, `${hurried.seconds} s hurried against ${unhurried.seconds} s`);
+  assert.ok(unhurried.rows.filter((row) => /Contact at T \+ \d+:\d\d/.test(row)).length >= 9,
+    `the reports are among the rows: ${unhurried.rows.join('; ')}`);
+  assert.deepEqual(hurried.rows, unhurried.rows);
 });
 
 test('Tab hurries only while held on the canvas; Shift+Tab and losing the focus end it', async () => {

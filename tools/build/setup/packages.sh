@@ -36,6 +36,11 @@ skarnfeld_orca_packages="xvfb dbus-x11 at-spi2-core orca speech-dispatcher speec
 # the tests.
 skarnfeld_windows_packages="g++-mingw-w64-x86-64-posix libz-mingw-w64-dev dpkg-dev googletest
   nsis wine64 xvfb xdotool imagemagick python3"
+# The server as a container (container/, tests/container): Debian's podman with runc, its
+# network (netavark, aardvark-dns for the compose set's names) and podman-compose, and
+# debootstrap for the base image; curl and openssl for the test.
+skarnfeld_container_packages="podman runc netavark aardvark-dns podman-compose debootstrap"
+skarnfeld_container_test_packages="curl openssl"
 # Continuous integration also fuzzes (clang's libFuzzer) and prints to a private CUPS queue.
 skarnfeld_ci_packages="clang libclang-rt-14-dev cups printer-driver-cups-pdf poppler-utils"
 
