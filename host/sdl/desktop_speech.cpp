@@ -22,9 +22,18 @@ void DesktopSpeech::edited(char character, bool erased) {
   feed.edited(character, erased);
 }
 
-void DesktopSpeech::settle(bool waitingForInput) {
+void DesktopSpeech::settle(bool waitingForInput, bool answerAwaited) {
   stopIfTyped();
   feed.settle(waitingForInput);
+  if (!waitingForInput) return;
+  // A list printed before the question is said after it; the history has it in order.
+  std::string list = utf8FromCp437(words.takeList());
+  if (!list.empty()) {
+    stopIfTyped();
+    link->say(list);
+  }
+  std::string refused = utf8FromCp437(words.waiting(answerAwaited));
+  if (!refused.empty()) sayInTurn(refused, refused);
 }
 
 void DesktopSpeech::finish() {
@@ -68,16 +77,21 @@ void DesktopSpeech::sayInstead(const std::string& text) {
 
 // Each announcement waits for the ones before it; a typed character goes before them all.
 void DesktopSpeech::say(const Announcement& announcement) {
-  std::string text = utf8FromCp437(spokenText(announcement));
+  std::string said = utf8FromCp437(words.spoken(announcement));
   switch (announcement.kind) {
     case Announcement::Kind::typed:
     case Announcement::Kind::erased:
       stopDue = false;
-      link->sayAtOnce(text, announcement.kind == Announcement::Kind::typed && text.size() == 1);
+      link->sayAtOnce(said, announcement.kind == Announcement::Kind::typed && said.size() == 1);
       return;
     default:
-      stopIfTyped();
-      history.add(text);
-      link->say(text);
+      sayInTurn(utf8FromCp437(spokenText(announcement)), said);
   }
+}
+
+// The full text goes to the history, the words (none for a repeated line) to the queue.
+void DesktopSpeech::sayInTurn(const std::string& full, const std::string& said) {
+  stopIfTyped();
+  history.add(full);
+  if (!said.empty()) link->say(said);
 }

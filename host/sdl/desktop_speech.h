@@ -1,6 +1,7 @@
 #pragma once
 // The game's text spoken on the desktop through its speech service (speech_link.h): every
-// announcement of the line feed queued and said whole, in order; a key for the game stops
+// announcement of the line feed queued and said whole, in order, in the words of
+// spoken_feed.h (the history keeps the full text); a refused answer said; a key for the game stops
 // only the one being said; typed characters echoed at once; the screen again, and the
 // history of announcements walked back and forth, on request.
 #include <memory>
@@ -8,6 +9,7 @@
 
 #include "host/common/line_feed.h"
 #include "host/common/screen_mirror.h"
+#include "host/common/spoken_feed.h"
 #include "host/sdl/speech_history.h"
 #include "host/sdl/speech_link.h"
 
@@ -20,10 +22,11 @@ class DesktopSpeech {
   DesktopSpeech(const DesktopSpeech&) = delete;
   DesktopSpeech& operator=(const DesktopSpeech&) = delete;
 
-  // From the host: the text hook, its calls between prints, and the end of the program.
+  // From the host: the text hook, its calls between prints (`answerAwaited`: the wait is
+  // for a typed line or a pick), and the end of the program.
   void printed(int row, int column, const std::string& text, bool endLine);
   void edited(char character, bool erased);
-  void settle(bool waitingForInput);
+  void settle(bool waitingForInput, bool answerAwaited);
   void finish();
 
   // The player pressed a key for the game: the announcement being said stops, at once by
@@ -39,12 +42,14 @@ class DesktopSpeech {
  private:
   explicit DesktopSpeech(std::unique_ptr<SpeechLink> link);
   void say(const Announcement& announcement);
+  void sayInTurn(const std::string& full, const std::string& said);
   void stopIfTyped();
   void sayInstead(const std::string& text);
 
   std::unique_ptr<SpeechLink> link;
   LineFeed feed;
   ScreenMirror mirror;
+  SpokenFeed words;
   SpeechHistory history;
   bool stopDue = false;  // a key was typed and what is being said has not yet stopped
 };

@@ -155,7 +155,9 @@ void SdlHost::service(double until, bool waitingForInput) {
 }
 
 void SdlHost::waitFor(double until, bool waitingForInput) {
-  if (speech) speech->settle(waitingForInput);
+  if (speech)
+    speech->settle(waitingForInput,
+                   awaited == pc::InputWait::line || awaited == pc::InputWait::pick);
   struct WaitEnd {
     double& end;
     ~WaitEnd() { end = -std::numeric_limits<double>::infinity(); }

@@ -1,11 +1,13 @@
 // The game's text for screen readers: an off-screen live region that receives what the
-// game prints, a text mirror of the visible page to read at leisure, and the option under
-// the canvas that turns both on (remembered; ?speech=1 turns it on).
+// game prints, its messages in full (a log that browse mode walks, and Ctrl+Up and
+// Ctrl+Down say again), a text mirror of the visible page to read at leisure, and the
+// option under the canvas that turns them on (remembered; ?speech=1 turns it on).
 'use strict';
 (() => {
   const option = document.getElementById('speech-on');
   const live = document.getElementById('speech-live');
   const mirror = document.getElementById('speech-mirror');
+  const messages = document.getElementById('speech-messages');
   const canvas = document.getElementById('screen');
   const howToPlay = document.getElementById('play-by-ear');
   const remembered = 'skarnfeld.speech';
@@ -30,6 +32,7 @@
       pending = [];
       live.replaceChildren();
       mirror.replaceChildren();
+      messages.replaceChildren();
     }
     window.skarnfeld.controlUsed();
   });
@@ -56,14 +59,97 @@
     if (gameWaits || !option.checked) update();
   }, { once: true });
 
-  function announce(kind, text) {
-    // Typed keys are echoed by the screen reader itself, as its player has set it.
-    if (kind === Kind.typed || kind === Kind.erased) return;
-    pending.push([kindName(kind), text]);
+  // What is said of the game's lines, as the window says them: a strike's hit report
+  // short ("Kiev, 1.4 million"), a line said in the stretch before the last wait for input
+  // left out (a slot of a screen repeats its heading), and an answer met by nothing new
+  // refused at the next wait. The messages keep each line whole.
+  const hit = /^(.+?) +hit( again)?! .* ([\d,]+) (dead|additional deaths)!$/;
+  const rounded = (n) => (n < 1e3 ? n : n < 9995e2 ? `${Math.round(n / 1e3)} thousand`
+    : `${Math.round(n / 1e5) / 10} million`);
+  let round = [];  // the lines since the last wait for input
+  let lastRound = [];  // those before it
+  let repeats = false;  // this round left out a line of the one before
+  let roundListed = false;  // this round showed a list
+  let listed = false;  // the screen lists what may be answered
+  let typed = false;  // keys typed since the last line
+  let prompt = '';
+  let answer = '';  // the answer typed, while nothing new followed it
+  function words(kind, text) {
+    if (kind === Kind.list) {
+      answer = '';
+      lastRound = [];  // a new screen
+      roundListed = true;
+      return text;
+    }
+    if (kind === Kind.prompt) {
+      if (text !== prompt) answer = '';
+      round.push(text);  // the question is always said
+      return (prompt = text);
+    }
+    if (typed) {
+      typed = false;
+      answer = (text.startsWith(prompt) ? text.slice(prompt.length) : text).trim();
+      return text;
+    }
+    round.push(text);
+    if (lastRound.includes(text)) {
+      repeats = true;
+      return '';
+    }
+    answer = '';
+    const [, city, again = '', dead] = hit.exec(text) ?? [];
+    return city ? `${city}${again}, ${rounded(+dead.replace(/,/g, ''))}` : text;
+  }
+
+  // Each announcement goes whole to the messages and in its words, if any, to the next
+  // update. Typed keys are echoed by the screen reader itself.
+  let walked = 0;  // the message the history keys said last; past the newest: none since
+  function message(kind, text, said = words(kind, text)) {
+    messages.append(paragraph(text));
+    walked = messages.childElementCount;
+    if (said) pending.push([kindName(kind), said]);
     gameWaits = false;
   }
 
+  function announce(kind, text) {
+    if (kind === Kind.typed || kind === Kind.erased) typed = true;
+    else message(kind, text);
+  }
+
+  // Ctrl+Up says the message before the one it said last (at first the newest), Ctrl+Down
+  // the one after, up to the newest.
+  canvas.addEventListener('keydown', (event) => {
+    const step = { ArrowUp: -1, ArrowDown: 1 }[event.key];
+    const count = messages.childElementCount;
+    if (!event.ctrlKey || !step || !count) return;
+    event.preventDefault();
+    walked = Math.min(Math.max(walked + step, 0), count - 1);
+    live.append(messages.children[walked].cloneNode(true));
+  });
+
+  // A refusal is said only where the game awaits an answer (a typed line or a pick), not
+  // at the countdown's pauses: the kind of each wait passes here on its way to the help.
+  const helpAwaited = window.Module.web.inputAwaited;
+  let answerAwaited = false;
+  function inputAwaited(kind) {
+    answerAwaited = kind === 2 || kind === 3;
+    helpAwaited(kind);
+  }
+
   function announceGathered(waitingForInput) {
+    if (waitingForInput) {
+      if (answer && answerAwaited) {
+        const refused = `Not taken: ${answer}${listed ? ', not in the list' : ''}.`;
+        message(Kind.line, refused, refused);
+        answer = '';
+      }
+      if (round.length || roundListed) {
+        listed = roundListed || repeats;
+        lastRound = round;
+        round = [];
+        repeats = roundListed = false;
+      }
+    }
     gameWaits = waitingForInput;
     update();
   }
@@ -71,17 +157,24 @@
   // A line as spoken: ended by a stop unless it ends in punctuation, so that the voice
   // pauses between lines.
   const spoken = (line) => (/[.,:;!?]$/.test(line) ? line : `${line}.`);
+  const paragraph = (text) => {
+    const element = document.createElement('p');
+    element.textContent = text.split('\n').map(spoken).join(' ');
+    return element;
+  };
 
   // What was announced since the last update goes to the region as one paragraph, in the
-  // order printed: a screen reader speaks a single addition whole, where it would speak
+  // order printed but for a list: a screen reader speaks a single addition whole, where it would speak
   // many elements added at once in any order and drop some of a long burst. Each
   // announcement is a span of it, a list's entries one after the other.
   function update() {
     if (!ready || !pending.length) return;
+    // At a wait the question goes before a list printed ahead of it.
+    if (gameWaits) pending.sort(([a], [b]) => (a === 'list') - (b === 'list'));
     const element = document.createElement('p');
     for (const [kind, text] of pending) {
       const part = document.createElement('span');
-      part.textContent = text.split('\n').map(spoken).join(' ');
+      part.textContent = paragraph(text).textContent;
       part.dataset.kind = kind;
       if (element.childNodes.length) element.append(' ');
       element.append(part);
@@ -105,6 +198,7 @@
     announce,
     // What the game announced goes out now, a question it waits on last.
     announceGathered,
+    inputAwaited,
     mirror: showMirror,
   });
 })();

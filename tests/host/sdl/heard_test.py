@@ -2,11 +2,14 @@
 """`skarnfeld --speech` as a player hears it: speech played in real time, so that speech
 cut short shows. A private PulseAudio with a null sink, a private speech-dispatcher whose
 espeak-ng voice plays through it, and the window under Xvfb playing a war as NATO (the plan
-of tests/wars/nato.script) up to its first strike's totals. From speech-dispatcher's log,
-where each message handed to the voice ends with END or, cut short, with STOP: every line
-of the menu and every hit report and total of the strike must be said whole, in order.
-The menu is answered once it has been said; the plan is typed at once, and Ctrl+Down
-before its last Enter drops what the keys left waiting.
+of tests/wars/nato.script, with the mistakes of MISTAKES) up to its first strike's totals.
+From speech-dispatcher's log, where each message handed to the voice ends with END or, cut
+short, with STOP: every line of the menu and every hit report (in short) and total of the
+strike must be said whole, in order, the last hit within 5 s of being printed, and each
+refused answer said. The menu is answered once it has been said; the plan is typed at
+once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
+Enter drops what the keys left waiting. No other answer is said to be refused (the
+countdown's pauses after the last target await none).
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
 
@@ -28,6 +31,13 @@ SKIP = 77
 ESPEAK_MODULE = "/usr/lib/speech-dispatcher-modules/sd_espeak-ng"
 # Speech is slow; every wait for it is generous.
 SPEECH_DEADLINE = 240
+# Answers the game does not take, typed before the plan's first line of each screen: an
+# unknown city and one of the other side at the launch sites, an own city as a target.
+MISTAKES = {"Enter cities to launch from": ["Xyzzy", "Kiev"], "Target Select": ["Paris"]}
+# The longest a hit report may wait, from the game's print to the end of its words.
+HIT_DELAY = 5
+# A hit report as said: its city, "again", its dead rounded.
+SHORT_HIT = re.compile(r"^[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?$")
 
 
 def start_pulseaudio(work):
@@ -78,26 +88,50 @@ def plain(text):
     return " ".join(html.unescape(re.sub(r"<[^>]*>", "", text)).split())
 
 
+STAMP = re.compile(r"^\[(\w+ \w+ +\d+ [\d:]+ \d+) : (\d+)\]", re.M)
 LOG_ITEM = re.compile(r"Queueing message \|(.*?)\| with priority (\d)"
                       r"|Command sent to output module: \|<speak>(.*?)</speak>\|"
                       r"|from output module[^|]*\|70([23]) (END|STOP)", re.S)
 
 
+def stamp_seconds(match):
+    when = time.mktime(time.strptime(" ".join(match.group(1).split()), "%a %b %d %H:%M:%S %Y"))
+    return when + int(match.group(2)) / 1e6
+
+
 class Log:
     """What the server queued (text, priority) and what the voice said (text, outcome:
-    END, STOP or None while it is said), in order."""
+    END, STOP or None while it is said), in order, and when each was queued and ended."""
 
     def __init__(self, log_file):
         with open(log_file, errors="replace") as log:
             text = log.read()
-        self.queued, self.said = [], []
+        stamps = [(m.start(), stamp_seconds(m)) for m in STAMP.finditer(text)]
+        self.queued, self.said, self.queued_at, self.ended_at = [], [], [], []
+        at = 0
         for item in LOG_ITEM.finditer(text):
+            while at + 1 < len(stamps) and stamps[at + 1][0] < item.start():
+                at += 1
+            when = stamps[at][1] if stamps else 0
             if item.group(1) is not None:
                 self.queued.append((plain(item.group(1)), int(item.group(2))))
+                self.queued_at.append(when)
             elif item.group(3) is not None:
                 self.said.append([plain(item.group(3)), None])
+                self.ended_at.append(None)
             elif self.said and self.said[-1][1] is None:
                 self.said[-1][1] = item.group(5)
+                self.ended_at[-1] = when
+
+    def heard_whole(self, part):
+        return any(part in text and outcome == "END" for text, outcome in self.said)
+
+    def delay(self, text):
+        """Seconds from the last queueing of TEXT to the end of its saying it whole."""
+        queued = max(t for (q, _), t in zip(self.queued, self.queued_at) if q == text)
+        ended = [t for (s, outcome), t in zip(self.said, self.ended_at)
+                 if s == text and outcome == "END" and t >= queued]
+        return min(ended) - queued if ended else None
 
     def has_queued(self, part):
         return any(part in text for text, _ in self.queued)
@@ -165,6 +199,11 @@ def play(game, folder, work, script_file):
         groups = plan(script_file)
         for number, (expected, lines) in enumerate(groups):
             wait_for(lambda: log().has_queued(expected), repr(expected), SPEECH_DEADLINE)
+            for mistake in MISTAKES.get(expected, []):
+                desktop.type(mistake)
+                desktop.press("enter")
+                refusal = "Not taken: %s, not in the list." % mistake
+                wait_for(lambda: log().heard_whole(refusal), repr(refusal), SPEECH_DEADLINE)
             for place, city in enumerate(lines):
                 desktop.type(city)
                 if number == len(groups) - 1 and place == len(lines) - 1:
@@ -174,14 +213,28 @@ def play(game, folder, work, script_file):
                 desktop.press("enter")
         wait_for(lambda: log().has_queued("Total Neatral Deaths are") and log().quiet(),
                  "the strike's totals said to their end", SPEECH_DEADLINE)
-        strike = log().heard(" hit! ", "Total Neatral Deaths are")
-        hits = [(text, whole) for text, whole in strike if " hit! " in text]
+        heard = log()
+        strike = heard.heard("IGNITION", "Total Neatral Deaths are")
+        hits = [(text, whole) for text, whole in strike if SHORT_HIT.match(text)]
         if len(hits) < 10:
-            failures.append("only %d hit reports were queued" % len(hits))
+            failures.append("only %d hit reports were queued: %r" % (len(hits), strike))
         report("the strike's hit reports", hits)
         cut = report("the strike's hit reports and totals", strike)
         if cut:
             failures.append("the strike's lines not heard whole: %r" % cut)
+        refused = [text for text, _ in heard.queued if text.startswith("Not taken")]
+        wanted = ["Not taken: %s, not in the list." % m for ms in MISTAKES.values() for m in ms]
+        if refused != wanted:
+            failures.append("the refusals said: %r, not %r" % (refused, wanted))
+        totals = [text for text, _ in strike if text.startswith("Total ")]
+        if len(totals) != 3:
+            failures.append("the totals queued: %r" % totals)
+        if hits:
+            delay = heard.delay(hits[-1][0])
+            print("the last hit, %r, heard whole %s s after it was printed" % (
+                hits[-1][0], "never" if delay is None else "%.1f" % delay))
+            if delay is None or delay > HIT_DELAY:
+                failures.append("the last hit was not heard whole within %d s" % HIT_DELAY)
         if failures:
             raise Failure("; ".join(failures))
     finally:

@@ -1,6 +1,7 @@
 // The page's speech option in headless Chromium: with ?speech=1 the live region receives
-// the menu, a refusal, the hit reports and the totals in order, what the game prints
-// before a wait in one update with the question last and no typed keys, the accessibility
+// the menu, the refusals, the hit reports short and the totals in order, the messages
+// every line whole and Ctrl+Up says them again, what the game prints
+// before a wait in one update with the question before its list and no typed keys, the accessibility
 // tree holds the text mirror of the screen and the game as an application, the focus
 // starts on the game and the page's controls keep it, and the option is remembered.
 import assert from 'node:assert/strict';
@@ -37,7 +38,10 @@ function listenToLiveRegion(page) {
       new MutationObserver((changes) => {
         for (const change of changes) {
           for (const node of change.addedNodes) {
-            const parts = [...node.children].map((part) => [part.dataset.kind, part.textContent]);
+            // A message said again by the history keys is a paragraph of its own.
+            const parts = node.children.length
+              ? [...node.children].map((part) => [part.dataset.kind, part.textContent])
+              : [['again', node.textContent]];
             window.updates.push(parts);
             window.updateStates.push(window.skarnfeld.state);
             window.heard.push(...parts);
@@ -89,6 +93,19 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   await waitToHear(page, 'Enter number of option');
   await enter(page, '1');
   await waitToHear(page, 'You have 10 launch sites left to choose.');
+  // At a typed line's wait, where Ctrl ends nothing, Ctrl+Up says the newest message
+  // again, then the one before it (the cities), and Ctrl+Down the newest again.
+  await page.focus('#screen');
+  for (const [key, wanted, count] of [['ArrowUp', 'You have 10 launch sites', 2],
+    ['ArrowUp', 'Vancouver. Washington.', 2], ['ArrowDown', 'You have 10 launch sites', 3]]) {
+    await page.keyboard.down('Control');
+    await page.keyboard.press(key);
+    await page.keyboard.up('Control');
+    await waitToHear(page, wanted, count);
+  }
+  // An answer the game does not take, and asks again without a word.
+  await enter(page, 'Xyzzy');
+  await waitToHear(page, 'Not taken: Xyzzy, not in the list.');
   await enter(page, LAUNCH[0]);
   await waitToHear(page, 'You have 9 launch sites');
   await enter(page, LAUNCH[0]);  // again: refused
@@ -107,29 +124,44 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
 
   const texts = (await heard(page)).map(([, text]) => text);
   const at = (wanted) => texts.findIndex((text) => text.includes(wanted));
-  const order = ['Main Menu', '6. Quit', 'Enter number of option', 'Amsterdam already picked.',
-    'Contact at T +', 'Total  NATO  Deaths  are', 'Total   WTO  Deaths  are',
-    'Total Neatral Deaths are'];
+  const order = ['Main Menu', '6. Quit', 'Enter number of option', 'Not taken: Xyzzy',
+    'Amsterdam already picked.', 'IGNITION !', 'Total  NATO  Deaths  are',
+    'Total   WTO  Deaths  are', 'Total Neatral Deaths are'];
   for (let k = 1; k < order.length; ++k) {
     assert.ok(at(order[k - 1]) >= 0 && at(order[k - 1]) < at(order[k]),
       `"${order[k - 1]}" is announced before "${order[k]}":\n${texts.join('\n')}`);
   }
-  const hits = texts.filter((text) => /hit(!| again!) +Contact at T \+/.test(text));
-  assert.equal(hits.length, 30, 'every missile\'s hit is reported once');
-  assert.ok(texts.indexOf(hits.at(-1)) < at('Total  NATO  Deaths  are'), 'the hits come before the totals');
+  // The hits are said short, the city, "again" and the dead rounded; the messages keep
+  // each line whole, and a slot of the launch screen leaves out the heading said before.
+  assert.deepEqual(texts.filter((text) => text.startsWith('Not taken')), ['Not taken: Xyzzy, not in the list.'],
+    'only the refused answer is said to be refused, not the last target before the countdown');
+  const hits = texts.filter((text) => /^[A-Z][A-Za-z .-]*( again)?, \d+( thousand|(\.\d)? million)?\.$/.test(text));
+  assert.equal(hits.length, 30, `every missile's hit is reported once, short:\n${texts.join('\n')}`);
+  assert.ok(at('IGNITION !') < texts.indexOf(hits[0]) && texts.indexOf(hits.at(-1)) < at('Total  NATO  Deaths  are'),
+    'the hits come after the ignition and before the totals');
+  const messages = await page.$$eval('#speech-messages p', (lines) => lines.map((line) => line.textContent));
+  const fullHits = messages.filter((text) => /hit(!| again!) +Contact at T \+/.test(text));
+  assert.equal(fullHits.length, 30, 'the messages keep every hit report whole');
+  assert.deepEqual(fullHits.map((text) => text.replace(/ +hit.*/, '')),
+    hits.map((text) => text.replace(/( again)?, .*/, '')), 'in the order of the short ones');
+  assert.equal(texts.filter((text) => text.startsWith('NATO, Enter cities to launch from')).length, 2,
+    'the launch screen\'s heading is said at its first slot and after "already picked", not at each slot');
+  assert.equal(messages.filter((text) => text.startsWith('NATO, Enter cities to launch from')).length, 11,
+    'and kept in the messages for each time it was printed');
+
   const lists = (await heard(page)).filter(([kind]) => kind === 'list');
   assert.ok(lists.some(([, text]) => text.includes('Amsterdam') && text.includes('Washington')),
     'the launch cities are announced as one list');
   // The screen reader echoes typed keys itself; the region says what the game printed,
-  // a stop after each line, each wait's lines in one update with its question last.
+  // a stop after each line, each wait's lines in one update with its question before its list.
   assert.deepEqual((await heard(page)).filter(([kind]) => kind === 'typed' || kind === 'erased'), []);
   const updates = await page.evaluate(() => window.updates);
   const menu = updates.find((parts) => parts.some(([, text]) => text === 'Main Menu.'));
   assert.deepEqual(menu?.slice(-3), [['line', '5. See Top 10.'], ['line', '6. Quit.'],
     ['prompt', 'Enter number of option.']], `the menu is one update: ${JSON.stringify(menu)}`);
   const launch = updates.find((parts) => parts.some(([kind]) => kind === 'list'));
-  assert.deepEqual(launch?.map(([kind]) => kind), ['line', 'line', 'list', 'line'],
-    `the launch screen is one update, its question last: ${JSON.stringify(launch)}`);
+  assert.deepEqual(launch?.map(([kind]) => kind), ['line', 'line', 'line', 'list'],
+    `the launch screen is one update, its question before its list: ${JSON.stringify(launch)}`);
 
   // The mirror follows the screen at the next frame.
   await page.waitForFunction(() => document.getElementById('speech-mirror').textContent
@@ -156,6 +188,8 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   assert.ok(findNode(tree, (node) => node.live === 'polite' &&
     names(node).some((name) => name.includes('Total Neatral Deaths are'))),
     'the announcements are in a polite live region');
+  assert.ok(findNode(whole, (node) => node.role === 'log' && node.name === 'Messages'),
+    'the messages are a log in the accessibility tree');
 });
 
 test('the game has the focus, Shift+Tab reaches the controls, and a check box used from the keyboard keeps it',

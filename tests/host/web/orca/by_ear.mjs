@@ -2,7 +2,7 @@
 // (desktop.mjs), keys typed through the X server, and what reached speech-dispatcher
 // compared with what the headless runner announces for the same keys. Three runs, each
 // with a fresh Orca and browser, must say the same: the title once, the menu, the Top 10
-// and the launch screen's 54 cities each whole and in print order with the question last,
+// and the launch screen's 54 cities each whole and in print order, the question before the list,
 // the help line, a typed city once and each typed key once, the check box's state, and
 // how to play by ear again when the focus comes back to the game.
 // Each run's transcript is written to build/orca/run-N.txt; a failing run keeps all its
@@ -57,8 +57,9 @@ function screenLines(said, bounds) {
     const start = said.findIndex((_, i) => i >= from && includes(first, i));
     const end = said.findIndex((_, i) => i >= start && includes(last, i));
     assert.ok(start >= 0 && end >= start, `the runner announces "${first}" ... "${last}"`);
+    // The page says a screen's question before the list printed ahead of it.
     screens[name] = said.slice(start, end + 1).filter(([kind]) => kind !== 'typed' && kind !== 'erased')
-      .flatMap(([, texts]) => texts.map(collapsed)).filter((text) => text);
+      .sort(([a], [b]) => (a === 'list') - (b === 'list')).flatMap(([, texts]) => texts.map(collapsed)).filter((text) => text);
     from = end + 1;
   }
   return screens;
@@ -95,6 +96,9 @@ before(async () => {
     ['picked', 'Paris', 'You have 9 launch sites left'],
   ]);
   expected.welcome.unshift(howToPlay);
+  // A slot after the first says only what changed: the typed city and the count, not the
+  // heading the launch screen said.
+  expected.picked = expected.picked.filter((text, k) => k === 0 || !expected.launch.includes(text));
   desktop = new Desktop(join(results, 'desktop'));
   await desktop.startDesktop();
 });
