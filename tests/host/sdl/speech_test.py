@@ -2,7 +2,8 @@
 """`skarnfeld --speech` in a window under Xvfb, speaking to a private speech-dispatcher
 whose output module is its dummy one: the server's log (at its most detailed level it
 records every message it hands to the module) must hold the menu's lines, the typed
-keys, the screen repeated by Ctrl+R, and the quit question with its answer, in order.
+keys, the screen repeated by Ctrl+R, the newest announcement again by Ctrl+Up, and the
+quit question with its answer, in order.
 Without a speech-dispatcher the game says so in one line and plays on.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
@@ -109,6 +110,11 @@ def spoken_session(game, folder, work):
         wait_for(said("Enter number of option"), "the menu")
         desktop.tool("xdotool", "key", "--window", desktop.current_window(), "ctrl+r")
         wait_for(said("Main Menu\n"), "the screen repeated by Ctrl+R")
+        # Ctrl+Up says the newest announcement again: the menu's question.
+        asked = lambda: sum("Enter number of option" in m for m in queued_messages(log_file))
+        before = asked()
+        desktop.tool("xdotool", "key", "--window", desktop.current_window(), "ctrl+Up")
+        wait_for(lambda: asked() > before, "the newest announcement said again by Ctrl+Up")
         desktop.type("6")
         desktop.press("enter")
         wait_for(said("Do you really want to quit"), "the quit question")
