@@ -18,6 +18,7 @@
 #include <thread>
 #include <vector>
 
+#include "pc/link.h"
 #include "protocol/codec.h"
 #include "tests/support/fake_host.h"
 #include "tests/support/game_folder.h"
@@ -31,7 +32,8 @@ using net::ip::tcp;
 const std::string room = "K7QM-2XPA";
 
 // One connection's server on 127.0.0.1 and a free port: it keeps every frame it reads,
-// gives the seat only when told to, and reads until the client sends end_war.
+// gives the seat (and the other player's presence) only when told to, and reads until
+// the client sends end_war.
 class SeatingPeer {
  public:
   SeatingPeer() : acceptor(io, {net::ip::make_address("127.0.0.1"), 0}) {
@@ -73,6 +75,7 @@ class SeatingPeer {
       }
       ws.text(true);
       ws.write(net::buffer(protocol::encode(protocol::Seated{room, 1, std::string(32, 'a')})));
+      ws.write(net::buffer(protocol::encode(protocol::Presence{protocol::Opponent::present, 0})));
       note("seated");
       for (;;) {
         const std::string kind = kindOf(read(ws));
@@ -154,7 +157,8 @@ TEST(NetLink, AGameMessageBeforeTheSeatIsHeldThenSentOnce) {
     ASSERT_TRUE(deliverUntil(link, [&] { return !peer.log().empty(); }));
     link.send(protocol::encode(protocol::Answer{1, 1, protocol::Reply::yes}));
     peer.giveSeat();
-    ASSERT_TRUE(deliverUntil(link, [&] { return seats.find(peer.url(), room).has_value(); }));
+    // The presence follows the seat: the link has taken the seat once it tells it.
+    ASSERT_TRUE(deliverUntil(link, [] { return pc::linkPresence() == pc::LinkPresence::present; }));
     // Anything the link sends twice reaches the peer before this.
     link.send(protocol::encode(protocol::EndWar{}));
     ASSERT_TRUE(deliverUntil(link, [&] {
