@@ -88,6 +88,11 @@ WindowSettings loadSettings(const fs::path& file, std::string& problem) {
       std::string value, rest;
       good = (words >> value) && (value == "on" || value == "off") && !(words >> rest);
       settings.help = value != "off";
+    } else if (key == "server") {
+      // An address has no blanks; an empty value is no server.
+      std::string rest;
+      words >> settings.server;
+      good = !(words >> rest);
     } else if (key == "fullscreen") {
       good = readInts(words, 1, values, 0, 1);
       placement.fullscreen = values[0] == 1;
@@ -149,6 +154,7 @@ void saveSettings(const fs::path& file, const WindowSettings& settings) {
     out << "volume " << settings.volume << "\n";
     out << "mute " << (settings.muted ? 1 : 0) << "\n";
     out << "help " << (settings.help ? "on" : "off") << "\n";
+    if (!settings.server.empty()) out << "server " << settings.server << "\n";
     out.flush();
     if (!out) throw std::runtime_error("cannot write " + utf8Of(temporary));
   }
