@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -140,8 +141,9 @@ void savePlacement(const fs::path& file, const WindowPlacement& placement) {
 void saveSettings(const fs::path& file, const WindowSettings& settings) {
   const WindowPlacement& placement = settings.placement;
   fs::create_directories(file.parent_path());
+  // A name of its own, so that two windows that close at once each replace the file whole.
   fs::path temporary = file;
-  temporary += ".new";
+  temporary += ".new" + std::to_string(std::random_device{}());
   {
     // Binary, so that the file has the same bytes on every system.
     std::ofstream out(temporary, std::ios::trunc | std::ios::binary);

@@ -47,7 +47,10 @@ TEST_F(SettingsFileTest, WrittenAndReadBack) {
   EXPECT_EQ(back.width, 800);
   EXPECT_EQ(back.height, 600);
   EXPECT_TRUE(back.fullscreen);
-  EXPECT_FALSE(fs::exists(file.string() + ".new")) << "replaced, not left half-written";
+  std::vector<fs::path> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path()))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<fs::path>{file.filename()}) << "replaced, not left half-written";
 }
 
 TEST_F(SettingsFileTest, ABadFileIsIgnoredWithOneLine) {
