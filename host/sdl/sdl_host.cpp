@@ -400,37 +400,28 @@ bool SdlHost::clickAnswers(const SDL_MouseButtonEvent& button) {
 }
 
 void SdlHost::panelRequest(FriendPanel::Request request) {
-  if (request == FriendPanel::Request::none) return;
-  if (config.link) {
-    panel.say("This game is in a war already");
-    return;
-  }
+  // A game in a war already plays it on; the panel shows its room and where it stands.
+  if (request == FriendPanel::Request::none || config.link) return;
   if (!config.startLink) {
     panel.say("This game cannot play a friend");
     return;
   }
   NetOptions options;
-  options.server = panel.server().empty() ? defaultServerUrl : panel.server();
-  if (request == FriendPanel::Request::host) {
+  options.host = request == FriendPanel::Request::host;
+  options.join = options.host ? "" : panel.code();
+  bool linkServer = false;  // a link names its own server, which goes before the one typed
+  try {
+    linkServer = !options.host && parseJoinTarget(options.join).server.has_value();
+  } catch (const std::invalid_argument& error) {
+    panel.say(error.what());
+    return;
+  }
+  if (!linkServer) {
     if (panel.server().empty()) {
       panel.say("Type the server first: S");
       return;
     }
-    options.host = true;
-  } else {
-    options.join = panel.code();
-    // A link names its own server, which goes before the one typed.
-    try {
-      if (parseJoinTarget(options.join).server) options.server = defaultServerUrl;
-    } catch (const std::invalid_argument& error) {
-      panel.say(error.what());
-      return;
-    }
-    if (panel.server().empty() && options.server == defaultServerUrl &&
-        !parseJoinTarget(options.join).server) {
-      panel.say("Type the server first: S");
-      return;
-    }
+    options.server = panel.server();
   }
   if (std::string fault = netOptionsFault(options); !fault.empty()) {
     panel.say(fault);
