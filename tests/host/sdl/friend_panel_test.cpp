@@ -201,6 +201,14 @@ TEST(FriendPanel, TheLayoutFitsTheOutputAndLightsOnlyInsideTheBox) {
   EXPECT_EQ(layOutPanel(640, 480, {}).box.w, 0);
 }
 
+// The host's clock put forward at will, so that the help line need not be waited for.
+class SkewedClockHost : public SdlHost {
+ public:
+  using SdlHost::SdlHost;
+  double monotonicSeconds() override { return SdlHost::monotonicSeconds() + skew; }
+  double skew = 0;
+};
+
 class SdlFriendPanel : public SdlHostTest {
  protected:
   // A host whose panel's wars are noted instead of played.
@@ -211,7 +219,9 @@ class SdlFriendPanel : public SdlHostTest {
     SdlHost::Config config;
     config.server = std::move(server);
     config.startLink = [this](const NetOptions& options) { started.push_back(options); };
-    host = std::make_unique<SdlHost>(config);
+    auto made = std::make_unique<SkewedClockHost>(config);
+    clock = made.get();
+    host = std::move(made);
     unsetenv("SKARNFELD_PRESENTER");
     pc::installHost(host.get());
   }
@@ -232,6 +242,7 @@ class SdlFriendPanel : public SdlHostTest {
   std::deque<std::string>& buffer() { return pc::keyboardState().buffer; }
 
   std::vector<NetOptions> started;
+  SkewedClockHost* clock = nullptr;
 };
 
 TEST_F(SdlFriendPanel, F2OpensItOverTheDimmedPictureAndTheGameSeesNoneOfItsKeys) {
@@ -359,10 +370,8 @@ TEST_F(SdlFriendPanel, TheHelpLineNamesF2AtTheTitleAndTheMainMenuOnly) {
     pc::setScreenMode(9);
     pc::printText(c.printed, false);
     host->inputAwaited(c.kind);
-    const double start = host->monotonicSeconds();
-    // The line is due after a quiet while; the wait ends when it is shown.
-    while (host->window().help().empty() && host->monotonicSeconds() - start < 30)
-      host->service(host->monotonicSeconds() + 0.1, false);
+    clock->skew += SdlHost::helpDelay + 0.1;
+    host->waitRetrace();
     EXPECT_EQ(host->window().help(), c.line);
   }
 }
