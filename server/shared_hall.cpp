@@ -92,6 +92,10 @@ void SharedHall::start(std::function<void(bool)> loaded) {
   announce();  // whoever relayed with an earlier run of this instance lets go of it
 }
 
+void SharedHall::save(const Room& room, WallClock::time_point changed, Saved done) {
+  store_.save(room, changed, std::move(done));
+}
+
 void SharedHall::announce() {
   publish(redis_keys::everyone, {Kind::restarted, instance_, 0, 0, "", ""});
 }

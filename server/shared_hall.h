@@ -52,6 +52,10 @@ class SharedHall : public Hall {
 
   const std::string& instance() const { return instance_; }
 
+ protected:
+  // Answered once Redis has replied to the save, or its deadline has passed.
+  void save(const Room& room, WallClock::time_point changed, Saved done) override;
+
  private:
   class RemoteSeat;
   // A connection of this instance whose room lives in another.
