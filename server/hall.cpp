@@ -106,13 +106,14 @@ void Hall::giveUp(const std::string& code, const std::string& why) {
 void Hall::receive(Client& client, std::string_view text) {
   received_ = Clock::now();
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
-  serverMetrics().messageReceived(decoded.message ? typeName(*decoded.message) : "invalid");
-  if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
-  if (Place* saving = savingFor(client, *decoded.message)) {
+  // A frame held is counted when it is handled.
+  if (Place* saving = decoded.message ? savingFor(client, *decoded.message) : nullptr) {
     waiting_[&client] = saving->room.code;
     saving->held.emplace_back(&client, std::string(text));
     return;
   }
+  serverMetrics().messageReceived(decoded.message ? typeName(*decoded.message) : "invalid");
+  if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
   const auto seated = [&] {
     if (client.seat == 0) return false;
     refuse(client, ErrorCode::outOfTurn,
@@ -398,6 +399,21 @@ void Hall::commit(Place& place, Room next, Client* seating, Then then, Then fail
          // In their order; one that starts another save holds those after it again.
          for (const auto& [client, text] : held) receive(*client, text);
        });
+}
+
+void Hall::storeAgain(const std::string& code) {
+  auto found = places_.find(code);
+  if (found == places_.end()) {
+    try {
+      store_.removeRoom(code);
+    } catch (const std::exception& failure) {
+      logLine(LogLevel::error, failure.what());
+    }
+    return;
+  }
+  if (found->second.saving) return;  // the save under way stores it
+  const auto nothing = [](Place&, Client*) {};
+  commit(found->second, found->second.room, nullptr, nothing, nothing);
 }
 
 void Hall::save(const Room& room, WallClock::time_point changed, Saved done) {

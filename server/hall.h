@@ -86,6 +86,9 @@ class Hall {
   // answer may come later, on the same thread. The store's own call answers at once.
   using Saved = std::function<void(bool)>;
   virtual void save(const Room& room, WallClock::time_point changed, Saved done);
+  // After a save whose outcome is unknown: stores the room again as it is here, or removes
+  // it from the store when it is no longer held here.
+  void storeAgain(const std::string& code);
 
  private:
   struct Place {

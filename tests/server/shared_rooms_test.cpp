@@ -310,6 +310,11 @@ TEST(SharedRooms, NothingIsConfirmedUntilRedisHasStoredItAndAFailedSaveLeavesThe
   EXPECT_EQ(wto.expect<Presence>().opponent, Opponent::present);
 
   redis.restart();
+  // What Redis, held still, may have stored after the deadline is stored over with the
+  // rooms as they are by the next renewal.
+  ASSERT_TRUE(leaseRenewed(redis, "east", 2));
+  EXPECT_EQ(redis.command("HGET skarnfeld:room:" + played.room + " plan1"), "\n");
+  EXPECT_EQ(redis.command("HGET skarnfeld:room:" + open.room + " token2"), "\n");
   const ServerMessage accepted = untilSaved(*nato, Plan{1, 1, natoPlan});
   EXPECT_EQ(encode(accepted), encode(PlanAccepted{1, 1}));
   EXPECT_EQ(wto.expect<OpponentPlanned>(), (OpponentPlanned{1, 1}));
