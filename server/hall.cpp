@@ -90,13 +90,17 @@ void Hall::giveUp(const std::string& code, const std::string& why) {
     refuse(*client, ErrorCode::busy, why);
     client->close();
   }
+  // Those waiting for the room's save, unless seated in it and told already.
+  const auto& seated = found->second.clients;
   for (auto waiting = waiting_.begin(); waiting != waiting_.end();) {
     if (waiting->second != code) {
       ++waiting;
       continue;
     }
-    refuse(*waiting->first, ErrorCode::busy, why);
-    waiting->first->close();
+    if (std::find(seated.begin(), seated.end(), waiting->first) == seated.end()) {
+      refuse(*waiting->first, ErrorCode::busy, why);
+      waiting->first->close();
+    }
     waiting = waiting_.erase(waiting);
   }
   away_.erase(code);
