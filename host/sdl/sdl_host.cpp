@@ -98,6 +98,11 @@ void SdlHost::savePlacement() {
   try {
     WindowSettings settings{gameWindow.placement(), config.volume, config.muted, config.helpSetting,
                             config.server};
+    // A window that chose no server keeps the one another window of this player saved.
+    if (settings.server.empty()) {
+      std::string problem;
+      settings.server = loadSettings(config.settingsFile, problem).server;
+    }
     saveSettings(config.settingsFile, settings);
   } catch (const std::exception& error) {
     writeErrorLine(std::string("skarnfeld: the window's place is not remembered: ") + error.what());
