@@ -234,4 +234,9 @@ echo
 echo "| Store | Instances | Rooms | Peak memory (each server) | Memory a room | Redis | Reveal p50 / p99 / max | Errors, lost |"
 echo "|---|---|---|---|---|---|---|---|"
 cat "$table"
+if [ $targets -eq 1 ]; then
+  [ $verdict -eq 0 ] && outcome="all met" || outcome="MISSED, as said above"
+  echo "Targets: at most 300 MB a server, reveal p99 at most 50 ms, the memory a room within" \
+    "a fifth of the first Redis row's, no error, no lost message: $outcome."
+fi
 exit $verdict
