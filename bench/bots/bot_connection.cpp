@@ -1,5 +1,7 @@
 #include "bench/bots/bot_connection.h"
 
+#include <netinet/in.h>
+
 #include <boost/asio/connect.hpp>
 #include <boost/beast/core/buffers_to_string.hpp>
 #include <boost/beast/websocket.hpp>
@@ -7,10 +9,23 @@
 namespace beast = boost::beast;
 namespace websocket = beast::websocket;
 
-BotConnection::BotConnection(boost::asio::io_context& io, Endpoint server)
-    : server_(server), socket_(io) {}
+BotConnection::BotConnection(boost::asio::io_context& io, Endpoint server,
+                             boost::asio::ip::address source)
+    : server_(server), source_(source), socket_(io) {}
 
 void BotConnection::open(std::function<void()> opened) {
+  if (!source_.is_unspecified()) {
+    boost::system::error_code error;
+    auto& socket = beast::get_lowest_layer(socket_).socket();
+    socket.open(server_.protocol(), error);
+    if (!error) {
+      // The port is left to connect, which may reuse it towards another server.
+      const int yes = 1;
+      setsockopt(socket.native_handle(), IPPROTO_IP, IP_BIND_ADDRESS_NO_PORT, &yes, sizeof yes);
+      socket.bind(Endpoint(source_, 0), error);
+    }
+    if (error) return fail("bind", error);
+  }
   beast::get_lowest_layer(socket_).expires_after(std::chrono::seconds(30));
   ++pending_;
   beast::get_lowest_layer(socket_).async_connect(

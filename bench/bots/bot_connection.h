@@ -14,7 +14,9 @@ class BotConnection {
  public:
   using Endpoint = boost::asio::ip::tcp::endpoint;
 
-  BotConnection(boost::asio::io_context& io, Endpoint server);
+  // With a `source` address the connection is made from it (a port chosen at connect, so
+  // that one address serves connections to many servers); unspecified, the system's choice.
+  BotConnection(boost::asio::io_context& io, Endpoint server, boost::asio::ip::address source);
 
   // Connects; `opened` runs once the handshake is done.
   void open(std::function<void()> opened);
@@ -36,6 +38,7 @@ class BotConnection {
   void fail(const char* what, const boost::system::error_code& error);
 
   Endpoint server_;
+  boost::asio::ip::address source_;
   boost::beast::websocket::stream<boost::beast::tcp_stream> socket_;
   boost::beast::flat_buffer incoming_;
   std::deque<std::string> outgoing_;

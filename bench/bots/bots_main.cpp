@@ -28,6 +28,7 @@ using Clock = std::chrono::steady_clock;
 
 struct Options {
   std::vector<BotConnection::Endpoint> servers;
+  std::vector<boost::asio::ip::address> sources;  // process k connects from the k-th, in turn
   long rooms = 200;
   int processes = 1;
   long roomsPerSecond = 500;
@@ -39,10 +40,12 @@ struct Options {
 };
 
 const char* usage =
-    "usage: skarnfeld_bots --server HOST:PORT [--server HOST:PORT] [--rooms N] [--processes N]\n"
-    "                      [--rate ROOMS_PER_SECOND] [--wars N] [--think MIN:MAX]\n"
-    "                      [--answer MIN:MAX] [--limit SECONDS] [--data DIR] [--seed N]\n"
-    "With two servers each room's host sits on one and its guest on the other.\n"
+    "usage: skarnfeld_bots --server HOST:PORT [--server HOST:PORT]... [--rooms N] [--processes N]\n"
+    "                      [--source ADDRESS]... [--rate ROOMS_PER_SECOND] [--wars N]\n"
+    "                      [--think MIN:MAX] [--answer MIN:MAX] [--limit SECONDS] [--data DIR]\n"
+    "                      [--seed N]\n"
+    "With several servers each room's host sits on one and its guest on the next; the\n"
+    "processes connect from the --source addresses in turn.\n"
     "Times are in seconds; --think and --answer are the ranges of the bots' thought.\n";
 
 BotConnection::Endpoint endpointOf(const std::string& text) {
@@ -69,6 +72,8 @@ Options parse(int argc, char** argv) {
     const std::string value = argv[++k];
     if (name == "--server")
       options.servers.push_back(endpointOf(value));
+    else if (name == "--source")
+      options.sources.push_back(boost::asio::ip::make_address(value));
     else if (name == "--rooms")
       options.rooms = std::stol(value);
     else if (name == "--processes")
@@ -90,9 +95,7 @@ Options parse(int argc, char** argv) {
     else
       throw std::invalid_argument("unknown option " + name);
   }
-  if (options.servers.empty() || options.servers.size() > 2) {
-    throw std::invalid_argument("one or two servers");
-  }
+  if (options.servers.empty()) throw std::invalid_argument("no server");
   if (options.rooms < 1 || options.processes < 1 || options.roomsPerSecond < 1 ||
       options.scenario.wars < 1) {
     throw std::invalid_argument("rooms, processes, rate and wars are at least 1");
@@ -106,11 +109,15 @@ class Worker {
  public:
   Worker(const Options& options, const CityChoices& choices, RunCounts& counts, int index)
       : options_(options), counts_(counts), timer_(io_) {
+    const boost::asio::ip::address source =
+        options.sources.empty()
+            ? boost::asio::ip::address()
+            : options.sources[static_cast<size_t>(index) % options.sources.size()];
     for (long room = index; room < options.rooms; room += options.processes) {
       const size_t host = static_cast<size_t>(room) % options.servers.size();
       const size_t guest = (host + 1) % options.servers.size();
       matches_.push_back(std::make_unique<Match>(io_, options.servers[host], options.servers[guest],
-                                                 choices, options.scenario, tally_, counts,
+                                                 source, choices, options.scenario, tally_, counts,
                                                  options.seed + static_cast<unsigned>(room)));
     }
   }

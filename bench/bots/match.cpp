@@ -22,14 +22,15 @@ double millisecondsBetween(Match::Clock::time_point from, Match::Clock::time_poi
 }  // namespace
 
 Match::Match(boost::asio::io_context& io, BotConnection::Endpoint hostServer,
-             BotConnection::Endpoint guestServer, const CityChoices& choices,
-             const Scenario& scenario, Tally& tally, RunCounts& counts, unsigned seed)
+             BotConnection::Endpoint guestServer, boost::asio::ip::address source,
+             const CityChoices& choices, const Scenario& scenario, Tally& tally, RunCounts& counts,
+             unsigned seed)
     : choices_(choices),
       scenario_(scenario),
       tally_(tally),
       counts_(counts),
       random_(seed),
-      bots_{Bot(io, hostServer), Bot(io, guestServer)} {
+      bots_{Bot(io, hostServer, source), Bot(io, guestServer, source)} {
   for (int bot = 0; bot < 2; ++bot) {
     bots_[bot].link->onMessage = [this, bot](std::string_view text) { receive(bot, text); };
     bots_[bot].link->onFailure = [this, bot](const std::string& what) { failed(bot, what); };

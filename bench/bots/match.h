@@ -34,9 +34,11 @@ class Match {
  public:
   using Clock = std::chrono::steady_clock;
 
+  // Both bots connect from `source` (unspecified: the system's choice).
   Match(boost::asio::io_context& io, BotConnection::Endpoint hostServer,
-        BotConnection::Endpoint guestServer, const CityChoices& choices, const Scenario& scenario,
-        Tally& tally, RunCounts& counts, unsigned seed);
+        BotConnection::Endpoint guestServer, boost::asio::ip::address source,
+        const CityChoices& choices, const Scenario& scenario, Tally& tally, RunCounts& counts,
+        unsigned seed);
 
   void start();  // the first bot connects and creates the room
   void play();   // the wars begin, once every room is seated
@@ -47,8 +49,9 @@ class Match {
 
  private:
   struct Bot {
-    Bot(boost::asio::io_context& io, BotConnection::Endpoint server)
-        : link(std::make_unique<BotConnection>(io, server)), timer(io) {}
+    Bot(boost::asio::io_context& io, BotConnection::Endpoint server,
+        boost::asio::ip::address source)
+        : link(std::make_unique<BotConnection>(io, server, source)), timer(io) {}
     std::unique_ptr<BotConnection> link;
     boost::asio::steady_timer timer;
     std::array<int, std::variant_size_v<protocol::ServerMessage>> expected{};
