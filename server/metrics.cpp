@@ -73,6 +73,10 @@ void Metrics::refused(std::string_view code, Clock::time_point now) {
   note("refused with " + name, false, now);
 }
 
+void Metrics::connection(std::string_view event, Clock::time_point now) {
+  note("connection " + std::string(event), false, now);
+}
+
 void Metrics::limitHit(std::string_view limit, Clock::time_point now) {
   const std::string name(limit);
   ++limits_[name];

@@ -38,6 +38,8 @@ class Metrics {
   // Refusals and limits hit are logged as well: the first of each code or limit at once,
   // then at most one line every 10 seconds, with how many came since the last line.
   void refused(std::string_view code, Clock::time_point now = Clock::now());
+  // A WebSocket connection opened, or lost ("lost: end of stream"), logged as refusals are.
+  void connection(std::string_view event, Clock::time_point now = Clock::now());
   void limitHit(std::string_view limit, Clock::time_point now = Clock::now());
   // The lines of refusals and limits hit that have waited 10 seconds; called every second.
   void logWaiting(Clock::time_point now = Clock::now());

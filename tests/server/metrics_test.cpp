@@ -157,6 +157,25 @@ TEST(Metrics, RefusalsAndLimitsAreLoggedWithoutFloodingTheLog) {
   EXPECT_EQ(read["skarnfeld_limits_hit_total{limit=\"flood\"}"], 2);
 }
 
+TEST(Metrics, AConnectionOpenedAndOneLostAreLogged) {
+  ServerProcess server;
+  {
+    TestClient player(server.port());
+    player.send(protocol::Create{});
+    player.expect<protocol::Seated>();
+  }  // gone without a closing handshake
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(30);
+  auto logged = [&](const std::string& line) {
+    return server.errors().find(line) != std::string::npos;
+  };
+  while (!(logged(" info connection opened\n") && logged(" info connection lost: ")) &&
+         std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(20));
+  }
+  EXPECT_TRUE(logged(" info connection opened\n")) << server.errors();
+  EXPECT_TRUE(logged(" info connection lost: ")) << server.errors();
+}
+
 struct Moved {
   const char* sample;
   double by;
