@@ -2,8 +2,9 @@
 // store: each line is one step, its first byte picking the connection and what it does,
 // the rest a text frame it sends. "@R" in a frame stands for the room last seated in, "@1"
 // and "@2" for that room's seat tokens. After every step: each message sent is one the
-// protocol reads, a refused message changed no room, and no seat is held twice; at the end
-// the hall's rooms are the stored ones, as the store reads them back.
+// protocol reads, a refused message changed no room, no seat is held twice and none is
+// resumed without its token; at the end the hall's rooms are the stored ones, as the store
+// reads them back.
 #include <fcntl.h>
 #include <sanitizer/common_interface_defs.h>
 #include <unistd.h>
@@ -148,6 +149,21 @@ struct Run {
     }
   }
 
+  // A seat is taken up again only with the token it was given.
+  void checkResumes(const FakeClient& client, size_t from, const std::string& text) const {
+    for (size_t m = from; m < client.received.size(); ++m) {
+      const auto* resumed = std::get_if<protocol::Resumed>(&client.received[m]);
+      if (!resumed) continue;
+      const auto sent = protocol::decodeClientMessage(text);
+      const auto* resume = sent.message ? std::get_if<protocol::Resume>(&*sent.message) : nullptr;
+      const auto found = tokens.find(resumed->room);
+      if (!resume || resume->room != resumed->room || resume->seat != resumed->seat ||
+          found == tokens.end() || resume->token != found->second[resumed->seat - 1]) {
+        fail("a seat was resumed without its token: " + text);
+      }
+    }
+  }
+
   Hall hall;
   std::array<std::unique_ptr<FakeClient>, 3> clients;
   std::map<std::string, std::array<std::string, 2>> tokens;
@@ -178,8 +194,10 @@ void step(Run& run, FlakyStore& store, uint8_t control, std::string_view frame) 
   const size_t before = client.received.size();
   const size_t saves = store.saves;
   const size_t rooms = run.hall.roomCount();
-  run.hall.receive(client, run.withPlaceholders(std::string(frame)));
+  const std::string text = run.withPlaceholders(std::string(frame));
+  run.hall.receive(client, text);
   store.failNext = false;
+  run.checkResumes(client, before, text);
   bool refused = client.received.size() > before;
   for (size_t m = before; m < client.received.size(); ++m) {
     refused = refused && std::holds_alternative<protocol::Error>(client.received[m]);
