@@ -1,6 +1,7 @@
 #include "server/hall.h"
 
 #include <algorithm>
+#include <memory>
 
 #include "protocol/codec.h"
 #include "server/log.h"
@@ -89,6 +90,19 @@ void Hall::giveUp(const std::string& code, const std::string& why) {
     refuse(*client, ErrorCode::busy, why);
     client->close();
   }
+  // Those waiting for the room's save, unless seated in it and told already.
+  const auto& seated = found->second.clients;
+  for (auto waiting = waiting_.begin(); waiting != waiting_.end();) {
+    if (waiting->second != code) {
+      ++waiting;
+      continue;
+    }
+    if (std::find(seated.begin(), seated.end(), waiting->first) == seated.end()) {
+      refuse(*waiting->first, ErrorCode::busy, why);
+      waiting->first->close();
+    }
+    waiting = waiting_.erase(waiting);
+  }
   away_.erase(code);
   places_.erase(found);
 }
@@ -96,6 +110,12 @@ void Hall::giveUp(const std::string& code, const std::string& why) {
 void Hall::receive(Client& client, std::string_view text) {
   received_ = Clock::now();
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
+  // A frame held is counted when it is handled.
+  if (Place* saving = decoded.message ? savingFor(client, *decoded.message) : nullptr) {
+    waiting_[&client] = saving->room.code;
+    saving->held.emplace_back(&client, std::string(text));
+    return;
+  }
   serverMetrics().messageReceived(decoded.message ? typeName(*decoded.message) : "invalid");
   if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
   const auto seated = [&] {
@@ -124,6 +144,20 @@ void Hall::receive(Client& client, std::string_view text) {
                  [&](const protocol::EndWar&) { endWar(client); },
              },
              *decoded.message);
+}
+
+Hall::Place* Hall::savingFor(Client& client, const protocol::ClientMessage& message) {
+  std::string code = client.seat ? client.room : std::string();
+  if (const auto* join = std::get_if<protocol::Join>(&message); join && !client.seat) {
+    code = join->room;
+  }
+  if (const auto* resume = std::get_if<protocol::Resume>(&message)) code = resume->room;
+  // A connection that waits already goes on waiting, so that its frames keep their order.
+  if (auto waiting = waiting_.find(&client); waiting != waiting_.end()) code = waiting->second;
+  auto found = places_.find(code);
+  if (found != places_.end() && found->second.saving) return &found->second;
+  waiting_.erase(&client);
+  return nullptr;
 }
 
 void Hall::create(Client& client) {
@@ -159,16 +193,24 @@ void Hall::open(Client& client, const std::string& code) {
   Room room;
   room.code = code;
   room.tokens[0] = newSeatToken();
-  WallClock::time_point changed;
-  if (!stored(room, changed)) {
-    return refuse(client, ErrorCode::busy, "The server could not save the new room; try again.");
-  }
+  // The place holds the code while the new room is stored, with no seat taken yet.
   Place& place = places_[code];
-  place.room = std::move(room);
-  place.changed = changed;
-  seat(client, place, 1);
-  client.send(protocol::encode(protocol::Seated{code, 1, place.room.tokens[0]}));
-  tellPresence(place, 1);
+  place.room.code = code;
+  waiting_[&client] = code;
+  commit(
+      place, std::move(room), &client,
+      [this](Place& place, Client* creator) {
+        if (!creator) return;
+        seat(*creator, place, 1);
+        creator->send(protocol::encode(protocol::Seated{place.room.code, 1, place.room.tokens[0]}));
+        tellPresence(place, 1);
+      },
+      [this](Place& place, Client* creator) {
+        if (creator) {
+          refuse(*creator, ErrorCode::busy, "The server could not save the new room; try again.");
+        }
+        places_.erase(place.room.code);
+      });
 }
 
 void Hall::join(Client& client, const protocol::Join& join) {
@@ -183,14 +225,21 @@ void Hall::join(Client& client, const protocol::Join& join) {
   }
   Room joined = place.room;
   joined.tokens[1] = newSeatToken();
-  if (!stored(joined, place.changed)) {
-    return refuse(client, ErrorCode::busy, "The server could not save your seat; try again.");
-  }
-  place.room = std::move(joined);
-  seat(client, place, 2);
-  client.send(protocol::encode(protocol::Seated{join.room, 2, place.room.tokens[1]}));
-  tellPresence(place, 2);
-  tellPresence(place, 1);
+  waiting_[&client] = join.room;
+  commit(
+      place, std::move(joined), &client,
+      [this](Place& place, Client* joiner) {
+        if (!joiner) return;
+        seat(*joiner, place, 2);
+        joiner->send(protocol::encode(protocol::Seated{place.room.code, 2, place.room.tokens[1]}));
+        tellPresence(place, 2);
+        tellPresence(place, 1);
+      },
+      [](Place&, Client* joiner) {
+        if (joiner) {
+          refuse(*joiner, ErrorCode::busy, "The server could not save your seat; try again.");
+        }
+      });
 }
 
 void Hall::resume(Client& client, const protocol::Resume& resume) {
@@ -270,8 +319,8 @@ void Hall::play(Client& client, const std::string& what,
   if (!place) return;
   // Each step works on a copy, which replaces the room only once it is stored.
   Room next = place->room;
-  const RoomStep taken = step(next, client.seat);
-  settle(*place, client, next, taken, what);
+  RoomStep taken = step(next, client.seat);
+  settle(*place, client.seat, std::move(next), std::move(taken), what);
 }
 
 void Hall::endWar(Client& client) {
@@ -294,14 +343,22 @@ void Hall::endWar(Client& client) {
   play(client, "the end of the war", [](Room& room, int seat) { return room.endWar(seat); });
 }
 
-void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step,
-                  const std::string& what) {
-  if (step.changed) {
-    if (!stored(next, place.changed)) {
-      return refuse(client, ErrorCode::busy, "The server could not save " + what + "; try again.");
-    }
-    place.room = std::move(next);
-  }
+void Hall::settle(Place& place, int seat, Room next, RoomStep step, const std::string& what) {
+  const Clock::time_point received = received_;
+  if (!step.changed) return deliver(place, step, received);
+  commit(
+      place, std::move(next), nullptr,
+      [this, step = std::move(step), received](Place& place, Client*) {
+        deliver(place, step, received);
+      },
+      [seat, what](Place& place, Client*) {
+        if (Client* player = place.clients[seat - 1]) {
+          refuse(*player, ErrorCode::busy, "The server could not save " + what + "; try again.");
+        }
+      });
+}
+
+void Hall::deliver(Place& place, const RoomStep& step, Clock::time_point received) {
   bool revealed = false;
   for (const Outgoing& outgoing : step.messages) {
     revealed = revealed || std::holds_alternative<protocol::Reveal>(outgoing.message);
@@ -312,21 +369,66 @@ void Hall::settle(Place& place, Client& client, Room& next, const RoomStep& step
       seated->send(protocol::encode(outgoing.message));
     }
   }
-  if (revealed) serverMetrics().revealTook(Clock::now() - received_);
+  if (revealed) serverMetrics().revealTook(Clock::now() - received);
 }
 
-bool Hall::stored(const Room& room, WallClock::time_point& changed) {
+void Hall::commit(Place& place, Room next, Client* seating, Then then, Then failed) {
+  place.saving = true;
   const WallClock::time_point now = WallClock::now();
+  const Clock::time_point start = Clock::now();
+  auto room = std::make_shared<Room>(std::move(next));
+  save(*room, now,
+       [this, room, now, start, seating, then = std::move(then),
+        failed = std::move(failed)](bool saved) {
+         auto found = places_.find(room->code);
+         // Given up meanwhile: its waiting connections were told.
+         if (found == places_.end() || !found->second.saving) return;
+         Place& place = found->second;
+         place.saving = false;
+         auto waiting = seating ? waiting_.find(seating) : waiting_.end();
+         Client* seated =
+             waiting != waiting_.end() && waiting->second == room->code ? seating : nullptr;
+         if (seated) waiting_.erase(waiting);
+         std::deque<std::pair<Client*, std::string>> held = std::move(place.held);
+         place.held.clear();
+         for (const auto& frame : held) waiting_.erase(frame.first);
+         if (saved) {
+           serverMetrics().storeWriteTook(Clock::now() - start);
+           place.room = std::move(*room);
+           place.changed = now;
+           then(place, seated);
+         } else {
+           failed(place, seated);  // which may give up a room never stored
+         }
+         // In their order; one that starts another save holds those after it again.
+         for (const auto& [client, text] : held) receive(*client, text);
+       });
+}
+
+void Hall::storeAgain(const std::string& code) {
+  auto found = places_.find(code);
+  if (found == places_.end()) {
+    try {
+      store_.removeRoom(code);
+    } catch (const std::exception& failure) {
+      logLine(LogLevel::error, failure.what());
+    }
+    return;
+  }
+  if (found->second.saving) return;  // the save under way stores it
+  const auto nothing = [](Place&, Client*) {};
+  commit(found->second, found->second.room, nullptr, nothing, nothing);
+}
+
+void Hall::save(const Room& room, WallClock::time_point changed, Saved done) {
+  bool saved = true;
   try {
-    const Clock::time_point start = Clock::now();
-    store_.saveRoom(room, now);
-    serverMetrics().storeWriteTook(Clock::now() - start);
-    changed = now;
-    return true;
+    store_.saveRoom(room, changed);
   } catch (const std::exception& failure) {
     logLine(LogLevel::error, failure.what());
-    return false;
+    saved = false;
   }
+  done(saved);
 }
 
 std::map<std::string, size_t> Hall::roomsByPhase() const {
@@ -358,6 +460,15 @@ void Hall::tellPresence(Place& place, int seat) {
 }
 
 void Hall::leave(Client& client) {
+  if (auto waiting = waiting_.find(&client); waiting != waiting_.end()) {
+    if (auto saving = places_.find(waiting->second); saving != places_.end()) {
+      auto& held = saving->second.held;
+      held.erase(std::remove_if(held.begin(), held.end(),
+                                [&](const auto& frame) { return frame.first == &client; }),
+                 held.end());
+    }
+    waiting_.erase(waiting);
+  }
   auto found = client.seat ? places_.find(client.room) : places_.end();
   if (found == places_.end()) return;
   Place& place = found->second;
@@ -406,7 +517,8 @@ void Hall::giveUpLeftRooms() {
     const Place& place = entry->second;
     const auto lifetime =
         place.room.seatTaken(2) ? options_.roomLifetime : options_.unjoinedLifetime;
-    const bool left = !place.clients[0] && !place.clients[1] && now - place.changed > lifetime;
+    const bool left =
+        !place.clients[0] && !place.clients[1] && !place.saving && now - place.changed > lifetime;
     if (!left) {
       ++entry;
       continue;

@@ -4,6 +4,7 @@
 // Single-threaded: everything runs on the server's one io_context thread.
 #include <array>
 #include <chrono>
+#include <deque>
 #include <functional>
 #include <map>
 #include <string>
@@ -81,6 +82,13 @@ class Hall {
   // Lets go of a room that another server holds now, without removing it from the store:
   // its connections are told and closed, and connect again.
   void giveUp(const std::string& code, const std::string& why);
+  // Stores the room as changed at `changed`, then tells `done` whether it was stored; the
+  // answer may come later, on the same thread. The store's own call answers at once.
+  using Saved = std::function<void(bool)>;
+  virtual void save(const Room& room, WallClock::time_point changed, Saved done);
+  // After a save whose outcome is unknown: stores the room again as it is here, or removes
+  // it from the store when it is no longer held here.
+  void storeAgain(const std::string& code);
 
  private:
   struct Place {
@@ -89,6 +97,10 @@ class Hall {
     std::array<Clock::time_point, 2> awaySince{};
     std::array<bool, 2> graceToldOver{};
     WallClock::time_point changed;  // of the last stored change
+    // While a change is being stored, the frames for the room wait, in order, so that each
+    // step works on the room as stored.
+    bool saving = false;
+    std::deque<std::pair<Client*, std::string>> held{};
   };
 
   void create(Client& client);
@@ -106,12 +118,17 @@ class Hall {
             const std::function<RoomStep(Room&, int)>& step);
   void endWar(Client& client);
   void seat(Client& client, Place& place, int seat);
-  // The step's messages once the room it made is stored; else the client is told that
+  // The step's messages once the room it made is stored; else the seat is told that
   // `what` could not be saved, and the room stays as it was.
-  void settle(Place& place, Client& client, Room& next, const RoomStep& step,
-              const std::string& what);
-  // Whether the room was written to the store, and when; a failure is logged.
-  bool stored(const Room& room, WallClock::time_point& changed);
+  void settle(Place& place, int seat, Room next, RoomStep step, const std::string& what);
+  void deliver(Place& place, const RoomStep& step, Clock::time_point received);
+  // The room the frame is for, when that room is being stored now; nothing otherwise.
+  Place* savingFor(Client& client, const protocol::ClientMessage& message);
+  // Stores `next` as the place's room: on success it replaces the room and `then` runs,
+  // on failure `failed` runs and the room stays; then the frames held meanwhile are
+  // handled. Each gets the connection being seated by the change while it is still there.
+  using Then = std::function<void(Place&, Client*)>;
+  void commit(Place& place, Room next, Client* seating, Then then, Then failed);
   void giveUpLeftRooms();
   protocol::Presence presenceFor(const Place& place, int seat) const;
   void tellPresence(Place& place, int seat);
@@ -120,6 +137,8 @@ class Hall {
   HallOptions options_;
   std::unordered_map<std::string, Place> places_;
   std::unordered_set<std::string> away_;  // rooms with a seat whose grace has not run out
+  // Connections whose seat or frames wait for a room's save, with the room's code.
+  std::unordered_map<Client*, std::string> waiting_;
   CreationLimit creations_;
   FailedJoinLimit failedJoins_;
   Clock::duration sweepEvery_;

@@ -23,6 +23,7 @@
 #include "server/server_options.h"
 #include "server/shared_hall.h"
 #include "server/sqlite_store.h"
+#include "server/table_scope.h"
 
 namespace fs = std::filesystem;
 namespace net = boost::asio;
@@ -61,6 +62,8 @@ std::string instanceName(const ServerOptions& options) {
 }
 
 int serve(const ServerOptions& options) {
+  // This thread runs the event loop, so it alone sets the game tables to a room's war.
+  const TableClaim claim;
   loadCityFiles(options.data ? *options.data : defaultDataFolder());
   // The store and the hall outlive the io_context, whose connections leave the hall as
   // it goes; the links to Redis go before it.

@@ -1,8 +1,12 @@
 #include "server/redis_engine.h"
 
+#include <hiredis/hiredis.h>
+
 #include <chrono>
 #include <optional>
 #include <stdexcept>
+
+#include "server/health.h"
 
 RedisEngine::RedisEngine(boost::asio::io_context& io, const boost::asio::ip::tcp::endpoint& redis,
                          RedisStore& store, SharedHall& hall)
@@ -27,10 +31,19 @@ RedisEngine::RedisEngine(boost::asio::io_context& io, const boost::asio::ip::tcp
     store_.attach(nullptr);
     throw std::runtime_error("Redis did not give this instance's rooms");
   }
+  // Ready only while Redis answers a PING on the commands' link.
+  serverHealth().add("redis", [this](const Health::Answer& answer) {
+    commands_.command({"PING"}, [answer](const redisReply* reply) {
+      if (!reply) return answer("no answer from Redis");
+      if (reply->type == REDIS_REPLY_ERROR) return answer(std::string(reply->str, reply->len));
+      answer(std::nullopt);
+    });
+  });
   beat();
 }
 
 RedisEngine::~RedisEngine() {
+  serverHealth().remove("redis");
   hall_.detach();
   store_.attach(nullptr);
 }

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "server/log.h"
+#include "server/metrics.h"
 
 namespace net = boost::asio;
 
@@ -138,7 +139,8 @@ std::string RedisLink::subscription() const {
 void RedisLink::command(const std::vector<std::string>& words, Done done) {
   if (!up_ || waiting_.size() >= queueLimit) return fail(std::move(done));
   queued_ += formatted(words);
-  waiting_.push_back({std::move(done), std::chrono::steady_clock::now() + replyDeadline});
+  const auto now = std::chrono::steady_clock::now();
+  waiting_.push_back({std::move(done), now, now + replyDeadline});
   write();
 }
 
@@ -195,6 +197,7 @@ void RedisLink::handle(redisReply* reply) {
   }
   if (waiting_.empty()) return lose("a reply to no command");
   Done done = std::move(waiting_.front().done);
+  serverMetrics().redisRoundTrip(std::chrono::steady_clock::now() - waiting_.front().sent);
   waiting_.pop_front();
   if (done) done(reply);
 }

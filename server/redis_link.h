@@ -5,7 +5,8 @@
 // replies (RESP); the socket is Boost.Asio's, so nothing blocks and no thread is added.
 // Every command has an answer within a deadline: its reply, or nullptr when the link is
 // down, is lost or Redis does not reply in time. After a loss the link connects again by
-// itself, waiting longer after each failed attempt.
+// itself, waiting longer after each failed attempt. Each reply's round trip goes to the
+// server's metrics.
 #include <boost/asio/io_context.hpp>
 #include <boost/asio/ip/tcp.hpp>
 #include <boost/asio/steady_timer.hpp>
@@ -54,7 +55,7 @@ class RedisLink {
   void watch();
   struct Waiting {
     Done done;
-    std::chrono::steady_clock::time_point deadline;
+    std::chrono::steady_clock::time_point sent, deadline;
   };
 
   boost::asio::ip::tcp::endpoint server_;

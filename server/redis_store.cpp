@@ -202,6 +202,11 @@ void RedisStore::ownCodes(std::function<void(std::optional<std::vector<std::stri
 }
 
 void RedisStore::saveRoom(const Room& room, std::chrono::system_clock::time_point changed) {
+  save(room, changed, {});
+}
+
+void RedisStore::save(const Room& room, std::chrono::system_clock::time_point changed,
+                      std::function<void(bool)> done) {
   std::vector<std::string> words{
       "EVAL",   saveScript, "2", redis_keys::owner(room.code), redis_keys::room(room.code),
       instance_};
@@ -209,7 +214,7 @@ void RedisStore::saveRoom(const Room& room, std::chrono::system_clock::time_poin
   words.push_back("changed");
   words.push_back(std::to_string(
       std::chrono::duration_cast<std::chrono::seconds>(changed.time_since_epoch()).count()));
-  send(words, "save room " + room.code);
+  send(words, "save room " + room.code, std::move(done));
 }
 
 void RedisStore::removeRoom(const std::string& code) {
@@ -223,8 +228,9 @@ void RedisStore::request(const std::vector<std::string>& words, RedisLink::Done 
   link_->command(words, std::move(done));
 }
 
-void RedisStore::send(const std::vector<std::string>& words, const std::string& what) {
-  request(words, [this, what](const redisReply* reply) {
+void RedisStore::send(const std::vector<std::string>& words, const std::string& what,
+                      std::function<void(bool)> done) {
+  request(words, [this, what, done = std::move(done)](const redisReply* reply) {
     const bool lost = failed(reply);
     const bool notOwned = !lost && reply->type == REDIS_REPLY_INTEGER && reply->integer == 0;
     if (notOwned) {
@@ -236,5 +242,6 @@ void RedisStore::send(const std::vector<std::string>& words, const std::string& 
               "cannot " + what + ": " + (reply ? textOf(reply) : std::string("Redis was lost")));
     }
     failing_ = lost;
+    if (done) done(!lost && reply->type == REDIS_REPLY_INTEGER && reply->integer == 1);
   });
 }

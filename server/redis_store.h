@@ -4,7 +4,8 @@
 // again, or one that takes over from an instance gone for good, takes them up. Every
 // request goes out on the asynchronous link and is answered within its deadline; a save
 // or a removal is made only by the room's owner, so that an instance whose rooms were
-// taken over cannot overwrite them. A failed save is reported on standard error.
+// taken over cannot overwrite them. A failed save is reported on standard error, and to
+// the caller that waits for it.
 #include <functional>
 #include <optional>
 #include <string>
@@ -19,6 +20,7 @@ class RedisStore : public RoomStore {
 
   // Nothing: an instance's rooms come through takeOver, on the link.
   std::vector<StoredRoom> loadRooms() override { return {}; }
+  // Sent without waiting for the reply; save waits for it.
   void saveRoom(const Room& room, std::chrono::system_clock::time_point changed) override;
   void removeRoom(const std::string& code) override;
 
@@ -26,6 +28,10 @@ class RedisStore : public RoomStore {
   // request fails.
   void attach(RedisLink* link) { link_ = link; }
 
+  // Whether Redis stored the room: false when it did not answer in time, failed, or another
+  // instance owns the room now.
+  void save(const Room& room, std::chrono::system_clock::time_point changed,
+            std::function<void(bool)> done);
   // Each callback gets nothing when Redis did not answer in time.
   // Owns the code for this instance unless another holds it: whether it does now.
   void claim(const std::string& code, std::function<void(std::optional<bool>)> done);
@@ -44,7 +50,8 @@ class RedisStore : public RoomStore {
   void ownCodes(std::function<void(std::optional<std::vector<std::string>>)> done);
 
  private:
-  void send(const std::vector<std::string>& words, const std::string& what);
+  void send(const std::vector<std::string>& words, const std::string& what,
+            std::function<void(bool)> done = {});
   void request(const std::vector<std::string>& words, RedisLink::Done done);
 
   RedisLink* link_ = nullptr;

@@ -3,7 +3,7 @@
 #include "planning/plan_rules.h"
 #include "planning/plan_tables.h"
 #include "server/city_files.h"
-#include "strike/casualties.h"
+#include "server/table_scope.h"
 #include "strike/strike_outcome.h"
 
 namespace {
@@ -27,22 +27,29 @@ void strikeRound(const std::array<protocol::PlanBody, 2>& plans) {
   resolveStrike();
 }
 
-}  // namespace
-
-void setWorldAfter(const std::vector<protocol::Reveal>& earlier) {
+void worldAfter(const std::vector<protocol::Reveal>& earlier) {
   restoreCityTable();
   for (const protocol::Reveal& reveal : earlier) strikeRound(reveal.plans);
 }
 
+}  // namespace
+
+void setWorldAfter(const std::vector<protocol::Reveal>& earlier) {
+  const TableScope scope;
+  worldAfter(earlier);
+}
+
 std::optional<std::string> planRefusal(int seat, const std::vector<protocol::Reveal>& earlier,
                                        const protocol::PlanBody& plan) {
-  setWorldAfter(earlier);
+  const TableScope scope;
+  worldAfter(earlier);
   return planFault(seat, draftOf(plan));
 }
 
 std::array<long long, 3> roundDeaths(const std::vector<protocol::Reveal>& earlier,
                                      const std::array<protocol::PlanBody, 2>& plans) {
-  setWorldAfter(earlier);
+  const TableScope scope;
+  worldAfter(earlier);
   strikeRound(plans);
   return {sideDeaths(sideNato), sideDeaths(sideWto), sideDeaths(sideNeutral)};
 }

@@ -1,7 +1,8 @@
 #pragma once
 // The rules and the outcome of a room's war, from the game's own planning and strike
 // code: the city table is set to the world as the war's earlier rounds left it, then the
-// plan is checked or the round resolved.
+// plan is checked or the round resolved. Each call holds the tables in a TableScope, so
+// it throws std::logic_error off the server's thread.
 #include <array>
 #include <optional>
 #include <string>

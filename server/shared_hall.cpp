@@ -92,6 +92,15 @@ void SharedHall::start(std::function<void(bool)> loaded) {
   announce();  // whoever relayed with an earlier run of this instance lets go of it
 }
 
+void SharedHall::save(const Room& room, WallClock::time_point changed, Saved done) {
+  // A Redis held still may yet make a save whose deadline passed: the room as it is here
+  // is stored again at the next renewal.
+  store_.save(room, changed, [this, code = room.code, done = std::move(done)](bool saved) {
+    if (!saved) unsureSaves_.insert(code);
+    done(saved);
+  });
+}
+
 void SharedHall::announce() {
   publish(redis_keys::everyone, {Kind::restarted, instance_, 0, 0, "", ""});
 }
@@ -314,6 +323,9 @@ void SharedHall::beat() {
     renewed_ = true;
     for (const std::string& code : unsureClaims_) store_.removeRoom(code);
     unsureClaims_.clear();
+    const std::set<std::string> unsure = std::move(unsureSaves_);
+    unsureSaves_.clear();
+    for (const std::string& code : unsure) storeAgain(code);
     for (const std::string& other : lease->expired) takeOver(other);
     // After the takeovers, which go first on the link.
     const std::set<uint64_t> stranded = std::move(stranded_);

@@ -52,6 +52,10 @@ class SharedHall : public Hall {
 
   const std::string& instance() const { return instance_; }
 
+ protected:
+  // Answered once Redis has replied to the save, or its deadline has passed.
+  void save(const Room& room, WallClock::time_point changed, Saved done) override;
+
  private:
   class RemoteSeat;
   // A connection of this instance whose room lives in another.
@@ -88,6 +92,7 @@ class SharedHall : public Hall {
   bool renewed_ = false;
   std::set<std::string> takingOver_;
   std::vector<std::string> unsureClaims_;  // codes whose claims had no answer
+  std::set<std::string> unsureSaves_;      // rooms whose saves failed or had no answer
   std::set<uint64_t> stranded_;            // relays whose owner did not answer, looked up each beat
   uint64_t nextId_;
   std::unordered_map<Client*, Relay> relays_;

@@ -15,15 +15,6 @@ constexpr std::array<const char*, 3> totalLabels{
 
 }  // namespace
 
-int32_t sideDeaths(int side) {
-  int32_t deaths = 0;
-  for (int number = 1; number <= cityCount(side); ++number) {
-    const City& city = cities(side, number);
-    if (city.status == 1) deaths += city.population - city.survivors;
-  }
-  return deaths;
-}
-
 void printCasualtyTotals() {
   for (int side = sideNato; side <= sideNeutral; ++side) {
     pc::setColor(reportColour(side));

@@ -1,9 +1,6 @@
 #pragma once
-// The dead of each side, counted from the city table, and the closing totals.
-#include <cstdint>
-
-// population - survivors summed over the side's cities hit in this war.
-int32_t sideDeaths(int side);
+// The closing totals of the dead of each side (sideDeaths, from the strike's outcome).
+#include "strike/strike_outcome.h"
 
 // The three total lines of NATO, WTO and the neutral cities, each in its side's colour.
 void printCasualtyTotals();

@@ -18,3 +18,12 @@ void resolveStrike() {
     }
   }
 }
+
+int32_t sideDeaths(int side) {
+  int32_t deaths = 0;
+  for (int number = 1; number <= cityCount(side); ++number) {
+    const City& city = cities(side, number);
+    if (city.status == 1) deaths += city.population - city.survivors;
+  }
+  return deaths;
+}

@@ -112,6 +112,12 @@ void GameWindow::showHelp(const std::string& text) {
   dirty = true;
 }
 
+void GameWindow::showPanel(const std::vector<std::string>& lines) {
+  if (lines == panelLines) return;
+  panelLines = lines;
+  dirty = true;
+}
+
 void GameWindow::showRoom(const std::string& room) {
   const std::string title = std::string(windowTitle) + " - Room " + room;
   SDL_SetWindowTitle(window, title.c_str());
@@ -128,6 +134,7 @@ Frame GameWindow::frame() const {
   Frame frame;
   frame.helpBar = helpBar;
   frame.help = helpText;
+  frame.panel = panelLines;
   if (display.mode && !display.pages.empty()) {
     frame.width = display.mode->width;
     frame.height = display.mode->height;
@@ -140,6 +147,9 @@ Frame GameWindow::frame() const {
     frame.pixels = &consolePixels;
     frame.colours[consoleForeground] = pc::standardColour(consoleForeground);
   }
+  // Under the panel the picture is shown at half its brightness; the page is unchanged.
+  if (!panelLines.empty())
+    for (uint32_t& colour : frame.colours) colour = (colour >> 1) & 0x7F7F7F;
   return frame;
 }
 

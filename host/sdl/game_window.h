@@ -35,6 +35,10 @@ class GameWindow {
   // The help line shown in the bar under the picture; empty: none.
   void showHelp(const std::string& text);
   const std::string& help() const { return helpText; }
+  // The "Play a friend" panel's lines, drawn over the picture, which is dimmed under them;
+  // empty: no panel.
+  void showPanel(const std::vector<std::string>& lines);
+  const std::vector<std::string>& panel() const { return panelLines; }
   // The title names the room of a network war, so that its code is always to be seen.
   void showRoom(const std::string& room);
   // Text the PC prints on its text console, shown until a screen mode is set.
@@ -75,6 +79,7 @@ class GameWindow {
   bool helpBar;
   FrameBorders knownBorders;  // the frame last fitted on the desktop
   std::string helpText;
+  std::vector<std::string> panelLines;
   TextConsole console;
   std::vector<uint8_t> consolePixels;  // the console as shown; empty: nothing printed
 };

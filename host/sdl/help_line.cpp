@@ -32,6 +32,12 @@ HelpLayout layOutHelp(int outputWidth, int outputHeight, const std::string& text
   int scale = std::max(1, std::min(helpScale(outputHeight), outputWidth / (glyphSize * length)));
   int left = std::max(0, (outputWidth - glyphSize * scale * length) / 2);
   int top = layout.band.y + (layout.band.h - glyphSize * scale) / 2;
+  inkText(layout.ink, left, top, scale, text);
+  return layout;
+}
+
+void inkText(std::vector<SDL_Rect>& ink, int left, int top, int scale, const std::string& text) {
+  const int length = static_cast<int>(text.size());
   for (int k = 0; k < length; ++k) {
     const uint8_t* glyph = pc::fontGlyph(glyphSize, static_cast<uint8_t>(text[k]));
     for (int row = 0; row < glyphSize; ++row) {
@@ -42,11 +48,10 @@ HelpLayout layOutHelp(int outputWidth, int outputHeight, const std::string& text
         }
         int run = column;
         while (run < glyphSize && (glyph[row] & (0x80 >> run))) ++run;
-        layout.ink.push_back({left + (k * glyphSize + column) * scale, top + row * scale,
-                              (run - column) * scale, scale});
+        ink.push_back({left + (k * glyphSize + column) * scale, top + row * scale,
+                       (run - column) * scale, scale});
         column = run;
       }
     }
   }
-  return layout;
 }

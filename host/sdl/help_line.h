@@ -26,6 +26,10 @@ struct HelpLayout {
   std::vector<SDL_Rect> ink;  // the text's lit pixels, scaled, a run of a row each
 };
 
+// The lit pixels of `text` in the PC's 8 x 8 font, magnified `scale` times, its first glyph's
+// top left corner at (left, top): a run of a row each, added to `ink`.
+void inkText(std::vector<SDL_Rect>& ink, int left, int top, int scale, const std::string& text);
+
 // Where `text` goes in an output of the given size with the help's bar kept; an empty
 // text lights nothing.
 HelpLayout layOutHelp(int outputWidth, int outputHeight, const std::string& text);

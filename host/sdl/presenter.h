@@ -17,15 +17,16 @@ struct Frame {
   int width = 0, height = 0;
   const std::vector<uint8_t>* pixels = nullptr;  // nullptr: the window is black
   std::array<uint32_t, 256> colours{};           // 0xRRGGBB
-  bool helpBar = false;  // the picture stands above a bar kept for the help line
-  std::string help;      // the window's help line, in that bar; empty: none
+  bool helpBar = false;            // the picture stands above a bar kept for the help line
+  std::string help;                // the window's help line, in that bar; empty: none
+  std::vector<std::string> panel;  // the "Play a friend" panel's lines over it; empty: none
 };
 
 class Presenter {
  public:
   virtual ~Presenter() = default;
-  // Shows the frame, then its help line under it: only what changed since the last call
-  // unless `whole`. Returns false when nothing could be drawn.
+  // Shows the frame, then its help line under it and its panel over it: only what changed since the
+  // last call unless `whole`. Returns false when nothing could be drawn.
   virtual bool present(const Frame& frame, bool whole) = 0;
   // The window's pixels as 0xRRGGBB, row by row, and its size.
   virtual std::vector<uint32_t> readBack(int& width, int& height) = 0;

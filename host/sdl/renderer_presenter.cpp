@@ -4,6 +4,7 @@
 #include <cstring>
 #include <stdexcept>
 
+#include "host/sdl/friend_panel.h"
 #include "host/sdl/help_line.h"
 
 RendererPresenter::RendererPresenter(SDL_Window* window) {
@@ -51,6 +52,7 @@ bool RendererPresenter::present(const Frame& frame, bool whole) {
     SDL_RenderCopy(renderer, texture, nullptr, &target);
   }
   drawHelp(frame.help);
+  drawPanel(frame.panel);
   SDL_RenderPresent(renderer);
   return true;
 }
@@ -62,6 +64,17 @@ void RendererPresenter::drawHelp(const std::string& text) {
   if (help.ink.empty()) return;
   SDL_SetRenderDrawColor(renderer, helpInk >> 16, (helpInk >> 8) & 0xFF, helpInk & 0xFF, 255);
   SDL_RenderFillRects(renderer, help.ink.data(), static_cast<int>(help.ink.size()));
+}
+
+void RendererPresenter::drawPanel(const std::vector<std::string>& lines) {
+  int outputWidth = 0, outputHeight = 0;
+  SDL_GetRendererOutputSize(renderer, &outputWidth, &outputHeight);
+  PanelLayout panel = layOutPanel(outputWidth, outputHeight, lines);
+  if (panel.box.w <= 0) return;
+  SDL_SetRenderDrawColor(renderer, 0, 0, 0, 255);
+  SDL_RenderFillRect(renderer, &panel.box);
+  SDL_SetRenderDrawColor(renderer, helpInk >> 16, (helpInk >> 8) & 0xFF, helpInk & 0xFF, 255);
+  SDL_RenderFillRects(renderer, panel.ink.data(), static_cast<int>(panel.ink.size()));
 }
 
 bool RendererPresenter::updateTexture(const Frame& frame, bool whole) {

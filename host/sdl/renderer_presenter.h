@@ -20,6 +20,7 @@ class RendererPresenter : public Presenter {
   // Brings the texture up to the frame; false when there is no texture.
   bool updateTexture(const Frame& frame, bool whole);
   void drawHelp(const std::string& text);
+  void drawPanel(const std::vector<std::string>& lines);
 
   SDL_Renderer* renderer = nullptr;
   SDL_Texture* texture = nullptr;

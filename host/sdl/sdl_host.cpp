@@ -24,6 +24,10 @@ constexpr int shortWaitMs = 3;
 constexpr double clockReadInterval = 0.0005;
 constexpr double shortestSleep = 0.001;
 constexpr double pumpInterval = 0.001;
+// The last texts the title and the main menu print before their waits, where the help
+// line names the panel.
+constexpr const char* titleCredit = "Vorhaxa: Skarnfeld by the Skarnfeld team";
+constexpr const char* menuPrompt = "Enter number of option ";
 
 // Seconds east of UTC at `moment`: the local time's fields against UTC's, within a day of
 // each other (tm_gmtoff says the same, but not every C library has it).
@@ -69,6 +73,13 @@ int mouseButtonIndex(uint8_t button) {
 SdlHost::SdlHost(const Config& config)
     : config(config),
       gameWindow(config.placement, config.help),
+      panel(config.server,
+            [] {
+              char* text = SDL_GetClipboardText();
+              std::string copied = text ? text : "";
+              SDL_free(text);
+              return copied;
+            }),
       framePeriod(1.0 / gameWindow.refreshRate()) {
   if (config.speech) speech = DesktopSpeech::open();
   audioOutput.setVolume(config.volume, config.muted);
@@ -85,8 +96,8 @@ SdlHost::~SdlHost() {
 void SdlHost::savePlacement() {
   if (config.settingsFile.empty()) return;
   try {
-    WindowSettings settings{gameWindow.placement(), config.volume, config.muted,
-                            config.helpSetting};
+    WindowSettings settings{gameWindow.placement(), config.volume, config.muted, config.helpSetting,
+                            config.server};
     saveSettings(config.settingsFile, settings);
   } catch (const std::exception& error) {
     writeErrorLine(std::string("skarnfeld: the window's place is not remembered: ") + error.what());
@@ -134,6 +145,7 @@ bool SdlHost::frameWork(double real) {
   bool arrived = drainEvents();
   double now = monotonicSeconds();
   gameWindow.showHelp(helpDue(helpClock(real)));
+  updatePanel();
   printer.closeIdleJob(now);
   const pc::DisplayState& display = pc::displayState();
   if (display.mode &&
@@ -178,6 +190,7 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     double now = monotonicSeconds();
     auto onGameTime = [&](double t) { return now == game ? t : game + (t - now); };
     gameWindow.showHelp(helpDue(helpClock(real)));
+    updatePanel();
     if (now >= until || (waitingForInput && arrived)) return;
     if (real >= gameClock.realAt(onGameTime(until))) {
       gameClock.reach(onGameTime(until));
@@ -290,6 +303,10 @@ bool SdlHost::dispatchEvent(const SDL_Event& event) {
       if (event.key.keysym.sym == SDLK_TAB) gameClock.hurry(false, realSeconds());
       return false;
     case SDL_TEXTINPUT: {
+      if (panel.shown()) {
+        panelRequest(panel.type(event.text.text));
+        return false;
+      }
       std::string bytes = cp437FromUtf8(event.text.text);
       for (char c : bytes) pc::deliverKey(std::string(1, c));
       return !bytes.empty();
@@ -300,7 +317,7 @@ bool SdlHost::dispatchEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = mouseButtonIndex(event.button.button);
-      if (button < 0) return false;
+      if (button < 0 || panel.shown()) return false;
       movePointer(event.button.x, event.button.y);
       if (event.type == SDL_MOUSEBUTTONDOWN && clickAnswers(event.button)) return true;
       if (event.type == SDL_MOUSEBUTTONUP && button == 0 && swallowRelease) {
@@ -321,6 +338,20 @@ bool SdlHost::handleKeyDown(const SDL_KeyboardEvent& key) {
   // The window's own keys never reach the program.
   if (code == SDLK_F11 || ((code == SDLK_RETURN || code == SDLK_KP_ENTER) && alt)) {
     if (!key.repeat) gameWindow.toggleFullscreen();
+    return false;
+  }
+  // F2 opens and closes the panel, which then takes every key but the window's own.
+  if (code == SDLK_F2) {
+    if (!key.repeat) {
+      if (panel.shown())
+        panel.hide();
+      else
+        panel.show();
+    }
+    return false;
+  }
+  if (panel.shown()) {
+    panelRequest(panel.press(code, key.keysym.mod));
     return false;
   }
   if (code == SDLK_F12) {
@@ -368,6 +399,73 @@ bool SdlHost::clickAnswers(const SDL_MouseButtonEvent& button) {
   return true;
 }
 
+void SdlHost::panelRequest(FriendPanel::Request request) {
+  // A game in a war already plays it on; the panel shows its room and where it stands.
+  if (request == FriendPanel::Request::none || config.link) return;
+  if (!config.startLink) {
+    panel.say("This game cannot play a friend");
+    return;
+  }
+  NetOptions options;
+  options.host = request == FriendPanel::Request::host;
+  options.join = options.host ? "" : panel.code();
+  bool linkServer = false;  // a link names its own server, which goes before the one typed
+  try {
+    linkServer = !options.host && parseJoinTarget(options.join).server.has_value();
+  } catch (const std::invalid_argument& error) {
+    panel.say(error.what());
+    return;
+  }
+  if (!linkServer) {
+    if (panel.server().empty()) {
+      panel.say("Type the server first: S");
+      return;
+    }
+    options.server = panel.server();
+  }
+  if (std::string fault = netOptionsFault(options); !fault.empty()) {
+    panel.say(fault);
+    return;
+  }
+  try {
+    config.startLink(options);
+  } catch (const std::exception& error) {
+    panel.say(error.what());
+    return;
+  }
+  if (!panel.server().empty()) config.server = panel.server();
+}
+
+void SdlHost::roomMade(const std::string& room, const std::string& link) {
+  gameWindow.showRoom(room);
+  panel.showRoom(room, link);
+}
+
+std::string SdlHost::linkStatus() const {
+  if (!config.link) return "";
+  if (std::string trouble = config.link->trouble(); !trouble.empty()) return trouble;
+  if (pc::linkRoom().empty()) return "Connecting to the server";
+  switch (pc::linkPresence()) {
+    case pc::LinkPresence::waitingForOpponent:
+      return "Waiting for the friend";
+    case pc::LinkPresence::present:
+      return "The friend is here";
+    case pc::LinkPresence::away:
+      return "The friend is away";
+    default:
+      return "In the room";
+  }
+}
+
+void SdlHost::updatePanel() {
+  if (!panel.shown()) {
+    gameWindow.showPanel({});
+    return;
+  }
+  if (config.link) panel.say(linkStatus() + ". Esc, then 3 at the menu, plays the war");
+  gameWindow.showPanel(panel.lines());
+}
+
 void SdlHost::linkSend(const std::string& json) {
   if (config.link) config.link->send(json);
 }
@@ -388,9 +486,11 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
 std::string SdlHost::helpLine() const {
   switch (awaited) {
     case pc::InputWait::key:
-      return "Press a key, or click, to go on";
+      return lastPrinted == titleCredit ? "Press a key, or click, to go on. F2: play a friend"
+                                        : "Press a key, or click, to go on";
     case pc::InputWait::line:
-      return "Type your answer and press Enter";
+      return lastPrinted == menuPrompt ? "Type your answer and press Enter. F2: play a friend"
+                                       : "Type your answer and press Enter";
     case pc::InputWait::link: {
       const std::string trouble = config.link ? config.link->trouble() : "";
       // Before the server's first word the game waits on its connecting screen, left by Esc.
@@ -472,6 +572,7 @@ void SdlHost::endAtOnce() {
 }
 
 void SdlHost::textPrinted(int row, int column, const std::string& text, bool endLine) {
+  lastPrinted = text;
   if (speech) speech->printed(row, column, text, endLine);
 }
 

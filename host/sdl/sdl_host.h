@@ -6,6 +6,7 @@
 #include <chrono>
 #include <ctime>
 #include <filesystem>
+#include <functional>
 #include <limits>
 #include <memory>
 #include <string>
@@ -13,8 +14,10 @@
 #include "host/common/game_clock.h"
 #include "host/common/link_channel.h"
 #include "host/common/paced_clock.h"
+#include "host/net/net_link.h"
 #include "host/sdl/audio_output.h"
 #include "host/sdl/desktop_speech.h"
+#include "host/sdl/friend_panel.h"
 #include "host/sdl/game_window.h"
 #include "host/sdl/printer_spool.h"
 #include "host/sdl/window_settings.h"
@@ -33,6 +36,10 @@ class SdlHost : public pc::Host {
     bool muted = false;
     std::filesystem::path settingsFile;  // where the settings are saved at the end; empty: not
     LinkChannel* link = nullptr;         // a war with another machine (not owned); none: no link
+    std::string server;                  // window.conf's server, as the panel last used it
+    // Sets up the link of a war that the panel hosts or joins (as --host and --join do) and
+    // hands it to useLink; throws std::exception saying why it cannot. None: no panel wars.
+    std::function<void(const NetOptions&)> startLink;
   };
   // Opens the window and the audio device. Throws std::runtime_error without a display.
   explicit SdlHost(const Config& config);
@@ -54,6 +61,12 @@ class SdlHost : public pc::Host {
   void lineEdited(char character, bool erased) override;
   void inputAwaited(pc::InputWait kind) override;
   void linkSend(const std::string& json) override;
+
+  // From now on the war is played over `link` (not owned).
+  void useLink(LinkChannel* link) { config.link = link; }
+  // The room's code in the title and, with its link, in the panel.
+  void roomMade(const std::string& room, const std::string& link);
+  FriendPanel& friendPanel() { return panel; }
 
   // The event that wakes the window's wait when the link brings something.
   static uint32_t linkEvent();
@@ -92,6 +105,11 @@ class SdlHost : public pc::Host {
   double helpClock(double real);
   double helpTime() const;
   void takeScreenshot();
+  // A key or text for the open panel, and what it asked for.
+  void panelRequest(FriendPanel::Request request);
+  // The panel as it stands now, on the window.
+  void updatePanel();
+  std::string linkStatus() const;
   // Ctrl+M, Ctrl+Minus and Ctrl+Plus; returns whether the key was one of them.
   bool soundKey(SDL_Keycode code);
   [[noreturn]] void endAtOnce();
@@ -101,6 +119,8 @@ class SdlHost : public pc::Host {
   GameWindow gameWindow;
   AudioOutput audioOutput;
   PrinterSpool printer;
+  FriendPanel panel;
+  std::string lastPrinted;  // the text the program printed last: its screen's own prompt
   std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   // The game's time may fall this many real seconds behind its pace before it takes up

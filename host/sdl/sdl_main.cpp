@@ -38,29 +38,33 @@ int play(const LaunchOptions& options) {
   config.mouse = options.mouse;
   config.speech = options.speech;
 
-  // The link's thread wakes the window's wait with an event of its own.
+  config.server = settings.server;
+
+  // The war with another machine, from the command line or later from the window's panel.
   std::unique_ptr<NetLink> link;
-  if (options.net.linked()) {
-    link = std::make_unique<NetLink>(options.net, SeatStore(SeatStore::defaultFolder()),
-                                     "skarnfeld", [] {
-                                       SDL_Event event{};
-                                       event.type = SdlHost::linkEvent();
-                                       SDL_PushEvent(&event);
-                                     });
+  SdlHost* window = nullptr;
+  auto startLink = [&link, &window](const NetOptions& net) {
+    // The link's thread wakes the window's wait with an event of its own.
+    link = std::make_unique<NetLink>(net, SeatStore(SeatStore::defaultFolder()), "skarnfeld", [] {
+      SDL_Event event{};
+      event.type = SdlHost::linkEvent();
+      SDL_PushEvent(&event);
+    });
     link->ending = reportEndingError;
-    config.link = link.get();
-  }
-  SdlHost sdlHost(config);
-  pc::installHost(&sdlHost);
-  if (link) {
     // The host's friend needs the link: it is on the clipboard as soon as the room is made.
-    link->roomKnown = [&sdlHost, copy = options.net.host](const std::string& room,
-                                                          const std::string& roomLink) {
-      sdlHost.window().showRoom(room);
+    link->roomKnown = [&window, copy = net.host](const std::string& room,
+                                                 const std::string& roomLink) {
+      window->roomMade(room, roomLink);
       if (copy) SDL_SetClipboardText(roomLink.c_str());
     };
+    window->useLink(link.get());
     link->attach();
-  }
+  };
+  config.startLink = startLink;
+  SdlHost sdlHost(config);
+  window = &sdlHost;
+  pc::installHost(&sdlHost);
+  if (options.net.linked()) startLink(options.net);
   try {
     runProgram();
   } catch (const pc::ProgramEnd& end) {

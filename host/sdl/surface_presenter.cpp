@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "host/sdl/friend_panel.h"
 #include "host/sdl/help_line.h"
 
 namespace {
@@ -62,6 +63,16 @@ void SurfacePresenter::drawHelp(SDL_Surface* surface, const std::string& text) {
   }
 }
 
+void SurfacePresenter::drawPanel(SDL_Surface* surface, const std::vector<std::string>& lines) {
+  PanelLayout panel = layOutPanel(surface->w, surface->h, lines);
+  if (panel.box.w <= 0) return;
+  SDL_FillRect(surface, &panel.box, SDL_MapRGB(surface->format, 0, 0, 0));
+  uint32_t ink = SDL_MapRGB(surface->format, helpInk >> 16, (helpInk >> 8) & 0xFF, helpInk & 0xFF);
+  for (const SDL_Rect& run : panel.ink) {
+    for (int y = run.y; y < run.y + run.h; ++y) std::fill_n(rowAt(surface, y) + run.x, run.w, ink);
+  }
+}
+
 bool SurfacePresenter::present(const Frame& frame, bool whole) {
   SDL_Surface* surface = SDL_GetWindowSurface(window);
   if (!surface || surface->format->BytesPerPixel != 4) return false;
@@ -98,6 +109,7 @@ bool SurfacePresenter::present(const Frame& frame, bool whole) {
     }
   }
   drawHelp(surface, frame.help);
+  drawPanel(surface, frame.panel);
   if (SDL_MUSTLOCK(surface)) SDL_UnlockSurface(surface);
   if (all) return SDL_UpdateWindowSurface(window) == 0;
   if (changed.empty()) return true;

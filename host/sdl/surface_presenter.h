@@ -17,6 +17,7 @@ class SurfacePresenter : public Presenter {
   void layOut(int surfaceWidth, int surfaceHeight, int modeWidth, int modeHeight, bool bar);
   void drawRow(SDL_Surface* surface, const uint8_t* source, int y);
   void drawHelp(SDL_Surface* surface, const std::string& text);
+  void drawPanel(SDL_Surface* surface, const std::vector<std::string>& lines);
 
   SDL_Window* window;
   int surfaceWidth = 0, surfaceHeight = 0, modeWidth = 0, modeHeight = 0;

@@ -4,6 +4,7 @@
 #include <cerrno>
 #include <cstring>
 #include <fstream>
+#include <random>
 #include <sstream>
 #include <stdexcept>
 
@@ -88,6 +89,11 @@ WindowSettings loadSettings(const fs::path& file, std::string& problem) {
       std::string value, rest;
       good = (words >> value) && (value == "on" || value == "off") && !(words >> rest);
       settings.help = value != "off";
+    } else if (key == "server") {
+      // An address has no blanks; an empty value is no server.
+      std::string rest;
+      words >> settings.server;
+      good = !(words >> rest);
     } else if (key == "fullscreen") {
       good = readInts(words, 1, values, 0, 1);
       placement.fullscreen = values[0] == 1;
@@ -135,8 +141,9 @@ void savePlacement(const fs::path& file, const WindowPlacement& placement) {
 void saveSettings(const fs::path& file, const WindowSettings& settings) {
   const WindowPlacement& placement = settings.placement;
   fs::create_directories(file.parent_path());
+  // A name of its own, so that two windows that close at once each replace the file whole.
   fs::path temporary = file;
-  temporary += ".new";
+  temporary += ".new" + std::to_string(std::random_device{}());
   {
     // Binary, so that the file has the same bytes on every system.
     std::ofstream out(temporary, std::ios::trunc | std::ios::binary);
@@ -149,6 +156,7 @@ void saveSettings(const fs::path& file, const WindowSettings& settings) {
     out << "volume " << settings.volume << "\n";
     out << "mute " << (settings.muted ? 1 : 0) << "\n";
     out << "help " << (settings.help ? "on" : "off") << "\n";
+    if (!settings.server.empty()) out << "server " << settings.server << "\n";
     out.flush();
     if (!out) throw std::runtime_error("cannot write " + utf8Of(temporary));
   }

@@ -18,6 +18,7 @@ struct WindowSettings {
   int volume = 100;    // per cent of the full loudness, in steps of volumeStep
   bool muted = false;  // silent samples; the tones still pace the game
   bool help = true;    // "help off": no help line and no click for a key
+  std::string server;  // the server the panel plays a friend on; empty: none chosen yet
 };
 constexpr int volumeStep = 10;
 

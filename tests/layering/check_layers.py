@@ -24,8 +24,14 @@ Beside them:
 
   protocol/  The network war's messages: protocol/ only, nothing of the game.
              The shell, the hosts and the server may include it.
-  server/    The network war's server: protocol/, the rooms in SERVER_ROOMS
-             and server/. Never pc/, the shell or a host; nothing includes it.
+  server/    The network war's server: protocol/, the shared rules (RULES)
+             and server/. Never pc/, the shell, a host or the rest of a room;
+             nothing includes it.
+
+The shared rules are the files of the CMake target skarnfeld_rules, which the
+game and the server both link: the city table, the plan check and the
+strike's outcome. They include only one another, so that the server links
+nothing of the PC.
 
 Only host/ sees SDL or the browser (emscripten), pc/internal/ is private to
 pc/, and a quoted include naming no layer folder is refused.
@@ -53,8 +59,11 @@ ROOM_USES = {
     "scoring": {"cities"},
 }
 
-# The rooms whose rules and outcome the server applies without a screen.
-SERVER_ROOMS = {"cities", "planning", "strike"}
+# The files of skarnfeld_rules (cities/, planning/ and strike/ CMakeLists.txt), the only
+# game code the server includes. Edit here and there together.
+RULES = {f"{name}.{ext}" for name in ("cities/city_table", "planning/match_key",
+                                       "planning/plan_rules", "planning/plan_tables",
+                                       "strike/strike_outcome") for ext in ("h", "cpp")}
 PROTOCOL_USERS = {"shell", "host", "server"}
 # The hosts that play network wars through the desktop's client in host/net.
 NET_USERS = {"sdl", "headless"}
@@ -104,8 +113,10 @@ def judge(src, dst):
     if d == "server" and s != "server":
         return "nothing includes the server"
     if s == "server":
-        return None if d == "server" or d in SERVER_ROOMS else \
-            "the server uses only the protocol, the cities, planning and strike rooms"
+        return None if d == "server" or dst in RULES else \
+            "the server uses only the protocol, the shared rules and its own folder"
+    if src in RULES:
+        return None if dst in RULES else "the shared rules include only the shared rules"
     if dst.startswith("pc/internal/"):
         return "pc/internal/ is private to pc/"
     if s == "host":

@@ -39,8 +39,12 @@ CLEAN_TREE = {
     "pc/internal/files_windows.cpp": "#include <windows.h>\n",
     "protocol/codec.h": '#include "protocol/messages.h"\n#include <boost/json.hpp>\n',
     "protocol/messages.h": "#pragma once\n",
-    "server/room.cpp": '#include "protocol/codec.h"\n#include "strike/strike.h"\n#include "cities/c.h"\n'
-                       '#include "planning/p.h"\n#include "server/store.h"\n',
+    "cities/city_table.h": "#pragma once\n#include <array>\n",
+    "cities/city_table.cpp": '#include "cities/city_table.h"\n',
+    "planning/plan_rules.h": '#include "cities/city_table.h"\n',
+    "strike/strike_outcome.cpp": '#include "planning/plan_rules.h"\n#include "cities/city_table.h"\n',
+    "server/room.cpp": '#include "protocol/codec.h"\n#include "planning/plan_rules.h"\n'
+                       '#include "cities/city_table.h"\n#include "server/store.h"\n',
     "server/store.h": "#pragma once\n",
 }
 
@@ -90,6 +94,12 @@ PLANTED = [
     ("shell/war.cpp", '#include "server/store.h"\n', "nothing includes the server"),
     ("host/sdl/a.cpp", '#include "server/store.h"\n', "nothing includes the server"),
     ("server/room.cpp", "#include <SDL.h>\n", "SDL"),
+    ("server/room.cpp", '#include "strike/strike.h"\n', "server uses only"),
+    ("server/room.cpp", '#include "cities/c.h"\n', "server uses only"),
+    ("strike/strike_outcome.cpp", '#include "pc/screen.h"\n', "shared rules include only"),
+    ("cities/city_table.cpp", '#include "routines/picture.h"\n', "shared rules include only"),
+    ("planning/plan_rules.h", '#include "planning/p.h"\n', "shared rules include only"),
+    ("planning/x.cpp", '#include "planning/plan_rules.h"\n', None),
     ("host/sdl/a.cpp", '#include "host/net/link.h"\n', None),
     ("host/web/w.cpp", '#include "host/net/link.h"\n', "only the window and the headless runner"),
     ("host/common/frame.h", '#include "host/net/link.h"\n', "only the window and the headless runner"),

@@ -179,6 +179,28 @@ TEST_F(WindowsFiles, NamesAreDosNames) {
   EXPECT_EQ(errorOf([] { pc::deleteFile("NONE.*"); }), pc::errFileNotFound);
 }
 
+// As on DOS, "*" and "*.*" leave out the names that start with a dot,
+// which only a pattern starting with one finds.
+TEST_F(WindowsFiles, APatternFindsNamesStartingWithADotOnlyWhenItStartsWithOne) {
+  struct Case {
+    const char* pattern;
+    std::vector<std::string> left;
+  };
+  const Case cases[] = {
+      {"*", {".A.DAT", ".HIDDEN"}},
+      {"*.*", {".A.DAT", ".HIDDEN"}},
+      {"*.DAT", {".A.DAT", ".HIDDEN", "C.TXT"}},
+      {".*", {"A.DAT", "C.TXT"}},
+      {".A.*", {".HIDDEN", "A.DAT", "C.TXT"}},
+  };
+  for (const Case& c : cases) {
+    for (const char* name : {".HIDDEN", ".A.DAT", "A.DAT", "C.TXT"}) writeBytes(name, {1});
+    pc::deleteFile(c.pattern);
+    EXPECT_EQ(entries(), c.left) << c.pattern;
+    for (const std::string& name : entries()) fs::remove(name);
+  }
+}
+
 // The error numbers of the POSIX files for the same faults.
 TEST_F(WindowsFiles, ErrorsNameTheirCauseAsOnPosix) {
   fs::create_directory("SUB");

@@ -253,6 +253,85 @@ TEST(SharedRooms, WhileRedisIsDownOrStillEveryRequestIsAnsweredAndNoCodeIsHanded
   }
 }
 
+// Sends the message until it is not refused with busy, as a player's game retries a step
+// the server could not save; the answer that was not busy.
+ServerMessage untilSaved(TestClient& client, const ClientMessage& message) {
+  const auto deadline = std::chrono::steady_clock::now() + 30s;
+  for (;;) {
+    client.send(message);
+    ServerMessage answer = client.receive();
+    const auto* error = std::get_if<Error>(&answer);
+    if (!error || error->code != ErrorCode::busy || std::chrono::steady_clock::now() > deadline) {
+      return answer;
+    }
+    std::this_thread::sleep_for(50ms);
+  }
+}
+
+// Redis held still mid-war: a plan and a seat are confirmed only once Redis has stored them.
+// A save with no reply in time is refused with busy and leaves the room as it was; once
+// Redis goes on, the same plan and seat are taken and the war goes on.
+TEST(SharedRooms, NothingIsConfirmedUntilRedisHasStoredItAndAFailedSaveLeavesTheRoom) {
+  RedisProcess redis;
+  ServerProcess east = sharingInstance(redis, "east");
+  // A room at war and a room waiting for its guest, both on the one instance.
+  auto nato = std::make_unique<TestClient>(east.port());
+  TestClient wto(east.port()), host(east.port()), guest(east.port());
+  nato->send(Create{});
+  const Seated played = nato->expect<Seated>();
+  nato->expect<Presence>();
+  wto.send(Join{played.room});
+  wto.expect<Seated>();
+  wto.expect<Presence>();
+  nato->expect<Presence>();
+  host.send(Create{});
+  const Seated open = host.expect<Seated>();
+  host.expect<Presence>();
+
+  redis.hold();
+  const PlanBody natoPlan = screenPlan(1, {}, 4);
+  nato->send(Plan{1, 1, natoPlan});
+  guest.send(Join{open.room});
+  EXPECT_EQ(nato->expect<Error>(),
+            (Error{ErrorCode::busy, "The server could not save your plan; try again."}))
+      << "no plan_accepted before Redis has stored the plan";
+  EXPECT_EQ(guest.expect<Error>(),
+            (Error{ErrorCode::busy, "The server could not save your seat; try again."}))
+      << "no seat before Redis has stored it";
+  EXPECT_FALSE(wto.receiveText(200ms)) << "the other side heard of no plan";
+  EXPECT_FALSE(host.receiveText(0ms)) << "the host heard of no guest";
+  // The room as it was: a resume, answered from the instance's own rooms, finds no plan.
+  nato.reset();
+  EXPECT_EQ(wto.expect<Presence>().opponent, Opponent::away);
+  nato = std::make_unique<TestClient>(east.port());
+  nato->send(Resume{played.room, 1, played.token});
+  EXPECT_FALSE(nato->expect<Resumed>().minePlan);
+  nato->expect<Presence>();
+  EXPECT_EQ(wto.expect<Presence>().opponent, Opponent::present);
+
+  redis.restart();
+  // What Redis, held still, may have stored after the deadline is stored over with the
+  // rooms as they are by the next renewal.
+  ASSERT_TRUE(leaseRenewed(redis, "east", 2));
+  EXPECT_EQ(redis.command("HGET skarnfeld:room:" + played.room + " plan1"), "\n");
+  EXPECT_EQ(redis.command("HGET skarnfeld:room:" + open.room + " token2"), "\n");
+  const ServerMessage accepted = untilSaved(*nato, Plan{1, 1, natoPlan});
+  EXPECT_EQ(encode(accepted), encode(PlanAccepted{1, 1}));
+  EXPECT_EQ(wto.expect<OpponentPlanned>(), (OpponentPlanned{1, 1}));
+  const ServerMessage seated = untilSaved(guest, Join{open.room});
+  ASSERT_TRUE(std::holds_alternative<Seated>(seated)) << encode(seated);
+  EXPECT_EQ(host.expect<Presence>().opponent, Opponent::present);
+
+  const PlanBody wtoPlan = screenPlan(2, {}, 5);
+  wto.send(Plan{1, 1, wtoPlan});
+  wto.expect<PlanAccepted>();
+  EXPECT_EQ(wto.expect<Reveal>().deaths, expectedDeaths({}, natoPlan, wtoPlan));
+  nato->expect<OpponentPlanned>();
+  EXPECT_EQ(nato->expect<Reveal>().plans, (std::array<PlanBody, 2>{natoPlan, wtoPlan}));
+  EXPECT_EQ(redis.command("HGET skarnfeld:room:" + played.room + " phase"), "answering\n")
+      << "the reveal told only once stored";
+}
+
 // The owner is killed mid-war and never comes back: once its lease has run out the other
 // instance takes its room over, tells the player it relayed, and serves both players, who
 // come back there; the war goes on to its end with the dead the game's own code counts.

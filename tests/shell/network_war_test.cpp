@@ -83,6 +83,7 @@ struct StandIn {
   bool otherPlans = true;      // false: the other side never plans
   std::optional<std::string> refuseFirstPlan;  // a bad_plan for the first plan
   bool othersAnswer = true;                    // false: the other side never answers
+  double decisionAfter = 0;  // virtual seconds from this machine's end of the war to the decision
 
   void operator()(const std::string& json) {
     protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(json);
@@ -104,7 +105,7 @@ struct StandIn {
       peer.say(encoded(reveal), now + revealAfter);
     } else if (const auto* answer = std::get_if<protocol::Answer>(&*decoded.message)) {
       if (answer->reply == protocol::Reply::end) {
-        peer.say(encoded(protocol::Decision{answer->war, 1, false, seat}));
+        peer.say(encoded(protocol::Decision{answer->war, 1, false, seat}), now + decisionAfter);
       } else if (othersAnswer) {
         peer.say(encoded(protocol::Decision{answer->war, 1, true, 0}));
       }
@@ -248,6 +249,24 @@ TEST(NetworkWar, AYesWaitsForTheOtherAnswerUntilTheOtherEnds) {
             0);
   EXPECT_EQ(game.host.unreached(), "");
   EXPECT_EQ(sentKinds(game.peer), (std::vector<std::string>{"plan 1 1", "answer yes"}));
+}
+
+// Once this player has ended the war nothing is awaited of the other: however long the
+// server takes to decide, no screen waits for the other player's answer.
+TEST(NetworkWar, NoWaitForTheOtherAnswerAfterThisPlayerEndsTheWar) {
+  for (int seat : {1, 2}) {
+    SCOPED_TRACE("seat " + std::to_string(seat));
+    LinkedGame game(seat);
+    game.standIn.decisionAfter = 30;
+    const std::string waiting =
+        seat == 1 ? "Waiting for the WTO's answer" : "Waiting for NATO's answer";
+    game.host.at(waiting, [] {});
+    EXPECT_EQ(game.play(toTheMenu + planScript(seat) + strikeKeys + endAtQuestion + quit), 0);
+    EXPECT_TRUE(game.host.scriptFinished());
+    // The checkpoint is taken at any screen that waits with the text on it.
+    EXPECT_EQ(game.host.unreached(), waiting + "\n");
+    EXPECT_EQ(sentKinds(game.peer), (std::vector<std::string>{"plan 1 1", "answer end"}));
+  }
 }
 
 TEST(NetworkWar, TotalsThatDifferFromTheServersShowTheServers) {

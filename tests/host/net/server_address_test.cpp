@@ -23,6 +23,8 @@ TEST(ServerAddress, ReadsEachFormThePageReads) {
       {"http://example.org:8080", "ws://example.org:8080/ws"},
       {"https://example.org", "wss://example.org/ws"},
       {"https://example.org/", "wss://example.org/ws"},
+      {"https://example.org:443", "wss://example.org/ws"},
+      {"https://example.org:80", "wss://example.org:80/ws"},
       {"HTTPS://example.org:8443/", "wss://example.org:8443/ws"},
       {"wss://example.org/game/ws?v=1#top", "wss://example.org/game/ws?v=1"},
       {"ws://example.org", "ws://example.org/ws"},
@@ -109,6 +111,9 @@ TEST(JoinTarget, ReadsACodeThePagesLinkAndASkarnfeldLink) {
       {"http://localhost:8000/index.html?server=127.0.0.1%3A8765&room=K7QM-2XPA", "K7QM-2XPA",
        "ws://127.0.0.1:8765/ws"},
       {"http://localhost:8000/?room=K7QM-2XPA&server=ws%3A%2F%2Fgame.lan%3A9%2Fws", "K7QM-2XPA",
+       "ws://game.lan:9/ws"},
+      // A '+' in the query is a blank, as URLSearchParams reads it, and blanks are trimmed.
+      {"http://localhost:8000/?room=K7QM-2XPA&server=+game.lan%3A9+", "K7QM-2XPA",
        "ws://game.lan:9/ws"},
       // Over https the page speaks wss:// to the server it was given.
       {"https://example.org/?server=ws%3A%2F%2Fgame.example.org%2Fws&room=K7QM-2XPA", "K7QM-2XPA",

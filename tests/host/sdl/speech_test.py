@@ -2,7 +2,9 @@
 """`skarnfeld --speech` in a window under Xvfb, speaking to a private speech-dispatcher
 whose output module is its dummy one: the server's log (at its most detailed level it
 records every message it hands to the module) must hold the menu's lines, the typed
-keys, the screen repeated by Ctrl+R, and the quit question with its answer, in order.
+keys, the screen repeated by Ctrl+R, the newest announcement again by Ctrl+Up, and the
+quit question with its answer, in order; the welcome's key stops its line, and what is
+said again on request drops all that was being said first.
 Without a speech-dispatcher the game says so in one line and plays on.
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
@@ -57,6 +59,30 @@ def queued_messages(log_file):
     return re.findall(r"Queueing message \|(.*?)\| with priority", text, re.S)
 
 
+def speech_events(log_file):
+    """What the game asked of the server, in order: ("say", text), ("stop",) or ("cancel",)."""
+    with open(log_file, errors="replace") as log:
+        text = log.read()
+    found = re.finditer(r"Queueing message \|(.*?)\| with priority|DATA:\|(STOP|CANCEL) SELF",
+                        text, re.S)
+    return [("say", m.group(1)) if m.group(1) is not None else (m.group(2).lower(),) for m in found]
+
+
+def check_stops(events):
+    """The welcome's key stops its line before the menu is said, and each line said again on
+    request (Ctrl+R, Ctrl+Up) drops all that is being said first."""
+    loading = next(k for k, e in enumerate(events) if e[0] == "say" and "Loading Database" in e[1])
+    version = max(k for k, e in enumerate(events[:loading]) if e[0] == "say" and "Version" in e[1])
+    if ("stop",) not in events[version:loading]:
+        raise Failure("the welcome's key did not stop its line: %r" % events[version:loading])
+    screen = next(k for k, e in enumerate(events) if e[0] == "say" and "Main Menu\n" in e[1])
+    newest = next(k for k, e in enumerate(events)
+                  if k > screen and e[0] == "say" and "Enter number of option" in e[1])
+    for k in (screen, newest):
+        if events[k - 1] != ("cancel",):
+            raise Failure("a line said again was not said alone: %r" % events[k - 2:k + 1])
+
+
 def wait_for(predicate, what, seconds=30):
     deadline = time.monotonic() + seconds
     while not predicate():
@@ -109,6 +135,11 @@ def spoken_session(game, folder, work):
         wait_for(said("Enter number of option"), "the menu")
         desktop.tool("xdotool", "key", "--window", desktop.current_window(), "ctrl+r")
         wait_for(said("Main Menu\n"), "the screen repeated by Ctrl+R")
+        # Ctrl+Up says the newest announcement again: the menu's question.
+        asked = lambda: sum("Enter number of option" in m for m in queued_messages(log_file))
+        before = asked()
+        desktop.tool("xdotool", "key", "--window", desktop.current_window(), "ctrl+Up")
+        wait_for(lambda: asked() > before, "the newest announcement said again by Ctrl+Up")
         desktop.type("6")
         desktop.press("enter")
         wait_for(said("Do you really want to quit"), "the quit question")
@@ -123,6 +154,7 @@ def spoken_session(game, folder, work):
             raise Failure("not said in its place: %r; said: %r" % (missing, messages))
         if any("r" == m for m in messages):
             raise Failure("Ctrl+R reached the game as a typed r")
+        check_stops(speech_events(log_file))
     finally:
         desktop.close()
         server.kill()

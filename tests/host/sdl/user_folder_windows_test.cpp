@@ -115,6 +115,21 @@ TEST_F(WindowsGameFolder, ElseThePlayersFolderInAppDataHoldsCopiesOfTheData) {
   EXPECT_TRUE(fs::is_empty(root / "here")) << "no empty WELCOME.SGF where the game was started";
 }
 
+// A copy of the data's size is compared byte by byte: one with other contents (damaged, or
+// another edition's of the same length) is made anew at start.
+TEST_F(WindowsGameFolder, ACopyOfTheSameSizeButOtherContentsIsMadeAnew) {
+  fs::path folder = root / "appdata" / "skarnfeld";
+  fs::create_directories(folder);
+  for (const std::string& name : gameDataFiles()) {
+    std::string other = contentsOf(root / "data" / name);
+    other[0] = static_cast<char>(other[0] ^ 0x20);
+    std::ofstream(folder / name, std::ios::binary) << other;
+  }
+  EXPECT_EQ(chooseGameFolder(std::nullopt, {root / "data"}), folder);
+  for (const std::string& name : gameDataFiles())
+    EXPECT_EQ(contentsOf(folder / name), name + "\r\n\x1a") << name;
+}
+
 // A relative %APPDATA% would move with the folder the game is started in; Windows's own
 // folder is taken instead.
 TEST_F(WindowsGameFolder, ARelativeAppDataIsIgnored) {

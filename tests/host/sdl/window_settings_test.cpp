@@ -47,7 +47,10 @@ TEST_F(SettingsFileTest, WrittenAndReadBack) {
   EXPECT_EQ(back.width, 800);
   EXPECT_EQ(back.height, 600);
   EXPECT_TRUE(back.fullscreen);
-  EXPECT_FALSE(fs::exists(file.string() + ".new")) << "replaced, not left half-written";
+  std::vector<fs::path> left;
+  for (const fs::directory_entry& entry : fs::directory_iterator(file.parent_path()))
+    left.push_back(entry.path().filename());
+  EXPECT_EQ(left, std::vector<fs::path>{file.filename()}) << "replaced, not left half-written";
 }
 
 TEST_F(SettingsFileTest, ABadFileIsIgnoredWithOneLine) {
@@ -104,11 +107,11 @@ TEST_F(SdlHostTest, TheWindowOpensWhereItWasLeftAndSavesItsPlace) {
   EXPECT_EQ(saved.height, 525);
 }
 
-TEST_F(SettingsFileTest, TheVolumeMuteAndHelpAreWrittenAndReadBack) {
+TEST_F(SettingsFileTest, TheVolumeMuteHelpAndServerAreWrittenAndReadBack) {
   const WindowSettings cases[] = {
-      {{10, 20, 640, 480, false}, 70, true, false},
-      {{}, 0, false, true},
-      {{}, 100, false, true},
+      {{10, 20, 640, 480, false}, 70, true, false, "wss://example.org/ws"},
+      {{}, 0, false, true, ""},
+      {{}, 100, false, true, "127.0.0.1:8765"},
   };
   for (const WindowSettings& written : cases) {
     saveSettings(file, written);
@@ -118,14 +121,17 @@ TEST_F(SettingsFileTest, TheVolumeMuteAndHelpAreWrittenAndReadBack) {
     EXPECT_EQ(back.volume, written.volume);
     EXPECT_EQ(back.muted, written.muted);
     EXPECT_EQ(back.help, written.help);
+    EXPECT_EQ(back.server, written.server);
     EXPECT_EQ(back.placement.width, written.placement.width);
     EXPECT_EQ(startingSettings(file, true, problem).volume, written.volume);
   }
   // A file written by hand: "name=value" as well as "name value".
   const std::pair<const char*, WindowSettings> read[] = {
-      {"help=off\n", {{}, 100, false, false}},
-      {"help on\nvolume=40\nmute 1\n", {{}, 40, true, true}},
-      {"# no settings\n", {{}, 100, false, true}},
+      {"help=off\n", {{}, 100, false, false, ""}},
+      {"help on\nvolume=40\nmute 1\n", {{}, 40, true, true, ""}},
+      {"# no settings\n", {{}, 100, false, true, ""}},
+      {"server=https://example.org\n", {{}, 100, false, true, "https://example.org"}},
+      {"server\n", {{}, 100, false, true, ""}},
   };
   for (const auto& [text, expected] : read) {
     write(text);
@@ -135,9 +141,10 @@ TEST_F(SettingsFileTest, TheVolumeMuteAndHelpAreWrittenAndReadBack) {
     EXPECT_EQ(back.volume, expected.volume) << text;
     EXPECT_EQ(back.muted, expected.muted) << text;
     EXPECT_EQ(back.help, expected.help) << text;
+    EXPECT_EQ(back.server, expected.server) << text;
   }
-  for (const char* bad :
-       {"help maybe\n", "volume 101\n", "volume -1\n", "mute 2\n", "help off now\n"}) {
+  for (const char* bad : {"help maybe\n", "volume 101\n", "volume -1\n", "mute 2\n",
+                          "help off now\n", "server a b\n"}) {
     write(bad);
     std::string problem;
     WindowSettings back = loadSettings(file, problem);

@@ -56,6 +56,9 @@ async function fightStrike(hurried) {
   await waitForText(page, 'Total Neatral Deaths are', 300000);
   const seconds = (Date.now() - started) / 1000;
   if (hurried) await page.keyboard.up('Tab');
+  // The screen's text can be ahead of the frames shown: the rows are whole once a frame
+  // has shown the totals.
+  await page.waitForFunction(() => window.rowsSeen.some((row) => row.startsWith('Total Neatral')));
   const rows = await page.evaluate(() => window.rowsSeen);
   await playScript(page, 'shot totals', { shots, ignore: contactTime, textOnly: ['totals'] });
   assert.equal(await page.evaluate(() => window.skarnfeld.hurried), false);
