@@ -13,6 +13,7 @@
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
+#include <deque>
 #include <filesystem>
 #include <map>
 #include <memory>
@@ -71,6 +72,36 @@ class FlakyStore : public RoomStore {
   SqliteStore& inner_;
 };
 
+// The hall with saves that may wait: while `deferring`, a save is answered only when the
+// input says so, as a shared store answers later; the frames for its room are held meanwhile.
+class DeferringHall : public Hall {
+ public:
+  using Hall::Hall;
+  void save(const Room& room, WallClock::time_point changed, Saved done) override {
+    if (!deferring) return Hall::save(room, changed, std::move(done));
+    waiting.push_back({room, changed, std::move(done)});
+  }
+  // Writes the saves that wait, in order, and tells the hall; frames held meanwhile may
+  // start saves of their own, which wait again while deferring.
+  void answerSaves() {
+    std::deque<Waiting> now = std::move(waiting);
+    waiting.clear();
+    for (Waiting& save : now) Hall::save(save.room, save.changed, std::move(save.done));
+  }
+
+  bool saving() const { return !waiting.empty(); }
+
+  bool deferring = false;
+
+ private:
+  struct Waiting {
+    Room room;
+    WallClock::time_point changed;
+    Saved done;
+  };
+  std::deque<Waiting> waiting;
+};
+
 struct FakeClient : Client {
   void send(const std::string& text) override {
     const protocol::Decoded<protocol::ServerMessage> decoded = protocol::decodeServerMessage(text);
@@ -80,6 +111,7 @@ struct FakeClient : Client {
   void close() override { closed = true; }
   std::vector<protocol::ServerMessage> received;
   bool closed = false;
+  size_t learnt = 0;  // of the messages received, those whose seats are known
 };
 
 // A folder of its own under the temporary directory, removed at exit after the store.
@@ -140,7 +172,8 @@ struct Run {
     replaceAll(text, "@2", found != tokens.end() ? found->second[1] : "");
     return text;
   }
-  void learnSeats(const FakeClient& client, size_t from) {
+  void learnSeats(FakeClient& client, size_t from) {
+    client.learnt = client.received.size();
     for (size_t m = from; m < client.received.size(); ++m) {
       if (const auto* seated = std::get_if<protocol::Seated>(&client.received[m])) {
         tokens[seated->room][seated->seat - 1] = seated->token;
@@ -164,7 +197,7 @@ struct Run {
     }
   }
 
-  Hall hall;
+  DeferringHall hall;
   std::array<std::unique_ptr<FakeClient>, 3> clients;
   std::map<std::string, std::array<std::string, 2>> tokens;
   std::string lastRoom;
@@ -182,13 +215,34 @@ void checkSeats(const Run& run) {
   }
 }
 
+// After a step: the seats the connections learnt, the closed ones replaced, the seats held.
+void after(Run& run) {
+  for (const auto& client : run.clients) run.learnSeats(*client, client->learnt);
+  for (size_t c = 0; c < run.clients.size(); ++c) {
+    if (run.clients[c]->closed) run.reconnect(c);
+  }
+  checkSeats(run);
+}
+
 // One line of the input: its first byte picks the connection and the step, the rest is
 // the frame.
 void step(Run& run, FlakyStore& store, uint8_t control, std::string_view frame) {
   const size_t k = control % 3;
-  const int what = (control / 3) % 6;
+  const int what = (control / 3) % 8;
   if (what == 3) return run.reconnect(k);
   if (what == 4) return run.hall.tick();
+  if (what == 6 || what == 7) {
+    // 6: saves wait from now on; 7: the saves that wait are answered, the first failing
+    // for the third connection's byte, and saves are answered at once again.
+    run.hall.deferring = what == 6;
+    if (what == 7) {
+      store.failNext = k == 2;
+      run.hall.answerSaves();
+      store.failNext = false;
+      after(run);
+    }
+    return;
+  }
   store.failNext = what == 5;
   FakeClient& client = *run.clients[k];
   const size_t before = client.received.size();
@@ -205,16 +259,17 @@ void step(Run& run, FlakyStore& store, uint8_t control, std::string_view frame) 
   if (refused && (store.saves != saves || run.hall.roomCount() != rooms)) {
     fail("a refused message changed a room: " + std::string(frame));
   }
-  run.learnSeats(client, before);
-  for (size_t c = 0; c < run.clients.size(); ++c) {
-    if (run.clients[c]->closed) run.reconnect(c);
-  }
-  checkSeats(run);
+  after(run);
 }
 
 // The rooms as the store reads them back are the hall's, each seat resuming where the
 // stored room stands; then the store is emptied for the next input.
 void checkStored(Run& run, FlakyStore& store) {
+  run.hall.deferring = false;
+  while (run.hall.saving()) {
+    run.hall.answerSaves();
+    after(run);
+  }
   const std::vector<StoredRoom> loaded = store.loadRooms();
   std::vector<std::string> codes = run.hall.roomCodes();
   if (loaded.size() != codes.size()) fail("the store and the hall hold different rooms");
