@@ -268,10 +268,11 @@ std::optional<std::time_t> parseHttpDate(std::string_view text) {
 ByteRange byteRange(std::string_view header, std::uintmax_t size) {
   header = trimmed(header);
   if (!header.starts_with("bytes=")) return {};
-  const std::string_view spec = trimmed(header.substr(6));
-  const size_t dash = spec.find('-');
-  if (dash == std::string_view::npos || spec.find(',') != std::string_view::npos) return {};
-  const std::string_view from = trimmed(spec.substr(0, dash)), to = trimmed(spec.substr(dash + 1));
+  const std::string_view asked = trimmed(header.substr(6));
+  const size_t dash = asked.find('-');
+  if (dash == std::string_view::npos || asked.find(',') != std::string_view::npos) return {};
+  const std::string_view from = trimmed(asked.substr(0, dash)),
+                         to = trimmed(asked.substr(dash + 1));
   if (from.empty()) {
     // The last N bytes.
     const std::optional<std::uintmax_t> last = number(to);
