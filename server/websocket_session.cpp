@@ -55,6 +55,7 @@ void WebSocketSession::start(beast::http::request<beast::http::empty_body> reque
   });
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
     if (error) return self->drop();
+    serverMetrics().connection("opened");
     self->open_ = true;
     self->writeNext();
     self->read();
@@ -68,7 +69,12 @@ void WebSocketSession::read() {
 }
 
 void WebSocketSession::onRead(beast::error_code error) {
-  if (error) return drop();
+  if (error) {
+    if (error != websocket::error::closed && !closing_) {
+      serverMetrics().connection("lost: " + error.message());
+    }
+    return drop();
+  }
   if (closing_) return;
   const std::string text = beast::buffers_to_string(buffer_.data());
   buffer_.consume(buffer_.size());
