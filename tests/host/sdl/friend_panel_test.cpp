@@ -299,10 +299,11 @@ TEST_F(SdlFriendPanel, HostAndJoinSetUpTheLinkOrSayWhyNot) {
     std::optional<NetOptions> started;
     const char* said;  // a line of the panel
   } cases[] = {
+      // ws://, which every build speaks (the Windows build has no TLS yet).
       {"host on the server remembered",
-       "wss://example.org",
+       "ws://example.org",
        {"h"},
-       NetOptions{"wss://example.org", true, "", ""},
+       NetOptions{"ws://example.org", true, "", ""},
        nullptr},
       {"no host without a server", "", {"h"}, std::nullopt, "Type the server first: S"},
       {"join by a code on the server remembered",
@@ -335,7 +336,6 @@ TEST_F(SdlFriendPanel, HostAndJoinSetUpTheLinkOrSayWhyNot) {
     }
     if (c.started) {
       ASSERT_EQ(started.size(), 1u) << testing::PrintToString(host->window().panel());
-      ASSERT_EQ(started.size(), 1u);
       EXPECT_EQ(started[0].server, c.started->server);
       EXPECT_EQ(started[0].host, c.started->host);
       EXPECT_EQ(started[0].join, c.started->join);
