@@ -3,59 +3,18 @@
 // refused with their reason.
 #include <gtest/gtest.h>
 
-#include <algorithm>
 #include <filesystem>
 #include <fstream>
-#include <iostream>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "host/headless/headless_runner.h"
 #include "tests/support/file_text.h"
 #include "tests/support/game_folder.h"
+#include "tests/wars/replay_runs.h"
 
 namespace {
 
 namespace fs = std::filesystem;
-
-// The runner's exit code and what it said on standard error.
-struct RunnerRun {
-  int exitCode;
-  std::string errors;
-};
-
-RunnerRun runner(const std::vector<std::string>& arguments) {
-  std::ostringstream errors;
-  std::streambuf* saved = std::cerr.rdbuf(errors.rdbuf());
-  const int exitCode = runHeadlessCommand(arguments);
-  std::cerr.rdbuf(saved);
-  return {exitCode, errors.str()};
-}
-
-std::vector<std::string> lines(const std::string& text) {
-  std::vector<std::string> result;
-  std::istringstream in(text);
-  for (std::string line; std::getline(in, line);) result.push_back(line);
-  return result;
-}
-
-// The printed lines of every strike, from its countdown's "IGNITION !" to the end of its
-// instant replay, in order.
-std::vector<std::string> strikeLines(const fs::path& out) {
-  std::vector<std::string> strikes;
-  bool inStrike = false;
-  for (const std::string& line : lines(fileText(out / "speech.txt"))) {
-    if (line == "line IGNITION !") inStrike = true;
-    if (inStrike) strikes.push_back(line);
-    if (line == "line 1,010,101") inStrike = false;
-  }
-  return strikes;
-}
-
-int strikeCount(const std::vector<std::string>& strikes) {
-  return static_cast<int>(std::count(strikes.begin(), strikes.end(), "line IGNITION !"));
-}
 
 fs::path script(const std::string& name) {
   return fs::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / name;
@@ -79,19 +38,19 @@ TEST_P(RecordedWar, IsFoughtAgainLineForLine) {
                                        "--seed",   "1",
                                        "--record", record};
   if (war.mouse) original.push_back("--mouse");
-  const RunnerRun played = runner(original);
+  const RunnerRun played = runRunner(original);
   ASSERT_EQ(played.exitCode, 0) << played.errors;
   EXPECT_FALSE(fs::exists(record + ".new"));
 
   const RunnerRun replayed =
-      runner({"--dir", folder.path().string(), "--replay", record, "--out", "replay"});
+      runRunner({"--dir", folder.path().string(), "--replay", record, "--out", "replay"});
   ASSERT_EQ(replayed.exitCode, 0) << replayed.errors;
   EXPECT_EQ(replayed.errors, "");
   const std::vector<std::string> strikes = strikeLines(folder.path() / "original");
   EXPECT_EQ(strikeCount(strikes), war.strikes);
   EXPECT_EQ(strikeLines(folder.path() / "replay"), strikes);
   // Nothing was asked: every wait of the replay was for a key, answered by the runner.
-  for (const std::string& wait : lines(fileText(folder.path() / "replay" / "waits.log"))) {
+  for (const std::string& wait : textLines(fileText(folder.path() / "replay" / "waits.log"))) {
     EXPECT_TRUE(wait.ends_with(" key") || wait.ends_with(" none")) << wait;
   }
 }
@@ -128,8 +87,8 @@ TEST(WarReplay, BadRecordsAreRefusedWithTheirReason) {
        {"NATO.CTY", "WTO.CTY", "CITY.CTY", "WORLD.SGF", "CITYPIC.SGF", "WELCOME.SGF"})
     fs::copy_file(folder.path() / name, game / name);
   const fs::path record = folder.path() / "nato.record";
-  ASSERT_EQ(runner({"--dir", game.string(), "--script", script("nato.script").string(), "--out",
-                    "original", "--seed", "1", "--record", record.string()})
+  ASSERT_EQ(runRunner({"--dir", game.string(), "--script", script("nato.script").string(), "--out",
+                       "original", "--seed", "1", "--record", record.string()})
                 .exitCode,
             0);
   const std::string good = fileText(record);
@@ -166,7 +125,7 @@ TEST(WarReplay, BadRecordsAreRefusedWithTheirReason) {
     writeText(bad, c.text);
     writeText(game / "WTO.CTY", c.otherWto.empty() ? shippedWto : c.otherWto);
     const RunnerRun run =
-        runner({"--dir", game.string(), "--replay", bad.string(), "--out", "replay"});
+        runRunner({"--dir", game.string(), "--replay", bad.string(), "--out", "replay"});
     EXPECT_EQ(run.exitCode, c.exitCode) << c.what << ": " << run.errors;
     EXPECT_NE(run.errors.find(c.said), std::string::npos) << c.what << ": " << run.errors;
   }
@@ -177,8 +136,8 @@ TEST(WarReplay, AScriptWithoutAWholeWarWritesNoRecord) {
   const fs::path quit = folder.path() / "quit.script";
   writeText(quit, "expect Version\nkey enter\nexpect Enter number of option\nline 6\nline y\n");
   const fs::path record = folder.path() / "none.record";
-  const RunnerRun run = runner({"--dir", folder.path().string(), "--script", quit.string(), "--out",
-                                "out", "--record", record.string()});
+  const RunnerRun run = runRunner({"--dir", folder.path().string(), "--script", quit.string(),
+                                   "--out", "out", "--record", record.string()});
   EXPECT_EQ(run.exitCode, 0);
   EXPECT_FALSE(fs::exists(record));
   EXPECT_NE(run.errors.find("the script fought no whole war"), std::string::npos) << run.errors;
