@@ -47,6 +47,7 @@ std::array<long long, 3> replayWar(const protocol::WarRecord& record,
   return totals;
 }
 
+// Of shell/program.h, here beside the replay: the page without a server has neither.
 std::array<long long, 3> replayProgram(const protocol::WarRecord& record,
                                        const std::function<void(double)>& setClock) {
   installErrorBox();

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "protocol/sha256.h"
+#include "tests/support/file_text.h"
 
 namespace {
 
@@ -73,6 +74,18 @@ TEST(WarRecord, TheWrittenFormStartsWithItsVersionAndWorld) {
   EXPECT_NE(text.find("\nworld WTO.CTY " + sha256Hex("wto") + "\n"), std::string::npos);
   EXPECT_NE(text.find("\nkind nato\n"), std::string::npos);
   EXPECT_EQ(text.substr(text.rfind("totals")), "totals 5000 2600 41\n");
+}
+
+// The example in docs/war-record.md is a record, and the one of the fuzz target's seeds.
+TEST(WarRecord, TheDocumentsExampleIsARecord) {
+  const std::string document = fileText(std::string(SKARNFELD_SOURCE_DIR) + "/docs/war-record.md");
+  const size_t start = document.find("```\n", document.find("## An example")) + 4;
+  const std::string example = document.substr(start, document.find("```", start) - start);
+  const DecodedWarRecord decoded = decodeWarRecord(example);
+  ASSERT_TRUE(decoded.record) << decoded.error;
+  EXPECT_EQ(decoded.record->rounds.size(), 2u);
+  EXPECT_EQ(example, fileText(std::string(SKARNFELD_SOURCE_DIR) +
+                              "/tests/fuzz/corpus/war_record/two_strikes.txt"));
 }
 
 std::string replaced(std::string text, const std::string& from, const std::string& to) {
