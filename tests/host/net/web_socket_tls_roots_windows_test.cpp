@@ -1,6 +1,6 @@
 // The roots of Windows's certificate store are OpenSSL's trusted roots for wss://: each
-// root that OpenSSL reads verifies as trusted in a context fed by trustSystemRoots, and in
-// no context without them.
+// root that OpenSSL reads is in the store of a context fed by trustSystemRoots and
+// verifies as trusted there, and in no context without them.
 #include <windows.h>
 // After windows.h, which it needs.
 #include <gtest/gtest.h>
@@ -44,18 +44,33 @@ bool trusted(SSL_CTX* context, X509* certificate) {
   return verified;
 }
 
+// How many roots of `roots` have the subject of `root` (a renewed root may keep its name,
+// and OpenSSL then checks a chain against the first it finds).
+size_t namesakes(const std::vector<Certificate>& roots, X509* root) {
+  size_t count = 0;
+  for (const Certificate& other : roots)
+    count += X509_NAME_cmp(X509_get_subject_name(other.get()), X509_get_subject_name(root)) == 0;
+  return count;
+}
+
 TEST(WindowsTrustedRoots, EveryRootOfTheStoreIsTrustedForWss) {
   const std::vector<Certificate> roots = windowsRoots();
   ASSERT_FALSE(roots.empty()) << "Windows's ROOT store holds certificates";
   SSL_CTX* fed = SSL_CTX_new(TLS_client_method());
   SSL_CTX* bare = SSL_CTX_new(TLS_client_method());
   trustSystemRoots(fed);
+  STACK_OF(X509)* held = X509_STORE_get1_all_certs(SSL_CTX_get_cert_store(fed));
   for (const Certificate& root : roots) {
     char name[256];
     X509_NAME_oneline(X509_get_subject_name(root.get()), name, sizeof name);
-    EXPECT_TRUE(trusted(fed, root.get())) << name;
+    bool found = false;
+    for (int k = 0; k < sk_X509_num(held); ++k)
+      found |= X509_cmp(sk_X509_value(held, k), root.get()) == 0;
+    EXPECT_TRUE(found) << name << ": in OpenSSL's store";
+    if (namesakes(roots, root.get()) == 1) EXPECT_TRUE(trusted(fed, root.get())) << name;
     EXPECT_FALSE(trusted(bare, root.get())) << name << ": trusted without the store";
   }
+  sk_X509_pop_free(held, X509_free);
   SSL_CTX_free(fed);
   SSL_CTX_free(bare);
 }
