@@ -152,8 +152,8 @@ def windows_path(path):
 
 
 class Runner:
-    """The Windows runner under Wine as one player, with its game folder, script, output
-    and per-user folders in FOLDER."""
+    """The Windows runner under Wine as one player, with its game folder, script and output
+    in FOLDER."""
 
     def __init__(self, args, folder, server, seat, script):
         self.out = os.path.join(folder, "out")
@@ -166,14 +166,14 @@ class Runner:
         script_file = os.path.join(folder, "war.script")
         with open(script_file, "w") as out:
             out.write(script)
-        # Each player keeps its seats in a per-user folder of its own.
-        env = dict(os.environ, LOCALAPPDATA=windows_path(os.path.join(folder, "local")))
+        # Both players are the Wine prefix's one account, whose seats are in its
+        # %LOCALAPPDATA% (Wine sets it): the WTO's explicit --join takes the free seat.
         command = [args.wine, args.runner, "--dir", windows_path(game), "--script",
                    windows_path(script_file), "--out", windows_path(self.out), "--seed", "1",
                    "--limit", "600", "--server", server] + seat
         with open(self.path("stdout.txt"), "w") as stdout, \
                 open(self.path("stderr.txt"), "w") as stderr:
-            self.process = subprocess.Popen(command, env=env, stdout=stdout, stderr=stderr)
+            self.process = subprocess.Popen(command, stdout=stdout, stderr=stderr)
 
     def path(self, name):
         return os.path.join(self.out, name)
