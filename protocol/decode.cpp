@@ -171,6 +171,8 @@ std::string token(Fields& fields) {
 }
 
 constexpr std::array replies{Reply::yes, Reply::end};
+constexpr std::array doings{Doing::menu, Doing::planning, Doing::sent, Doing::answering,
+                            Doing::answered};
 
 Reveal revealFields(Fields& fields, const std::string& where) {
   Reveal reveal{warNumber(fields), roundNumber(fields), {}, {}};
@@ -210,6 +212,7 @@ ClientMessage clientMessage(const std::string& type, Fields& fields) {
     return Answer{war, round, fields.choice("reply", replies, replyName)};
   }
   if (type == "end_war") return EndWar{};
+  if (type == "activity") return Activity{fields.choice("doing", doings, doingName)};
   refuse("There is no client message of type \"" + type + "\".", ErrorCode::badType);
 }
 
@@ -264,6 +267,9 @@ ServerMessage serverMessage(const std::string& type, Fields& fields) {
   }
   if (type == "reveal") return revealFields(fields, "reveal");
   if (type == "decision") return decisionFields(fields);
+  if (type == "opponent_activity") {
+    return OpponentActivity{fields.choice("doing", doings, doingName)};
+  }
   if (type == "error") {
     constexpr std::array codes{ErrorCode::badJson,    ErrorCode::badMessage, ErrorCode::tooBig,
                                ErrorCode::badVersion, ErrorCode::badType,    ErrorCode::outOfTurn,

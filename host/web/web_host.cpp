@@ -274,6 +274,7 @@ void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBe
 void WebHost::inputAwaited(pc::InputWait kind) {
   // The page offers its help line and takes a click for a key by what the game waits for.
   web_input_awaited(static_cast<int>(kind));
+  if (std::optional<bool> inWar = menu.awaited(kind)) link.playing(*inWar);
 }
 
 void WebHost::printLine(const std::string& text) {

@@ -131,11 +131,13 @@
   const opponent = { presence: '', doing: '' };
   function showOpponent() {
     const player = `The ${seatPlayed === 2 ? 'NATO' : 'WTO'} player`;
+    // What the other game says its player does; a game of its own counts as the menu.
     const doing = {
-      planning: ' and planning the second strike',
-      planned: ' and has sent the plan',
+      menu: ', at the menu',
+      planning: ' and planning',
+      sent: ' and has sent the plan',
       answering: ' and answering "Proceed with second strike ?"',
-      over: '; the war is over',
+      answered: ' and has answered',
     }[opponent.doing] ?? '';
     status.textContent = {
       absent: `${player} has not joined yet.`,
@@ -300,6 +302,8 @@
     },
     opponent(presence, doing) {
       if (presence) opponent.presence = presence;
+      // A player who comes back says anew what they do.
+      if (presence && presence !== 'here') opponent.doing = '';
       if (doing) opponent.doing = doing;
       showOpponent();
     },

@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -33,6 +34,7 @@ struct Recorded {
   std::vector<std::string> frames, game, refusals;
   std::vector<pc::LinkPresence> presence;
   std::vector<SeatTicket> seats;
+  std::vector<protocol::Doing> opponent;
   LinkSession session;
 
   explicit Recorded(LinkSession::Start start, std::string room = "",
@@ -43,7 +45,8 @@ struct Recorded {
             [this](const std::string& j) { game.push_back(j); },
             [this](pc::LinkPresence p, double) { presence.push_back(p); },
             [this](const SeatTicket& t) { seats.push_back(t); },
-            [this](const std::string& m) { refusals.push_back(m); }};
+            [this](const std::string& m) { refusals.push_back(m); },
+            [this](protocol::Doing d) { opponent.push_back(d); }};
   }
 };
 
@@ -185,6 +188,77 @@ TEST(LinkSession, ASeatRefusedEndsTheSessionAndOtherErrorsReachTheGame) {
     EXPECT_EQ(r.refusals.size(), c.refused ? 1u : 0u) << protocol::errorCodeName(c.code);
     EXPECT_EQ(r.game.size(), c.refused ? 0u : 1u) << protocol::errorCodeName(c.code);
   }
+}
+
+// What the player does, from the host's word on the menu and the war's own messages.
+TEST(LinkSession, TellsTheServerWhatThePlayerDoesOnceEachChange) {
+  using protocol::Doing;
+  const protocol::Reveal first{1, 1, {}, {}}, second{1, 2, {}, {}};
+  struct Step {
+    const char* name;
+    std::function<void(LinkSession&)> step;
+    std::vector<Doing> told;  // the activities sent after it
+  };
+  const std::string answerEnd = encoded(protocol::Answer{1, 1, protocol::Reply::end});
+  const Step steps[] = {
+      {"seated, the host silent", [](LinkSession&) {}, {}},
+      {"at the menu", [](LinkSession& s) { s.playing(false); }, {Doing::menu}},
+      {"at the menu again", [](LinkSession& s) { s.playing(false); }, {}},
+      {"into the war", [](LinkSession& s) { s.playing(true); }, {Doing::planning}},
+      {"the plan sent", [&](LinkSession& s) { s.sendGame(plan11); }, {Doing::sent}},
+      {"the other's plan in",
+       [&](LinkSession& s) {
+         s.received(encoded(protocol::OpponentPlanned{1, 1}));
+       },
+       {}},
+      {"the strike revealed",
+       [&](LinkSession& s) { s.received(encoded(first)); },
+       {Doing::answering}},
+      {"answered", [&](LinkSession& s) { s.sendGame(answer1); }, {Doing::answered}},
+      {"the second strike agreed",
+       [](LinkSession& s) {
+         s.received(encoded(protocol::Decision{1, 1, true, 0}));
+       },
+       {Doing::planning}},
+      {"its plan sent", [&](LinkSession& s) { s.sendGame(plan12); }, {Doing::sent}},
+      {"the war over", [&](LinkSession& s) { s.received(encoded(second)); }, {}},
+      {"back at the menu", [](LinkSession& s) { s.playing(false); }, {Doing::menu}},
+      {"the rematch", [](LinkSession& s) { s.playing(true); }, {Doing::planning}},
+      {"the connection lost", [](LinkSession& s) { s.closed(); }, {}},
+      {"taken up again at the question",
+       [](LinkSession& s) {
+         s.opened();
+         s.received(encoded(protocol::Resumed{
+             "K7QM-2XPA", 1, 2, 1, Phase::answering, somePlan, true, {}, {}, {}}));
+       },
+       {Doing::answering}},
+      {"ended", [&](LinkSession& s) { s.sendGame(answerEnd); }, {Doing::answered}},
+  };
+  Recorded r(LinkSession::Start::create);
+  r.session.opened();
+  r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 1, token}));
+  for (const Step& s : steps) {
+    r.frames.clear();
+    s.step(r.session);
+    std::vector<Doing> told;
+    for (const std::string& frame : r.frames) {
+      const auto decoded = protocol::decodeClientMessage(frame);
+      if (const auto* a = std::get_if<protocol::Activity>(&*decoded.message))
+        told.push_back(a->doing);
+    }
+    EXPECT_EQ(told, s.told) << s.name;
+  }
+}
+
+TEST(LinkSession, TheOtherPlayersActivityGoesToTheHostNotTheGame) {
+  Recorded r(LinkSession::Start::create);
+  r.session.opened();
+  r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 1, token}));
+  r.session.received(encoded(protocol::OpponentActivity{protocol::Doing::answering}));
+  // A server that does not know the activity refuses it; nothing of that reaches the game.
+  r.session.received(encoded(protocol::Error{protocol::ErrorCode::badType, "no activity"}));
+  EXPECT_EQ(r.opponent, std::vector<protocol::Doing>{protocol::Doing::answering});
+  EXPECT_TRUE(r.game.empty());
 }
 
 TEST(ReconnectBackoff, WaitsLongerEachTimeUpToALimitAndStartsAgainAfterSuccess) {
