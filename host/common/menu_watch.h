@@ -29,9 +29,10 @@ class MenuWatch {
   std::optional<bool> awaited(pc::InputWait kind) {
     if (!atPrompt || kind != pc::InputWait::none) return std::nullopt;
     atPrompt = false;
-    const size_t first = typed.find_first_not_of(" \t");
-    const size_t last = typed.find_last_not_of(" \t");
-    return first != std::string::npos && typed.substr(first, last - first + 1) == "3";
+    // The menu takes the first character of the reply's item, quoted or not.
+    size_t first = typed.find_first_not_of(" \t");
+    if (first != std::string::npos && typed[first] == '"') ++first;
+    return first < typed.size() && typed[first] == '3';
   }
 
  private:
