@@ -29,7 +29,8 @@ TEST(MenuWatch, OnlyThreeTypedAtTheMenuIsTheWar) {
   const Case cases[] = {
       {menuPrompt, "3", true},     {menuPrompt, "  3 ", true},
       {menuPrompt, "1", false},    {menuPrompt, "4\b3", true},
-      {menuPrompt, "3\b1", false}, {menuPrompt, "33", false},
+      {menuPrompt, "3\b1", false}, {menuPrompt, "31", true},
+      {menuPrompt, "\"3\"", true}, {menuPrompt, "13", false},
       {menuPrompt, "", false},     {"Enter cities to launch from ", "3", std::nullopt},
   };
   for (const Case& c : cases) EXPECT_EQ(afterTyping(c.prompt, c.typed), c.war) << c.typed;
