@@ -80,7 +80,7 @@ async function waitForStatus(page, text) {
   const texts = [text].flat();
   try {
     await page.waitForFunction((wanted) => wanted.includes(document.getElementById('friend-status')?.textContent),
-      { timeout: 60000 }, texts);
+      { timeout: 60000, polling: 100 }, texts);
   } catch (error) {
     throw new Error(`the status line did not say "${texts.join('" or "')}" but "${await statusLine(page)}"`);
   }
