@@ -71,7 +71,7 @@ void WebLink::start(bool create) {
   }
   session.emplace(create ? LinkSession::Start::create : LinkSession::Start::join, room, ticket,
                   sessionEvents());
-  session->playing(playingWar);
+  if (playingWar) session->playing(*playingWar);
   seatedOnce = false;
   keptSeat = ticket ? ticket->seat : 0;
   refusal.reset();

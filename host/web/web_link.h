@@ -37,7 +37,7 @@ class WebLink : public LinkChannel {
   bool seatedOnce = false;  // the server has seated this session once
   int keptSeat = 0;         // the seat the page kept that the session takes up
   LinkPresenceMemory presence;
-  bool playingWar = false;             // the game is in the network war, as the host read it
+  std::optional<bool> playingWar;      // the game is in the network war, once the host read it
   bool delivered = false;              // something reached the PC in this delivery
   std::optional<std::string> refusal;  // the server's reason, once it refused the seat
 };
