@@ -84,16 +84,23 @@ class Fields {
     const json::value* value = object_.if_contains(key);
     return value && value->is_null() && (read_.emplace_back(key), true);
   }
-  // One of `names`, by its index.
+  // One of `values`, by its name.
   template <class Enum, std::size_t count>
   Enum choice(const char* key, const std::array<Enum, count>& values, const char* (*nameOf)(Enum)) {
+    std::array<const char*, count> names;
+    for (std::size_t k = 0; k < count; ++k) names[k] = nameOf(values[k]);
+    return values[pick(key, names.data(), count)];
+  }
+  // The index of the field's name among `names`: one body for every choice, which keeps
+  // the web engine's download small.
+  std::size_t pick(const char* key, const char* const* names, std::size_t count) {
     const std::string given = text(key, 20);
-    for (Enum value : values) {
-      if (given == nameOf(value)) return value;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (given == names[k]) return k;
     }
-    std::string names;
-    for (Enum value : values) names += std::string(names.empty() ? "" : " or ") + nameOf(value);
-    refuse(name(key) + " must be " + names + ".");
+    std::string list;
+    for (std::size_t k = 0; k < count; ++k) list += std::string(k == 0 ? "" : " or ") + names[k];
+    refuse(name(key) + " must be " + list + ".");
   }
 
   void finish() const {

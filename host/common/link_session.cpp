@@ -97,13 +97,11 @@ void LinkSession::playing(bool now) {
   }
   inWar = now;
   watched = true;
-  tellDoing();
 }
 
 void LinkSession::follow(const protocol::ClientMessage& message) {
   if (std::holds_alternative<protocol::Plan>(message)) warDoing = protocol::Doing::sent;
   if (std::holds_alternative<protocol::Answer>(message)) warDoing = protocol::Doing::answered;
-  tellDoing();
 }
 
 // The strike revealed, the second strike agreed or the war over, and where a war stands
@@ -125,10 +123,10 @@ void LinkSession::follow(const protocol::ServerMessage& message) {
   }
 }
 
-void LinkSession::tellDoing() {
-  if (!watched || !connected || !seated || told == doing()) return;
+std::optional<std::string> LinkSession::doingFrame() {
+  if (!watched || !connected || !seated || gaveUp || told == doing()) return std::nullopt;
   told = doing();
-  events.sendFrame(protocol::encode(protocol::Activity{*told}));
+  return protocol::encode(protocol::Activity{*told});
 }
 
 // What the server's account of the war shows it has taken is not sent again.
@@ -191,14 +189,15 @@ void LinkSession::received(const std::string& frame) {
     seated = everSeated = true;
     events.seated(*ticket);
     sendPending();
-    tellDoing();
     return;
   }
   if (const auto* a = std::get_if<protocol::OpponentActivity>(&message)) {
-    if (events.opponentDoing) events.opponentDoing(a->doing);
+    opponent = a->doing;
     return;
   }
   if (const auto* p = std::get_if<protocol::Presence>(&message)) {
+    // A player who comes back says anew what they do.
+    if (p->opponent != protocol::Opponent::present) opponent.reset();
     events.presence(presenceOf(p->opponent), p->graceLeft);
     return;
   }
@@ -222,11 +221,9 @@ void LinkSession::received(const std::string& frame) {
     settle(*r);
     sendPending();
     follow(message);
-    tellDoing();
   } else {
     acknowledge(message);
     follow(message);
-    tellDoing();
   }
   events.gameMessage(frame);
 }

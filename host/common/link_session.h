@@ -29,8 +29,6 @@ class LinkSession {
     std::function<void(pc::LinkPresence presence, double graceLeft)> presence;
     std::function<void(const SeatTicket& ticket)> seated;     // a seat taken: keep its ticket
     std::function<void(const std::string& message)> refused;  // no seat to be had: give up
-    // What the other player's game last said it does (optional).
-    std::function<void(protocol::Doing doing)> opponentDoing;
   };
   // Creates a room or joins `room`; with a ticket, takes its seat up again.
   LinkSession(Start start, std::string room, std::optional<SeatTicket> ticket, Events events);
@@ -55,6 +53,12 @@ class LinkSession {
   void playing(bool inWar);
   // What this player does now, as the other player is told it.
   protocol::Doing doing() const { return inWar ? warDoing : protocol::Doing::menu; }
+  // The activity frame for the server when what the player does changed since it was last
+  // told on this connection (then counted as told). The host sends it on after each
+  // delivery and each game message: the session itself never waits on a send for it.
+  std::optional<std::string> doingFrame();
+  // What the other player's game last said it does, if anything.
+  std::optional<protocol::Doing> opponentDoing() const { return opponent; }
 
  private:
   void takeSeat();
@@ -65,7 +69,6 @@ class LinkSession {
   // Follows the war's messages, sent and received, in what the player does.
   void follow(const protocol::ClientMessage& message);
   void follow(const protocol::ServerMessage& message);
-  void tellDoing();
 
   struct Pending {
     std::string json;
@@ -84,6 +87,7 @@ class LinkSession {
   bool warOver = false;         // the war the player was in is over: the next one is planned
   protocol::Doing warDoing = protocol::Doing::planning;  // in the war
   std::optional<protocol::Doing> told;                   // to the server on this connection
+  std::optional<protocol::Doing> opponent;  // what the other player does, as the server told it
 };
 
 // The wait before each new attempt to connect: short at first, then longer, so that a

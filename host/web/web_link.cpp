@@ -76,6 +76,7 @@ void WebLink::start(bool create) {
   keptSeat = ticket ? ticket->seat : 0;
   refusal.reset();
   presence = {};
+  opponentShown.reset();
   attach();
   socket.open(server);
 }
@@ -101,9 +102,6 @@ LinkSession::Events WebLink::sessionEvents() {
     pc::setLinkRoom(ticket.room);
   };
   events.refused = [this](const std::string& message) { refusal = message; };
-  events.opponentDoing = [](protocol::Doing doing) {
-    web_link_opponent("", protocol::doingName(doing));
-  };
   return events;
 }
 
@@ -146,6 +144,7 @@ bool WebLink::deliver() {
         break;
     }
   }
+  if (session) tellDoings();
   if (refusal) {
     const std::string message = *refusal;
     refusal.reset();
@@ -156,6 +155,15 @@ bool WebLink::deliver() {
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   return delivered;
+}
+
+// Kept out of deliver, which the engine's waits pass through and so is instrumented for
+// them at every call: this part never waits.
+[[gnu::noinline]] void WebLink::tellDoings() {
+  if (std::optional<std::string> frame = session->doingFrame()) socket.send(*frame);
+  if (session->opponentDoing() == opponentShown) return;
+  opponentShown = session->opponentDoing();
+  if (opponentShown) web_link_opponent("", protocol::doingName(*opponentShown));
 }
 
 void WebLink::await(double seconds) {

@@ -188,7 +188,7 @@ const std::vector<Refused> refusedClientTexts = {
      "\"reply\" must be a text"},
     {R"({"v":1,"type":"end_war","war":1})", ErrorCode::badMessage, "unknown field \"war\""},
     {R"({"v":1,"type":"activity","doing":"idle"})", ErrorCode::badMessage,
-     "\"doing\" must be menu or planning or sent or answering or answered"},
+     "\"doing\" must be menu or planning or sent or answering or answered."},
     {R"({"v":1,"type":"activity"})", ErrorCode::badMessage, "activity lacks the field \"doing\""},
     {std::string(20, '[') + std::string(20, ']'), ErrorCode::badJson, "not JSON"},
 };

@@ -34,7 +34,6 @@ struct Recorded {
   std::vector<std::string> frames, game, refusals;
   std::vector<pc::LinkPresence> presence;
   std::vector<SeatTicket> seats;
-  std::vector<protocol::Doing> opponent;
   LinkSession session;
 
   explicit Recorded(LinkSession::Start start, std::string room = "",
@@ -45,8 +44,7 @@ struct Recorded {
             [this](const std::string& j) { game.push_back(j); },
             [this](pc::LinkPresence p, double) { presence.push_back(p); },
             [this](const SeatTicket& t) { seats.push_back(t); },
-            [this](const std::string& m) { refusals.push_back(m); },
-            [this](protocol::Doing d) { opponent.push_back(d); }};
+            [this](const std::string& m) { refusals.push_back(m); }};
   }
 };
 
@@ -238,13 +236,12 @@ TEST(LinkSession, TellsTheServerWhatThePlayerDoesOnceEachChange) {
   r.session.opened();
   r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 1, token}));
   for (const Step& s : steps) {
-    r.frames.clear();
     s.step(r.session);
     std::vector<Doing> told;
-    for (const std::string& frame : r.frames) {
-      const auto decoded = protocol::decodeClientMessage(frame);
-      if (const auto* a = std::get_if<protocol::Activity>(&*decoded.message))
-        told.push_back(a->doing);
+    for (std::optional<std::string> frame; (frame = r.session.doingFrame());) {
+      const auto decoded = protocol::decodeClientMessage(*frame);
+      ASSERT_TRUE(std::holds_alternative<protocol::Activity>(*decoded.message)) << *frame;
+      told.push_back(std::get<protocol::Activity>(*decoded.message).doing);
     }
     EXPECT_EQ(told, s.told) << s.name;
   }
@@ -257,8 +254,11 @@ TEST(LinkSession, TheOtherPlayersActivityGoesToTheHostNotTheGame) {
   r.session.received(encoded(protocol::OpponentActivity{protocol::Doing::answering}));
   // A server that does not know the activity refuses it; nothing of that reaches the game.
   r.session.received(encoded(protocol::Error{protocol::ErrorCode::badType, "no activity"}));
-  EXPECT_EQ(r.opponent, std::vector<protocol::Doing>{protocol::Doing::answering});
+  EXPECT_EQ(r.session.opponentDoing(), protocol::Doing::answering);
   EXPECT_TRUE(r.game.empty());
+  // Once the other player's connection goes, nothing is known until they say it again.
+  r.session.received(encoded(protocol::Presence{protocol::Opponent::away, 300}));
+  EXPECT_EQ(r.session.opponentDoing(), std::nullopt);
 }
 
 TEST(ReconnectBackoff, WaitsLongerEachTimeUpToALimitAndStartsAgainAfterSuccess) {
