@@ -63,7 +63,14 @@ struct Answer {
 struct EndWar {
   bool operator==(const EndWar&) const = default;
 };
-using ClientMessage = std::variant<Create, Join, Resume, Plan, Answer, EndWar>;
+// What a player does, as the game shows it: not in the network war (at the menu or a game
+// of its own), planning, the plan sent, at the second-strike question, the answer sent.
+enum class Doing { menu, planning, sent, answering, answered };
+struct Activity {
+  Doing doing = Doing::menu;
+  bool operator==(const Activity&) const = default;
+};
+using ClientMessage = std::variant<Create, Join, Resume, Plan, Answer, EndWar, Activity>;
 
 // Server to client.
 struct Seated {
@@ -131,6 +138,12 @@ struct Presence {
   bool operator==(const Presence&) const = default;
 };
 
+// The other seat's activity, as its game last told it.
+struct OpponentActivity {
+  Doing doing = Doing::menu;
+  bool operator==(const OpponentActivity&) const = default;
+};
+
 enum class ErrorCode {
   badJson,
   badMessage,
@@ -152,13 +165,14 @@ struct Error {
   bool operator==(const Error&) const = default;
 };
 
-using ServerMessage =
-    std::variant<Seated, Resumed, PlanAccepted, OpponentPlanned, Presence, Reveal, Decision, Error>;
+using ServerMessage = std::variant<Seated, Resumed, PlanAccepted, OpponentPlanned, Presence, Reveal,
+                                   Decision, Error, OpponentActivity>;
 
 // The wire names: "bad_json", "planning", "away", "yes", ...
 const char* errorCodeName(ErrorCode code);
 const char* phaseName(Phase phase);
 const char* opponentName(Opponent opponent);
 const char* replyName(Reply reply);
+const char* doingName(Doing doing);
 
 }  // namespace protocol
