@@ -67,18 +67,18 @@ void runWar(const std::string& menuChoice) {
                  : menuChoice == "2" ? protocol::WarKind::wto
                                      : protocol::WarKind::twoPlayers);
   planBothPlayers(menuChoice);
-  const std::array<protocol::PlanBody, 2> firstPlans = plannedSides();
+  keepPlans();
   strikeBegins();
   runStrike();
-  recordStrike(1, firstPlans);
+  recordStrike(1);
   const bool secondStrike = secondStrikeWanted();
   recordDecision({1, 1, secondStrike, 0});
   if (secondStrike) {
     planBothPlayers(menuChoice);
-    const std::array<protocol::PlanBody, 2> secondPlans = plannedSides();
+    keepPlans();
     strikeBegins();
     runStrike();
-    recordStrike(2, secondPlans);
+    recordStrike(2);
     secondStrikeFought = true;
   }
   finishWarRecord();

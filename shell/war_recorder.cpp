@@ -15,6 +15,7 @@ WarRecorder recorder;
 protocol::WarRecord kept;
 double strikeClock = 0;
 std::optional<protocol::Decision> decided;
+std::array<protocol::PlanBody, 2> plans;
 
 }  // namespace
 
@@ -32,11 +33,11 @@ void strikeBegins() {
   strikeClock = recorder.strikeClock ? recorder.strikeClock() : 0;
 }
 
-std::array<protocol::PlanBody, 2> plannedSides() {
-  return {planBody(planFromTables(1)), planBody(planFromTables(2))};
+void keepPlans() {
+  plans = {planBody(planFromTables(1)), planBody(planFromTables(2))};
 }
 
-void recordStrike(int round, const std::array<protocol::PlanBody, 2>& plans) {
+void recordStrike(int round) {
   recordReveal(
       {1, round, plans, {sideDeaths(sideNato), sideDeaths(sideWto), sideDeaths(sideNeutral)}});
 }

@@ -7,12 +7,12 @@
 
 // A new war of this kind: whatever was kept of an earlier one is dropped.
 void beginWarRecord(protocol::WarKind kind);
-// Both players' plans as the plan tables hold them once planned.
-std::array<protocol::PlanBody, 2> plannedSides();
+// Both players' plans as the plan tables hold them once planned, kept for the next strike.
+void keepPlans();
 // Just before a strike: the time of day it begins at, kept for the next strike recorded.
 void strikeBegins();
-// A strike fought at one keyboard: its plans and the totals the strike left.
-void recordStrike(int round, const std::array<protocol::PlanBody, 2>& plans);
+// A strike fought at one keyboard: the plans kept and the totals the strike left.
+void recordStrike(int round);
 // A strike as the server revealed it.
 void recordReveal(const protocol::Reveal& reveal);
 void recordDecision(const protocol::Decision& decision);
