@@ -119,7 +119,8 @@ void GameWindow::showPanel(const std::vector<std::string>& lines) {
 }
 
 void GameWindow::showRoom(const std::string& room) {
-  const std::string title = std::string(windowTitle) + " - Room " + room;
+  const std::string title =
+      room.empty() ? windowTitle : std::string(windowTitle) + " - Room " + room;
   SDL_SetWindowTitle(window, title.c_str());
 }
 

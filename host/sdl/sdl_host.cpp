@@ -28,6 +28,15 @@ constexpr double pumpInterval = 0.001;
 // line names the panel.
 constexpr const char* titleCredit = "Vorhaxa: Skarnfeld by the Skarnfeld team";
 constexpr const char* menuPrompt = "Enter number of option ";
+// The titles of the network war's waits that Esc leaves: "Connecting to the server.",
+// "Waiting for the WTO's plan", "Waiting for NATO's answer".
+constexpr const char* connectingTitle = "Connecting to the server.";
+constexpr const char* waitingTitle = "Waiting for ";
+// The lines printed under those titles: the other player's presence and the room's code.
+bool underLinkTitle(const std::string& text) {
+  return text.rfind("The ", 0) == 0 || text.rfind("Room ", 0) == 0 ||
+         text.find_first_not_of(' ') == std::string::npos;
+}
 
 // Seconds east of UTC at `moment`: the local time's fields against UTC's, within a day of
 // each other (tm_gmtoff says the same, but not every C library has it).
@@ -475,6 +484,20 @@ void SdlHost::linkSend(const std::string& json) {
   if (config.link) config.link->send(json);
 }
 
+void SdlHost::linkLeft() {
+  if (!config.link) return;
+  const std::string room = pc::linkRoom();
+  config.link = nullptr;
+  pc::setLinkSeat(0);
+  pc::setLinkRoom("");
+  pc::deliverLinkPresence(pc::LinkPresence::none, 0);
+  gameWindow.showRoom("");
+  panel.showRoom("", "");
+  panel.say(room.empty() ? "Left the server. H or J plays a friend again"
+                         : "Left room " + room + ". H or J plays a friend again");
+  if (config.endLink) config.endLink();
+}
+
 uint32_t SdlHost::linkEvent() {
   static const uint32_t type = SDL_RegisterEvents(1);
   return type;
@@ -498,9 +521,9 @@ std::string SdlHost::helpLine() const {
                                        : "Type your answer and press Enter";
     case pc::InputWait::link: {
       const std::string trouble = config.link ? config.link->trouble() : "";
-      // Before the server's first word the game waits on its connecting screen, left by Esc.
-      if (trouble.empty() || pc::linkPresence() != pc::LinkPresence::none) return trouble;
-      return trouble + ". Esc goes back to the menu";
+      // The connecting screen and the waits for the other player are left by Esc.
+      if (!linkScreen) return trouble;
+      return trouble.empty() ? "Esc: leave the room" : trouble + ". Esc: leave the room";
     }
     default:
       return "";
@@ -578,6 +601,10 @@ void SdlHost::endAtOnce() {
 
 void SdlHost::textPrinted(int row, int column, const std::string& text, bool endLine) {
   lastPrinted = text;
+  if (text == connectingTitle || text.rfind(waitingTitle, 0) == 0)
+    linkScreen = true;
+  else if (!underLinkTitle(text))
+    linkScreen = false;
   if (speech) speech->printed(row, column, text, endLine);
 }
 

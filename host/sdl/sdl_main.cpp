@@ -61,6 +61,7 @@ int play(const LaunchOptions& options) {
     link->attach();
   };
   config.startLink = startLink;
+  config.endLink = [&link] { link.reset(); };
   SdlHost sdlHost(config);
   window = &sdlHost;
   pc::installHost(&sdlHost);
