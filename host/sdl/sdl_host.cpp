@@ -331,7 +331,13 @@ bool SdlHost::dispatchEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = mouseButtonIndex(event.button.button);
-      if (button < 0 || panel.shown()) return false;
+      if (panel.shown()) {
+        // A click on a line of the panel chooses it, as its key does.
+        if (event.type == SDL_MOUSEBUTTONDOWN && button == 0)
+          panelRequest(panel.click(gameWindow.panelLineAt(event.button.x, event.button.y)));
+        return false;
+      }
+      if (button < 0) return false;
       movePointer(event.button.x, event.button.y);
       if (event.type == SDL_MOUSEBUTTONDOWN && clickAnswers(event.button)) return true;
       if (event.type == SDL_MOUSEBUTTONUP && button == 0 && swallowRelease) {
@@ -478,6 +484,9 @@ void SdlHost::updatePanel() {
   }
   if (config.link) panel.say(linkStatus() + ". Esc, then 3 at the menu, plays the war");
   gameWindow.showPanel(panel.lines());
+  // Said through the window's own voice, never the game's screen.
+  const std::string news = panel.takeNews();
+  if (speech && !news.empty()) speech->sayWindowText(news);
 }
 
 void SdlHost::linkSend(const std::string& json) {
