@@ -22,4 +22,7 @@ class LinkChannel {
   // What a host may say beside the game's screens while no connection is open: the
   // server's address and that it is tried again; empty while one is open.
   virtual std::string trouble() const { return ""; }
+  // Why the server refused the seat during the war, once it has, where the host keeps
+  // the game going (the link then does nothing more); empty otherwise.
+  virtual std::string lostSeat() const { return ""; }
 };

@@ -38,6 +38,12 @@ bool underLinkTitle(const std::string& text) {
          text.find_first_not_of(' ') == std::string::npos;
 }
 
+// Two sentences of the help line or the panel, either of them empty.
+std::string sentences(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + (first.back() == '.' ? " " : ". ") + second;
+}
+
 // Seconds east of UTC at `moment`: the local time's fields against UTC's, within a day of
 // each other (tm_gmtoff says the same, but not every C library has it).
 long localUtcOffset(time_t moment) {
@@ -193,6 +199,10 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     double real = realSeconds();
     arrived |= real >= nextFrame ? frameWork(real) : drainEvents();
     if (config.link && config.link->deliver()) arrived = true;
+    if (config.link && !config.link->lostSeat().empty()) {
+      seatLost(config.link->lostSeat());
+      arrived = true;
+    }
     // The wait ends when its end falls due on the pace, which Tab may have changed since
     // the last pass: the game time is then the wait's end, hurried or not. It is measured
     // from the program's reading of the clock (which a test may move).
@@ -463,18 +473,22 @@ void SdlHost::roomMade(const std::string& room, const std::string& link) {
 
 std::string SdlHost::linkStatus() const {
   if (!config.link) return "";
-  if (std::string trouble = config.link->trouble(); !trouble.empty()) return trouble;
-  if (pc::linkRoom().empty()) return "Connecting to the server";
-  switch (pc::linkPresence()) {
-    case pc::LinkPresence::waitingForOpponent:
-      return "Waiting for the friend";
-    case pc::LinkPresence::present:
-      return "The friend is here";
-    case pc::LinkPresence::away:
-      return "The friend is away";
-    default:
-      return "In the room";
-  }
+  if (std::string trouble = config.link->trouble(); !trouble.empty())
+    return sentences(trouble, "Esc on the waiting screen leaves the room");
+  const auto where = [] {
+    if (pc::linkRoom().empty()) return "Connecting to the server";
+    switch (pc::linkPresence()) {
+      case pc::LinkPresence::waitingForOpponent:
+        return "Waiting for the friend";
+      case pc::LinkPresence::present:
+        return "The friend is here";
+      case pc::LinkPresence::away:
+        return "The friend is away";
+      default:
+        return "In the room";
+    }
+  };
+  return sentences(where(), "Esc, then 3 at the menu, plays the war");
 }
 
 void SdlHost::updatePanel() {
@@ -482,7 +496,7 @@ void SdlHost::updatePanel() {
     gameWindow.showPanel({});
     return;
   }
-  if (config.link) panel.say(linkStatus() + ". Esc, then 3 at the menu, plays the war");
+  if (config.link) panel.say(linkStatus());
   gameWindow.showPanel(panel.lines());
   // Said through the window's own voice, never the game's screen.
   const std::string news = panel.takeNews();
@@ -493,18 +507,29 @@ void SdlHost::linkSend(const std::string& json) {
   if (config.link) config.link->send(json);
 }
 
-void SdlHost::linkLeft() {
-  if (!config.link) return;
-  const std::string room = pc::linkRoom();
+void SdlHost::closeLink() {
+  roomLeft = pc::linkRoom();
   config.link = nullptr;
   pc::setLinkSeat(0);
   pc::setLinkRoom("");
   pc::deliverLinkPresence(pc::LinkPresence::none, 0);
   gameWindow.showRoom("");
   panel.showRoom("", "");
-  panel.say(room.empty() ? "Left the server. H or J plays a friend again"
-                         : "Left room " + room + ". H or J plays a friend again");
   if (config.endLink) config.endLink();
+}
+
+void SdlHost::linkLeft() {
+  if (!config.link && linkEnd.empty()) return;
+  if (config.link) closeLink();
+  linkEnd.clear();
+  panel.say(roomLeft.empty() ? "Left the server. H or J plays a friend again"
+                             : "Left room " + roomLeft + ". H or J plays a friend again");
+}
+
+void SdlHost::seatLost(const std::string& reason) {
+  closeLink();
+  linkEnd = "The server refused the seat: " + reason;
+  panel.say(sentences(linkEnd, "Esc on the waiting screen leaves the room"));
 }
 
 uint32_t SdlHost::linkEvent() {
@@ -518,22 +543,26 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
   gameWindow.showHelp("");
 }
 
+std::string SdlHost::linkProblem() const {
+  return config.link ? config.link->trouble() : linkEnd;
+}
+
 // What the window says after a long wait of each kind; none at a pick, where clicks pick.
-// On the link, what keeps the server from answering, if anything.
+// First what keeps the war's link from going on, if anything.
 std::string SdlHost::helpLine() const {
+  const std::string problem = linkProblem();
   switch (awaited) {
     case pc::InputWait::key:
-      return lastPrinted == titleCredit ? "Press a key, or click, to go on. F2: play a friend"
-                                        : "Press a key, or click, to go on";
+      return sentences(problem, lastPrinted == titleCredit
+                                    ? "Press a key, or click, to go on. F2: play a friend"
+                                    : "Press a key, or click, to go on");
     case pc::InputWait::line:
-      return lastPrinted == menuPrompt ? "Type your answer and press Enter. F2: play a friend"
-                                       : "Type your answer and press Enter";
-    case pc::InputWait::link: {
-      const std::string trouble = config.link ? config.link->trouble() : "";
+      return sentences(problem, lastPrinted == menuPrompt
+                                    ? "Type your answer and press Enter. F2: play a friend"
+                                    : "Type your answer and press Enter");
+    case pc::InputWait::link:
       // The connecting screen and the waits for the other player are left by Esc.
-      if (!linkScreen) return trouble;
-      return trouble.empty() ? "Esc: leave the room" : trouble + ". Esc: leave the room";
-    }
+      return linkScreen ? sentences(problem, "Esc: leave the room") : problem;
     default:
       return "";
   }

@@ -114,6 +114,13 @@ class SdlHost : public pc::Host {
   // The panel as it stands now, on the window.
   void updatePanel();
   std::string linkStatus() const;
+  // What keeps the war's link from going on: the server's trouble, or why it was closed.
+  std::string linkProblem() const;
+  // The link closed: no seat, and the title and the panel without the room.
+  void closeLink();
+  // The server refused the seat during the war: the link is closed and the help line and
+  // the panel say why until the player leaves the room.
+  void seatLost(const std::string& reason);
   // Ctrl+M, Ctrl+Minus and Ctrl+Plus; returns whether the key was one of them.
   bool soundKey(SDL_Keycode code);
   [[noreturn]] void endAtOnce();
@@ -126,6 +133,8 @@ class SdlHost : public pc::Host {
   FriendPanel panel;
   std::string lastPrinted;  // the text the program printed last: its screen's own prompt
   bool linkScreen = false;  // the screen is a wait on the link that Esc leaves
+  std::string linkEnd;      // why the link was closed during the war, until the room is left
+  std::string roomLeft;     // the room of the link closed last
   std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   // The game's time may fall this many real seconds behind its pace before it takes up

@@ -1,8 +1,9 @@
 // The window's help while the game waits on the network war's link: with nothing at the
 // server's address, the help line names the address and says that it is tried again; on
 // the connecting screen and the waits for the other player it adds that Esc leaves the
-// room, which closes the link and lets the panel make a new one. The game's own screens
-// are left as they are.
+// room, which closes the link and lets the panel make a new one. A seat the server refuses
+// during the war is said on the help line and in the panel, and the window plays on. The
+// game's own screens are left as they are.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -10,6 +11,8 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdlib>
+#include <filesystem>
 #include <memory>
 #include <string>
 #include <vector>
@@ -19,6 +22,7 @@
 #include "pc/link.h"
 #include "tests/host/sdl/sdl_fixture.h"
 #include "tests/server/server_process.h"
+#include "tests/server/test_client.h"
 
 namespace {
 
@@ -51,17 +55,18 @@ class SkewedClockHost : public SdlHost {
 class SdlConnectingHelp : public SdlHostTest {
  protected:
   // A window whose link creates a room on the server at `port`; the panel's wars are noted.
-  void useLink(int port) {
+  void useLink(int port, const std::filesystem::path& seats = {}) {
     closeHost();
     pc::resetPcState();
     NetOptions options;
     options.host = true;
     options.server = "127.0.0.1:" + std::to_string(port);
-    link = std::make_unique<NetLink>(options, SeatStore({}), "skarnfeld", [] {
+    link = std::make_unique<NetLink>(options, SeatStore(seats), "skarnfeld", [] {
       SDL_Event event{};
       event.type = SdlHost::linkEvent();
       SDL_PushEvent(&event);
     });
+    link->refusalInWarEnds = false;
     SdlHost::Config config;
     config.help = true;
     config.link = link.get();
@@ -78,9 +83,10 @@ class SdlConnectingHelp : public SdlHostTest {
     link->attach();
   }
   // The help line after a quiet wait on the link, the screen having printed `screen`.
-  std::string helpAfterAWait(const std::vector<std::string>& screen) {
+  std::string helpAfterAWait(const std::vector<std::string>& screen,
+                             pc::InputWait kind = pc::InputWait::link) {
     for (const std::string& text : screen) host->textPrinted(10, 1, text, true);
-    host->inputAwaited(pc::InputWait::link);
+    host->inputAwaited(kind);
     clock->skew += SdlHost::helpDelay + 0.1;
     host->waitRetrace();
     return host->window().help();
@@ -137,6 +143,9 @@ TEST_F(SdlConnectingHelp, NothingAtTheAddressIsSaidUnderThePictureWithTheWayOut)
               screen.leftByEsc ? trouble + ". Esc: leave the room" : trouble);
     EXPECT_EQ(pc::linkPresence(), pc::LinkPresence::none) << "still connecting";
   }
+  // At the game's own waits the trouble goes before the help's own words.
+  EXPECT_EQ(helpAfterAWait({"Enter number of option "}, pc::InputWait::line),
+            trouble + ". Type your answer and press Enter. F2: play a friend");
 }
 
 TEST_F(SdlConnectingHelp, AServerThatAnswersLeavesOnlyTheWayOut) {
@@ -180,6 +189,47 @@ TEST_F(SdlConnectingHelp, LeavingTheRoomClosesTheLinkAndThePanelMakesANewOne) {
   ASSERT_EQ(started.size(), 1u) << "H hosts a new war";
   EXPECT_TRUE(started[0].host);
   EXPECT_EQ(started[0].server, "127.0.0.1:" + std::to_string(server.port()));
+}
+
+TEST_F(SdlConnectingHelp, ASeatTakenUpElsewhereIsSaidInTheWindowWhichPlaysOn) {
+  ServerProcess server;
+  std::string folder = (std::filesystem::temp_directory_path() / "skarnfeld-seats-XXXXXX").string();
+  ASSERT_NE(mkdtemp(folder.data()), nullptr);
+  useLink(server.port(), folder);
+  awaitSeat();
+  const std::string room = pc::linkRoom();
+  const std::string url = "ws://127.0.0.1:" + std::to_string(server.port()) + "/ws";
+  std::optional<SeatTicket> ticket = SeatStore(folder).find(url, room, 1);
+  ASSERT_TRUE(ticket) << "the seat is kept";
+  // Another connection takes the seat up with its ticket: the server puts this one out.
+  TestClient other(server.port());
+  other.send(protocol::Resume{ticket->room, ticket->seat, ticket->token});
+  other.expect<protocol::Resumed>();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (link && std::chrono::steady_clock::now() < deadline) pc::linkWait(1);
+  EXPECT_EQ(link, nullptr) << "the link is closed";
+  EXPECT_EQ(pc::linkSeat(), 0);
+  EXPECT_EQ(title(), "Vorhaxa: Skarnfeld");
+  const std::string help = helpAfterAWait(screens[1].printed);
+  EXPECT_EQ(help.rfind("The server refused the seat: ", 0), 0u) << help;
+  EXPECT_EQ(help.substr(help.size() - std::string("Esc: leave the room").size()),
+            "Esc: leave the room")
+      << help;
+  sendKey(SDLK_F2);
+  host->waitRetrace();
+  const std::vector<std::string>& lines = host->window().panel();
+  EXPECT_NE(std::find_if(lines.begin(), lines.end(),
+                         [](const std::string& line) {
+                           return line.rfind("The server refused the seat: ", 0) == 0;
+                         }),
+            lines.end())
+      << testing::PrintToString(lines);
+  pc::leaveLink();
+  host->waitRetrace();
+  EXPECT_EQ(helpAfterAWait({"Enter number of option "}, pc::InputWait::line),
+            "Type your answer and press Enter. F2: play a friend")
+      << "the refusal is said until the room is left";
+  std::filesystem::remove_all(folder);
 }
 
 }  // namespace
