@@ -25,4 +25,6 @@ class LinkChannel {
   // Why the server refused the seat during the war, once it has, where the host keeps
   // the game going (the link then does nothing more); empty otherwise.
   virtual std::string lostSeat() const { return ""; }
+  // What a host may say beside the game's screens of the war meanwhile (LinkSession::notice).
+  virtual std::string notice() const { return ""; }
 };

@@ -45,6 +45,7 @@ LinkSession::LinkSession(Start start, std::string room, std::optional<SeatTicket
       ticket(std::move(ticket)),
       events(std::move(events)) {
   if (this->ticket) roomCode = this->ticket->room;
+  resumedOnce = !this->ticket;
 }
 
 int LinkSession::seat() const {
@@ -84,6 +85,7 @@ void LinkSession::sendPending() {
 void LinkSession::sendGame(const std::string& json) {
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(json);
   if (!decoded.message || gaveUp) return;
+  told.clear();
   pending.push_back({json, *decoded.message});
   if (connected && seated) events.sendFrame(json);
 }
@@ -167,6 +169,14 @@ void LinkSession::received(const std::string& frame) {
       pending.pop_front();
     }
   } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
+    // A game started again on its kept seat has not seen what ended the war meanwhile; a
+    // game that lost its connection sees the decision on its own screens.
+    const int other = 3 - r->seat;
+    if (!resumedOnce && r->phase == protocol::Phase::over && r->decision &&
+        r->decision->endedBy == other)
+      told = std::string(other == 1 ? "The NATO" : "The WTO") +
+             " player ended the last war. 3 at the menu plays the next";
+    resumedOnce = true;
     seated = everSeated = true;
     settle(*r);
     sendPending();

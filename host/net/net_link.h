@@ -65,6 +65,7 @@ class NetLink : public LinkChannel {
   void await(double seconds) override;
   std::string trouble() const override;
   std::string lostSeat() const override;
+  std::string notice() const override { return session.notice(); }
 
  private:
   NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats, std::string program,

@@ -488,7 +488,8 @@ std::string SdlHost::linkStatus() const {
         return "In the room";
     }
   };
-  return sentences(where(), "Esc, then 3 at the menu, plays the war");
+  const std::string notice = config.link->notice();
+  return sentences(where(), notice.empty() ? "Esc, then 3 at the menu, plays the war" : notice);
 }
 
 void SdlHost::updatePanel() {
@@ -544,7 +545,9 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
 }
 
 std::string SdlHost::linkProblem() const {
-  return config.link ? config.link->trouble() : linkEnd;
+  if (!config.link) return linkEnd;
+  const std::string trouble = config.link->trouble();
+  return trouble.empty() ? config.link->notice() : trouble;
 }
 
 // What the window says after a long wait of each kind; none at a pick, where clicks pick.

@@ -114,7 +114,8 @@ class SdlHost : public pc::Host {
   // The panel as it stands now, on the window.
   void updatePanel();
   std::string linkStatus() const;
-  // What keeps the war's link from going on: the server's trouble, or why it was closed.
+  // What the help line says first of the war's link: the server's trouble, why the link was
+  // closed, or what happened to the war meanwhile.
   std::string linkProblem() const;
   // The link closed: no seat, and the title and the panel without the room.
   void closeLink();
