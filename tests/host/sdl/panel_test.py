@@ -18,14 +18,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from room_title_test import READ_CLIPBOARD, Failure, room_windows, wait_until  # noqa: E402
 from pictures import read_ppm  # noqa: E402
 from server import start_server  # noqa: E402
 from window_test import letterbox  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import (READ_CLIPBOARD, Failure, desktop_env, room_windows,  # noqa: E402
+                  start_xvfb, wait_until)
 
 SKIP = 77
 
@@ -93,9 +92,7 @@ def plays_on_without_room(process, window, env, what):
 def check(args, display, work):
     server, port = start_server(os.path.abspath(args.server), args.data, work)
     home = os.path.join(work, "home")
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=home + "/config",
-               XDG_STATE_HOME=home + "/state", SDL_AUDIODRIVER="dummy")
-    env.pop("WAYLAND_DISPLAY", None)
+    env = desktop_env(display, home)
     game = [os.path.abspath(args.game), "--folder", args.data]
     games = []
     try:
@@ -142,14 +139,12 @@ def check(args, display, work):
         # The host's seat taken up on another machine, with a home of its own and a copy of
         # the host's seat file.
         elsewhere = os.path.join(work, "elsewhere")
-        os.makedirs(os.path.join(elsewhere, "skarnfeld", "seats"))
+        os.makedirs(os.path.join(elsewhere, "state", "skarnfeld", "seats"))
         shutil.copy(os.path.join(seats, "%s-1.seat" % code),
-                    os.path.join(elsewhere, "skarnfeld", "seats"))
+                    os.path.join(elsewhere, "state", "skarnfeld", "seats"))
         with open(os.path.join(work, "elsewhere.out"), "w") as out:
             games.append(subprocess.Popen(game + ["--server", address, "--join", code],
-                                          env=dict(env, HOME=elsewhere, XDG_STATE_HOME=elsewhere,
-                                                   XDG_CONFIG_HOME=elsewhere + "/config"),
-                                          stdout=out,
+                                          env=desktop_env(display, elsewhere), stdout=out,
                                           stderr=subprocess.STDOUT))
         plays_on_without_room(games[0], window_of(games[0], env), env, "its seat was taken up")
         print("the host's window plays on when its seat is taken up elsewhere")
