@@ -265,11 +265,12 @@ bool NetworkWar::settle() {
   return false;
 }
 
-// The room is left: the host may close the link, and a room made next starts at its first war.
+// The room is left: the host may close the link, and then a room made next starts at its
+// first war; a host that keeps it comes back to this war at choice "3".
 void NetworkWar::leave() {
   left = true;
-  nextWar = 1;
   pc::leaveLink();
+  if (pc::linkSeat() == 0) nextWar = 1;
 }
 
 void NetworkWar::play() {

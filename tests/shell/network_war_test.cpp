@@ -270,7 +270,7 @@ TEST(NetworkWar, NoWaitForTheOtherAnswerAfterThisPlayerEndsTheWar) {
 }
 
 // Esc on a wait for the other player leaves the room for the menu with the world whole
-// again; a war started next is the first of a new room.
+// again; this host keeps its link, and choice "3" comes back to the war.
 TEST(NetworkWar, EscOnAWaitForTheOtherPlayerLeavesTheRoom) {
   const std::string leave = "key esc\nexpect Enter number of option\n";
   struct Case {
