@@ -29,6 +29,18 @@ struct ByType : Handlers... {
 template <class... Handlers>
 ByType(Handlers...) -> ByType<Handlers...>;
 
+// "The WTO player" for a seat.
+std::string playerOf(int seat) {
+  return seat == 1 ? "The NATO player" : "The WTO player";
+}
+
+// Whether a game message ends the war: an answer that ends it, or E past the grace period.
+bool endsTheWar(const protocol::ClientMessage& message) {
+  if (const auto* answer = std::get_if<protocol::Answer>(&message))
+    return answer->reply == protocol::Reply::end;
+  return std::holds_alternative<protocol::EndWar>(message);
+}
+
 // Errors in answer to taking a seat, after which no attempt can succeed.
 bool refusesTheSeat(protocol::ErrorCode code) {
   using protocol::ErrorCode;
@@ -166,6 +178,9 @@ void LinkSession::received(const std::string& frame) {
         return std::holds_alternative<protocol::Plan>(p.message);
       });
     } else if (e->code == protocol::ErrorCode::outOfTurn && !pending.empty()) {
+      // Both ended the war at once: the other's end came first, and the game says so.
+      if (endsTheWar(pending.front().message))
+        told = playerOf(3 - seat()) + " ended the war first. This game's end was not needed";
       pending.pop_front();
     }
   } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
@@ -174,8 +189,7 @@ void LinkSession::received(const std::string& frame) {
     const int other = 3 - r->seat;
     if (!resumedOnce && r->phase == protocol::Phase::over && r->decision &&
         r->decision->endedBy == other)
-      told = std::string(other == 1 ? "The NATO" : "The WTO") +
-             " player ended the last war. 3 at the menu plays the next";
+      told = playerOf(other) + " ended the last war. 3 at the menu plays the next";
     resumedOnce = true;
     seated = everSeated = true;
     settle(*r);

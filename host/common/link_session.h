@@ -39,9 +39,9 @@ class LinkSession {
   const std::string& room() const { return roomCode; }
   // Whether the server refused every seat: the session then does nothing more.
   bool refusedForGood() const { return gaveUp; }
-  // What a host may say beside the game's screens of a war this game did not see end: the
-  // seat taken up again finds it ended by the other player. Empty once a game message is
-  // sent, or when there is nothing to say.
+  // What a host may say beside the game's screens of how the war ended: the seat taken up
+  // again finds it ended by the other player, or this game's end was refused as the
+  // other's came first. Empty once a game message is sent, or when there is nothing to say.
   const std::string& notice() const { return told; }
 
   // The transport: a connection is open, was lost, or brought a frame.

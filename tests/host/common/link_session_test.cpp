@@ -231,6 +231,34 @@ TEST(LinkSession, AWarEndedByTheOtherWhileThisGameWasClosedIsTold) {
   }
 }
 
+// Both players end the war at once: the one whose end the server refuses as out of turn
+// is told that the other's came first; another refusal out of turn is not told.
+TEST(LinkSession, AnEndOfTheWarRefusedAsTheOthersCameFirstIsTold) {
+  struct Case {
+    const char* name;
+    int seat;
+    protocol::ClientMessage sent;
+    const char* told;
+  } cases[] = {
+      {"NATO's answer", 1, protocol::Answer{1, 1, protocol::Reply::end},
+       "The WTO player ended the war first. This game's end was not needed"},
+      {"the WTO's end past the grace period", 2, protocol::EndWar{},
+       "The NATO player ended the war first. This game's end was not needed"},
+      {"a yes", 1, protocol::Answer{1, 1, protocol::Reply::yes}, ""},
+      {"a plan", 1, protocol::Plan{1, 1, somePlan}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorded r(LinkSession::Start::join, "K7QM-2XPA", SeatTicket{"K7QM-2XPA", c.seat, token});
+    r.session.opened();
+    r.session.received(encoded(
+        protocol::Resumed{"K7QM-2XPA", c.seat, 1, 1, Phase::answering, {}, false, {}, {}, {}}));
+    r.session.sendGame(encoded(c.sent));
+    r.session.received(encoded(protocol::Error{protocol::ErrorCode::outOfTurn, "Not due."}));
+    EXPECT_EQ(r.session.notice(), c.told);
+  }
+}
+
 TEST(ReconnectBackoff, WaitsLongerEachTimeUpToALimitAndStartsAgainAfterSuccess) {
   ReconnectBackoff backoff;
   std::vector<double> waits;
