@@ -77,6 +77,9 @@ class Host {
   // A game message for the other player's machine (pc/link.h). A host without a link
   // drops it.
   virtual void linkSend(const std::string& /*json*/) {}
+  // The player left the room (pc::leaveLink). A host that closes its link then sets no
+  // seat (setLinkSeat(0)), so that the menu plays at one keyboard again.
+  virtual void linkLeft() {}
 
   // The program begins to wait for `kind` of input, or with none stops waiting. Told
   // once a change, so that a host can offer help around the picture.

@@ -84,6 +84,10 @@ void linkWait(double seconds) {
   announceWait(InputWait::none);
 }
 
+void leaveLink() {
+  host().linkLeft();
+}
+
 void setLinkSeat(int seat) {
   link.seat = seat;
 }

@@ -30,5 +30,7 @@ std::optional<std::string> linkReceive();
 // not yet received, a presence changed since the game last asked for it, or a key in the
 // type-ahead buffer ends it at once.
 void linkWait(double seconds);
+// The player left the room (Esc at a wait on the link): the host may close its link.
+void leaveLink();
 
 }  // namespace pc

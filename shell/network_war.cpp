@@ -66,6 +66,7 @@ class NetworkWar {
   bool settle();
   void send(const protocol::ClientMessage& message) { pc::linkSend(protocol::encode(message)); }
   void answer(Reply reply);
+  void leave();
 
   const int seat = pc::linkSeat();
   const int opponent = 3 - pc::linkSeat();
@@ -77,6 +78,7 @@ class NetworkWar {
   std::optional<protocol::Decision> decision;
   std::optional<std::string> refusal;  // why the server refused this machine's plan
   bool endAsked = false;  // end_war sent, the other player being away past the grace period
+  bool left = false;      // the player left the room with Esc
 };
 
 std::optional<protocol::Reveal> NetworkWar::revealOf(
@@ -171,7 +173,7 @@ void NetworkWar::planOwnSide() {
 }
 
 // The waiting screen until the server's reveal (or decision) comes. Once the other
-// player has been away past the grace period, E ends the war.
+// player has been away past the grace period, E ends the war; Esc leaves the room.
 void NetworkWar::awaitServer(bool forPlan) {
   std::string shown;
   bool drawn = false;
@@ -192,6 +194,10 @@ void NetworkWar::awaitServer(bool forPlan) {
     }
     if (pc::keyWaiting()) {
       const std::string key = pc::readKey();
+      if (key == "\x1b") {
+        leave();
+        return;
+      }
       const bool mayEnd = pc::linkPresence() == pc::LinkPresence::away && pc::linkGraceLeft() <= 0;
       if ((key == "e" || key == "E") && mayEnd && !endAsked) {
         send(protocol::EndWar{});
@@ -209,6 +215,7 @@ bool NetworkWar::fightRound() {
     if (!mineSent) planOwnSide();
     refusal.reset();
     awaitServer(true);
+    if (left) return false;
     if (!refusal) break;
     // A plan the server refuses is planned again; the screens make none such.
     showPlanRefused(*refusal);
@@ -258,19 +265,32 @@ bool NetworkWar::secondStrikeAgreed() {
 }
 
 bool NetworkWar::settle() {
+  if (left) return false;
   recordDecision(*decision);
   if (decision->secondStrike) return true;
   if (decision->endedBy == opponent) showEndedByOpponent(opponent);
   return false;
 }
 
+// The room is left: the host may close the link, and then a room made next starts at its
+// first war; a host that keeps it comes back to this war at choice "3".
+void NetworkWar::leave() {
+  left = true;
+  pc::leaveLink();
+  if (pc::linkSeat() == 0) nextWar = 1;
+}
+
 void NetworkWar::play() {
   // A restarted machine learns from the server where the war stands before it plans.
-  // Esc gives the wait up and goes back to the menu.
+  // Esc gives the wait up, leaves the room and goes back to the menu.
   while (pc::linkPresence() == pc::LinkPresence::none) {
     showConnecting(seat);
-    for (std::string key = pc::readKey(); !key.empty(); key = pc::readKey())
-      if (key == "\x1b") return;
+    for (std::string key = pc::readKey(); !key.empty(); key = pc::readKey()) {
+      if (key == "\x1b") {
+        leave();
+        return;
+      }
+    }
     pc::linkWait(0);
   }
   war = nextWar;
@@ -294,7 +314,7 @@ void NetworkWar::play() {
   if (round == 2 && !fightRound()) settle();
   finishWarRecord();
   resetWorld();
-  nextWar = war + 1;
+  if (!left) nextWar = war + 1;
 }
 
 }  // namespace

@@ -25,4 +25,9 @@ class LinkChannel {
   // The game went from its menu into the network war (true), or back to its menu (false),
   // as the host read it from the game's prompts: for the other player to be told.
   virtual void playing(bool /*inWar*/) {}
+  // Why the server refused the seat during the war, once it has, where the host keeps
+  // the game going (the link then does nothing more); empty otherwise.
+  virtual std::string lostSeat() const { return ""; }
+  // What a host may say beside the game's screens of the war meanwhile (LinkSession::notice).
+  virtual std::string notice() const { return ""; }
 };

@@ -29,6 +29,18 @@ struct ByType : Handlers... {
 template <class... Handlers>
 ByType(Handlers...) -> ByType<Handlers...>;
 
+// "The WTO player" for a seat.
+std::string playerOf(int seat) {
+  return seat == 1 ? "The NATO player" : "The WTO player";
+}
+
+// Whether a game message ends the war: an answer that ends it, or E past the grace period.
+bool endsTheWar(const protocol::ClientMessage& message) {
+  if (const auto* answer = std::get_if<protocol::Answer>(&message))
+    return answer->reply == protocol::Reply::end;
+  return std::holds_alternative<protocol::EndWar>(message);
+}
+
 // Errors in answer to taking a seat, after which no attempt can succeed.
 bool refusesTheSeat(protocol::ErrorCode code) {
   using protocol::ErrorCode;
@@ -45,6 +57,7 @@ LinkSession::LinkSession(Start start, std::string room, std::optional<SeatTicket
       ticket(std::move(ticket)),
       events(std::move(events)) {
   if (this->ticket) roomCode = this->ticket->room;
+  resumedOnce = !this->ticket;
 }
 
 int LinkSession::seat() const {
@@ -85,6 +98,7 @@ void LinkSession::sendPending() {
 void LinkSession::sendGame(const std::string& json) {
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(json);
   if (!decoded.message || gaveUp) return;
+  told.clear();
   pending.push_back({json, *decoded.message});
   if (connected && seated) events.sendFrame(json);
   follow(*decoded.message);
@@ -214,9 +228,19 @@ void LinkSession::received(const std::string& frame) {
         return std::holds_alternative<protocol::Plan>(p.message);
       });
     } else if (e->code == protocol::ErrorCode::outOfTurn && !pending.empty()) {
+      // Both ended the war at once: the other's end came first, and the game says so.
+      if (endsTheWar(pending.front().message))
+        told = playerOf(3 - seat()) + " ended the war first. This game's end was not needed";
       pending.pop_front();
     }
   } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
+    // A game started again on its kept seat has not seen what ended the war meanwhile; a
+    // game that lost its connection sees the decision on its own screens.
+    const int other = 3 - r->seat;
+    if (!resumedOnce && r->phase == protocol::Phase::over && r->decision &&
+        r->decision->endedBy == other)
+      told = playerOf(other) + " ended the last war. 3 at the menu plays the next";
+    resumedOnce = true;
     seated = everSeated = true;
     settle(*r);
     sendPending();

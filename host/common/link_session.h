@@ -39,6 +39,10 @@ class LinkSession {
   const std::string& room() const { return roomCode; }
   // Whether the server refused every seat: the session then does nothing more.
   bool refusedForGood() const { return gaveUp; }
+  // What a host may say beside the game's screens of how the war ended: the seat taken up
+  // again finds it ended by the other player, or this game's end was refused as the
+  // other's came first. Empty once a game message is sent, or when there is nothing to say.
+  const std::string& notice() const { return told; }
 
   // The transport: a connection is open, was lost, or brought a frame.
   void opened();
@@ -79,8 +83,10 @@ class LinkSession {
   std::string roomCode;
   std::optional<SeatTicket> ticket;
   Events events;
+  std::string told;  // notice()
   bool connected = false, seated = false, gaveUp = false;
   bool everSeated = false;      // the server has answered once: a lost connection is told
+  bool resumedOnce = false;     // the kept seat taken up, or none was kept at the start
   std::deque<Pending> pending;  // sent or not, not yet taken by the server
   bool watched = false;         // the host reads the game's menu and says where it is
   bool inWar = false;           // the game is in the network war, not at its menu

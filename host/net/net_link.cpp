@@ -166,6 +166,7 @@ bool NetLink::deliver() {
     ending(program + ": " + untrusted);
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
+  if (!lostSeat().empty()) return delivered;
   if (!refusal.empty()) {
     ending(program + ": the server refused the seat: " + refusal);
     throw pc::ProgramEnd{seatRefusedExitCode};
@@ -178,5 +179,10 @@ void NetLink::await(double seconds) {
 }
 
 std::string NetLink::trouble() const {
+  if (!lostSeat().empty()) return "";
   return open ? "" : server + " does not answer, trying again";
+}
+
+std::string NetLink::lostSeat() const {
+  return roomShown && !refusalInWarEnds ? refusal : "";
 }

@@ -52,6 +52,10 @@ class NetLink : public LinkChannel {
   std::function<void(const std::string& line)> ending = writeErrorLine;
   // Told the room's code once the first seat is taken, with the link to hand the friend.
   std::function<void(const std::string& room, const std::string& link)> roomKnown;
+  // Whether a seat refused once the room was known ends the game too; false: lostSeat()
+  // says why and the game goes on without the link. A seat refused at the start always
+  // ends it.
+  bool refusalInWarEnds = true;
 
   void attach() override;
   void send(const std::string& json) override;
@@ -60,6 +64,8 @@ class NetLink : public LinkChannel {
   bool deliver() override;
   void await(double seconds) override;
   std::string trouble() const override;
+  std::string lostSeat() const override;
+  std::string notice() const override { return session.notice(); }
 
  private:
   NetLink(const NetTarget& target, const NetOptions& options, SeatStore seats, std::string program,

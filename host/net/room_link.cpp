@@ -26,7 +26,9 @@ std::string roomLink(const ServerAddress& server, const std::string& room) {
       server.host.find(':') == std::string::npos ? server.host : "[" + server.host + "]";
   const std::string ownPort = server.secure ? "443" : "80";
   const std::string authority = name + (server.port == ownPort ? "" : ":" + server.port);
-  if (!server.secure && server.path == "/ws") return "skarnfeld://" + authority + "/" + room;
+  // A plain server on TLS's port would read back as TLS: it gets the page's link.
+  if (server.path == "/ws" && (server.secure || server.port != "443"))
+    return "skarnfeld://" + authority + "/" + room + (server.secure ? "?tls" : "");
   const std::string page = (server.secure ? "https://" : "http://") + authority + "/?room=" + room;
   return server.path == "/ws" ? page : page + "&server=" + queryEscaped(server.url());
 }

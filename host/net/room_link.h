@@ -1,8 +1,8 @@
 #pragma once
 // The link a host hands its friend for a room: what `--join`, a link opened on the desktop
 // and the page all take. skarnfeld://HOST[:PORT]/CODE for a ws:// server at /ws, which
-// opens the desktop game; the page's own link for one behind TLS, naming the server when
-// it is not at the page's /ws.
+// opens the desktop game, and skarnfeld://HOST[:PORT]/CODE?tls for a wss:// server at /ws;
+// for a server elsewhere the page's own link, naming the server.
 #include <string>
 
 #include "host/net/server_address.h"

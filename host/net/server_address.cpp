@@ -176,10 +176,14 @@ JoinTarget parseJoinTarget(const std::string& given) {
   if (url.scheme == "skarnfeld") {
     std::string code = url.path.empty() ? "" : url.path.substr(1);
     if (!code.empty() && code.back() == '/') code.pop_back();
-    if (code.empty() || code.find('/') != std::string::npos || !url.query.empty())
-      throw invalid_argument("a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE");
+    const bool tls = lowered(url.query) == "tls";
+    if (code.empty() || code.find('/') != std::string::npos || (!url.query.empty() && !tls))
+      throw invalid_argument("a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE[?tls]");
     if (url.authority.empty()) throw invalid_argument("the link names no server");
-    return {roomOf(code), parseServerUrl(url.authority)};
+    ServerAddress server = parseServerUrl(url.authority);
+    // Port 443 is TLS's own: the page writes a wss:// server's link so.
+    if (tls || server.port == "443") server = parseServerUrl("wss://" + url.authority);
+    return {roomOf(code), server};
   }
   if (url.scheme != "http" && url.scheme != "https")
     throw invalid_argument("'" + url.scheme + "://' links are none of the game's");

@@ -33,6 +33,6 @@ struct JoinTarget {
 
 // A room's code as typed ("k7qm2xpa" too), the page's link (https://HOST/?room=CODE, with
 // server=ADDRESS when the page was given one; without it the server of the page's own host)
-// or a skarnfeld://HOST[:PORT]/CODE link (the server as HOST[:PORT] would be). Throws
-// std::invalid_argument saying what is wrong.
+// or a skarnfeld://HOST[:PORT]/CODE link (the server as HOST[:PORT] would be; with ?tls, or
+// on port 443, as wss://HOST[:PORT]). Throws std::invalid_argument saying what is wrong.
 JoinTarget parseJoinTarget(const std::string& text);

@@ -68,6 +68,10 @@ void DesktopSpeech::repeatNext() {
   if (auto text = history.next()) sayInstead(*text);
 }
 
+void DesktopSpeech::sayWindowText(const std::string& text) {
+  sayInTurn(text, text);
+}
+
 // What the player asked for is said now; what it cut short stays in the history.
 void DesktopSpeech::sayInstead(const std::string& text) {
   stopDue = false;

@@ -38,6 +38,9 @@ class DesktopSpeech {
   // the newest), instead of all that is being said or waits.
   void repeatPrevious();
   void repeatNext();
+  // The window's own text (its panel), said in turn after what waits and kept in the
+  // history; never read as the game's screen.
+  void sayWindowText(const std::string& text);
 
  private:
   explicit DesktopSpeech(std::unique_ptr<SpeechLink> link);

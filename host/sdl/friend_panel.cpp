@@ -18,6 +18,28 @@ std::string printable(const std::string& text) {
     if (c > ' ' && c <= '~') kept += c;
   return kept;
 }
+
+// The panel's box in the middle of the output and its glyphs' magnification.
+struct PanelBox {
+  SDL_Rect box{};  // empty: no panel
+  int scale = 1;
+};
+
+PanelBox panelBox(int outputWidth, int outputHeight, const std::vector<std::string>& lines) {
+  PanelBox placed;
+  if (lines.empty() || outputWidth <= 0 || outputHeight <= 0) return placed;
+  size_t widest = 0;
+  for (const std::string& line : lines) widest = std::max(widest, line.size());
+  // A margin of a glyph all round; as large as a PC text row where it fits.
+  const int columns = static_cast<int>(widest) + 2, rows = static_cast<int>(lines.size()) + 2;
+  placed.scale = std::max(1, std::min({outputHeight / 240, outputWidth / (glyphSize * columns),
+                                       outputHeight / (glyphSize * rows)}));
+  const int width = std::min(outputWidth, columns * glyphSize * placed.scale);
+  const int height = std::min(outputHeight, rows * glyphSize * placed.scale);
+  placed.box = {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+  return placed;
+}
+
 }  // namespace
 
 FriendPanel::FriendPanel(std::string server, std::function<std::string()> clipboard)
@@ -26,6 +48,7 @@ FriendPanel::FriendPanel(std::string server, std::function<std::string()> clipbo
 void FriendPanel::show() {
   open = true;
   editing = Field::none;
+  toldAll = false;
 }
 
 void FriendPanel::hide() {
@@ -92,6 +115,30 @@ FriendPanel::Request FriendPanel::type(const std::string& text) {
   }
 }
 
+FriendPanel::Request FriendPanel::click(int line) {
+  // The choices' lines, as lines() draws them.
+  switch (line) {
+    case 2:
+      editing = Field::server;
+      return Request::none;
+    case 3:
+      editing = Field::none;
+      return Request::host;
+    case 4:
+      if (editing == Field::code && !codeText.empty()) {
+        editing = Field::none;
+        return Request::join;
+      }
+      editing = Field::code;
+      return Request::none;
+    case 5:
+      hide();
+      return Request::none;
+    default:
+      return Request::none;
+  }
+}
+
 void FriendPanel::paste(const std::string& text) {
   // A paste outside both lines is a code or a link to join by.
   if (editing == Field::none) {
@@ -107,16 +154,14 @@ void FriendPanel::showRoom(const std::string& room, const std::string& link) {
   roomLinkText = link;
 }
 
-std::vector<std::string> FriendPanel::lines() const {
-  const auto entry = [this](Field field, const std::string& text) {
-    return editing == field ? text + "_" : text;
-  };
-  std::vector<std::string> shown{"Play a friend",
-                                 "",
-                                 "S  Server: " + entry(Field::server, serverText),
-                                 "H  Host a war",
-                                 "J  Join a war: " + entry(Field::code, codeText),
-                                 "Esc  Close"};
+std::string FriendPanel::fieldLine(Field field) const {
+  const std::string& text = field == Field::server ? serverText : codeText;
+  return (field == Field::server ? "S  Server: " : "J  Join a war: ") +
+         (editing == field ? text + "_" : text);
+}
+
+std::vector<std::string> FriendPanel::standing() const {
+  std::vector<std::string> shown;
   if (!status.empty()) {
     shown.push_back("");
     shown.push_back(status);
@@ -129,18 +174,57 @@ std::vector<std::string> FriendPanel::lines() const {
   return shown;
 }
 
+std::vector<std::string> FriendPanel::lines() const {
+  std::vector<std::string> shown{"Play a friend",          "",
+                                 fieldLine(Field::server), "H  Host a war",
+                                 fieldLine(Field::code),   "Esc  Close"};
+  for (std::string& line : standing()) shown.push_back(std::move(line));
+  return shown;
+}
+
+std::string FriendPanel::takeNews() {
+  std::vector<std::string> said;
+  const std::vector<std::string> now = standing();
+  if (!open) {
+    toldAll = false;
+  } else if (!toldAll) {
+    said = lines();
+  } else {
+    if (editing != toldField && editing != Field::none) said.push_back(fieldLine(editing));
+    // A line already said is not said again.
+    for (const std::string& line : now)
+      if (std::find(toldLines.begin(), toldLines.end(), line) == toldLines.end())
+        said.push_back(line);
+  }
+  toldAll = open;
+  toldField = editing;
+  toldLines = now;
+  std::string text;
+  for (const std::string& line : said) {
+    // The cursor is drawn, not said.
+    const std::string shown =
+        !line.empty() && line.back() == '_' ? line.substr(0, line.size() - 1) : line;
+    if (shown.empty()) continue;
+    text += (text.empty() ? "" : "\n") + shown;
+  }
+  return text;
+}
+
+int panelLineAt(int outputWidth, int outputHeight, const std::vector<std::string>& lines, int x,
+                int y) {
+  const PanelBox placed = panelBox(outputWidth, outputHeight, lines);
+  const SDL_Rect& box = placed.box;
+  if (x < box.x || x >= box.x + box.w || y < box.y) return -1;
+  const int line = (y - box.y) / (glyphSize * placed.scale) - 1;
+  return line >= 0 && line < static_cast<int>(lines.size()) ? line : -1;
+}
+
 PanelLayout layOutPanel(int outputWidth, int outputHeight, const std::vector<std::string>& lines) {
   PanelLayout layout;
-  if (lines.empty() || outputWidth <= 0 || outputHeight <= 0) return layout;
-  size_t widest = 0;
-  for (const std::string& line : lines) widest = std::max(widest, line.size());
-  // A margin of a glyph all round; as large as a PC text row where it fits.
-  const int columns = static_cast<int>(widest) + 2, rows = static_cast<int>(lines.size()) + 2;
-  const int scale = std::max(1, std::min({outputHeight / 240, outputWidth / (glyphSize * columns),
-                                          outputHeight / (glyphSize * rows)}));
-  const int width = std::min(outputWidth, columns * glyphSize * scale);
-  const int height = std::min(outputHeight, rows * glyphSize * scale);
-  layout.box = {(outputWidth - width) / 2, (outputHeight - height) / 2, width, height};
+  const PanelBox placed = panelBox(outputWidth, outputHeight, lines);
+  if (placed.box.w <= 0) return layout;
+  const int scale = placed.scale;
+  layout.box = placed.box;
   const SDL_Rect& box = layout.box;
   layout.ink = {{box.x, box.y, box.w, scale},
                 {box.x, box.y + box.h - scale, box.w, scale},

@@ -1,7 +1,7 @@
 #pragma once
 // The window's "Play a friend" panel (F2): the server, host a war, join one by a code or a
 // link. Drawn by the window over the dimmed picture, never on the PC's page; it reads the
-// keys while it is open and the game sees none of them.
+// keys and the clicks while it is open and the game sees none of them.
 #include <SDL2/SDL_keycode.h>
 #include <SDL2/SDL_rect.h>
 
@@ -28,6 +28,9 @@ class FriendPanel {
   Request press(SDL_Keycode code, uint16_t modifiers);
   // Text typed while the panel is shown: into the line, or H, J and S choosing.
   Request type(const std::string& text);
+  // A click on line `line` of lines() (-1: beside them): the server's line and Join's
+  // are typed into as S and J do (Join's, once typed in, joins), Host hosts, Esc closes.
+  Request click(int line);
 
   const std::string& server() const { return serverText; }
   const std::string& code() const { return codeText; }
@@ -40,14 +43,24 @@ class FriendPanel {
 
   // The panel's lines as drawn, the line typed into with a cursor.
   std::vector<std::string> lines() const;
+  // What to say of the panel since the last call, a line a line: all of it once shown,
+  // then the line a key or a click begins to type into, and where things stand as it
+  // changes; empty while nothing new is to be said.
+  std::string takeNews();
 
  private:
   void paste(const std::string& text);
+  // The lines under the choices: where things stand, the room and its link.
+  std::vector<std::string> standing() const;
+  std::string fieldLine(Field field) const;
 
   std::string serverText, codeText, status, roomCode, roomLinkText;
   std::function<std::string()> clipboard;
   Field editing = Field::none;
   bool open = false;
+  bool toldAll = false;                // the whole panel was said since it was shown
+  Field toldField = Field::none;       // the line typed into when last said
+  std::vector<std::string> toldLines;  // where things stood when last said
 };
 
 // The panel's black box with a light grey frame in the middle of the output, and its text.
@@ -56,3 +69,6 @@ struct PanelLayout {
   std::vector<SDL_Rect> ink;  // the frame and the text's lit pixels
 };
 PanelLayout layOutPanel(int outputWidth, int outputHeight, const std::vector<std::string>& lines);
+// The index of the line at the output's point (x, y) in that layout, -1 for none.
+int panelLineAt(int outputWidth, int outputHeight, const std::vector<std::string>& lines, int x,
+                int y);

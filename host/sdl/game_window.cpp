@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "host/common/console_image.h"
+#include "host/sdl/friend_panel.h"
 #include "pc/state.h"
 
 namespace {
@@ -119,7 +120,8 @@ void GameWindow::showPanel(const std::vector<std::string>& lines) {
 }
 
 void GameWindow::showRoom(const std::string& room) {
-  const std::string title = std::string(windowTitle) + " - Room " + room;
+  const std::string title =
+      room.empty() ? windowTitle : std::string(windowTitle) + " - Room " + room;
   SDL_SetWindowTitle(window, title.c_str());
 }
 
@@ -209,6 +211,14 @@ ModePoint GameWindow::modePoint(int x, int y) const {
   ModePoint pixel = windowToOutput(x, y, width, height, pixelWidth, pixelHeight);
   return outputToMode(viewport(pixelWidth, pixelHeight), pixel.x, pixel.y, display.mode->width,
                       display.mode->height);
+}
+
+int GameWindow::panelLineAt(int x, int y) const {
+  int width = 0, height = 0, pixelWidth = 0, pixelHeight = 0;
+  SDL_GetWindowSize(window, &width, &height);
+  SDL_GetWindowSizeInPixels(window, &pixelWidth, &pixelHeight);
+  ModePoint pixel = windowToOutput(x, y, width, height, pixelWidth, pixelHeight);
+  return ::panelLineAt(pixelWidth, pixelHeight, panelLines, pixel.x, pixel.y);
 }
 
 void GameWindow::showPointer(bool shown) {

@@ -39,6 +39,8 @@ class GameWindow {
   // empty: no panel.
   void showPanel(const std::vector<std::string>& lines);
   const std::vector<std::string>& panel() const { return panelLines; }
+  // The index of the panel's line at a window position, -1 for none.
+  int panelLineAt(int x, int y) const;
   // The title names the room of a network war, so that its code is always to be seen.
   void showRoom(const std::string& room);
   // Text the PC prints on its text console, shown until a screen mode is set.

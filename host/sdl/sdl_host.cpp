@@ -28,6 +28,21 @@ constexpr double pumpInterval = 0.001;
 // line names the panel.
 constexpr const char* titleCredit = "Vorhaxa: Skarnfeld by the Skarnfeld team";
 constexpr const char* menuPrompt = "Enter number of option ";
+// The titles of the network war's waits that Esc leaves: "Connecting to the server.",
+// "Waiting for the WTO's plan", "Waiting for NATO's answer".
+constexpr const char* connectingTitle = "Connecting to the server.";
+constexpr const char* waitingTitle = "Waiting for ";
+// The lines printed under those titles: the other player's presence and the room's code.
+bool underLinkTitle(const std::string& text) {
+  return text.rfind("The ", 0) == 0 || text.rfind("Room ", 0) == 0 ||
+         text.find_first_not_of(' ') == std::string::npos;
+}
+
+// Two sentences of the help line or the panel, either of them empty.
+std::string sentences(const std::string& first, const std::string& second) {
+  if (first.empty() || second.empty()) return first + second;
+  return first + (first.back() == '.' ? " " : ". ") + second;
+}
 
 // Seconds east of UTC at `moment`: the local time's fields against UTC's, within a day of
 // each other (tm_gmtoff says the same, but not every C library has it).
@@ -178,6 +193,10 @@ void SdlHost::waitFor(double until, bool waitingForInput) {
     double real = realSeconds();
     arrived |= real >= nextFrame ? frameWork(real) : drainEvents();
     if (config.link && config.link->deliver()) arrived = true;
+    if (config.link && !config.link->lostSeat().empty()) {
+      seatLost(config.link->lostSeat());
+      arrived = true;
+    }
     // The wait ends when its end falls due on the pace, which Tab may have changed since
     // the last pass: the game time is then the wait's end, hurried or not. It is measured
     // from the program's reading of the clock (which a test may move).
@@ -316,7 +335,13 @@ bool SdlHost::dispatchEvent(const SDL_Event& event) {
     case SDL_MOUSEBUTTONDOWN:
     case SDL_MOUSEBUTTONUP: {
       int button = mouseButtonIndex(event.button.button);
-      if (button < 0 || panel.shown()) return false;
+      if (panel.shown()) {
+        // A click on a line of the panel chooses it, as its key does.
+        if (event.type == SDL_MOUSEBUTTONDOWN && button == 0)
+          panelRequest(panel.click(gameWindow.panelLineAt(event.button.x, event.button.y)));
+        return false;
+      }
+      if (button < 0) return false;
       movePointer(event.button.x, event.button.y);
       if (event.type == SDL_MOUSEBUTTONDOWN && clickAnswers(event.button)) return true;
       if (event.type == SDL_MOUSEBUTTONUP && button == 0 && swallowRelease) {
@@ -442,18 +467,23 @@ void SdlHost::roomMade(const std::string& room, const std::string& link) {
 
 std::string SdlHost::linkStatus() const {
   if (!config.link) return "";
-  if (std::string trouble = config.link->trouble(); !trouble.empty()) return trouble;
-  if (pc::linkRoom().empty()) return "Connecting to the server";
-  switch (pc::linkPresence()) {
-    case pc::LinkPresence::waitingForOpponent:
-      return "Waiting for the friend";
-    case pc::LinkPresence::present:
-      return "The friend is here";
-    case pc::LinkPresence::away:
-      return "The friend is away";
-    default:
-      return "In the room";
-  }
+  if (std::string trouble = config.link->trouble(); !trouble.empty())
+    return sentences(trouble, "Esc on the waiting screen leaves the room");
+  const auto where = [] {
+    if (pc::linkRoom().empty()) return "Connecting to the server";
+    switch (pc::linkPresence()) {
+      case pc::LinkPresence::waitingForOpponent:
+        return "Waiting for the friend";
+      case pc::LinkPresence::present:
+        return "The friend is here";
+      case pc::LinkPresence::away:
+        return "The friend is away";
+      default:
+        return "In the room";
+    }
+  };
+  const std::string notice = config.link->notice();
+  return sentences(where(), notice.empty() ? "Esc, then 3 at the menu, plays the war" : notice);
 }
 
 void SdlHost::updatePanel() {
@@ -461,12 +491,40 @@ void SdlHost::updatePanel() {
     gameWindow.showPanel({});
     return;
   }
-  if (config.link) panel.say(linkStatus() + ". Esc, then 3 at the menu, plays the war");
+  if (config.link) panel.say(linkStatus());
   gameWindow.showPanel(panel.lines());
+  // Said through the window's own voice, never the game's screen.
+  const std::string news = panel.takeNews();
+  if (speech && !news.empty()) speech->sayWindowText(news);
 }
 
 void SdlHost::linkSend(const std::string& json) {
   if (config.link) config.link->send(json);
+}
+
+void SdlHost::closeLink() {
+  roomLeft = pc::linkRoom();
+  config.link = nullptr;
+  pc::setLinkSeat(0);
+  pc::setLinkRoom("");
+  pc::deliverLinkPresence(pc::LinkPresence::none, 0);
+  gameWindow.showRoom("");
+  panel.showRoom("", "");
+  if (config.endLink) config.endLink();
+}
+
+void SdlHost::linkLeft() {
+  if (!config.link && linkEnd.empty()) return;
+  if (config.link) closeLink();
+  linkEnd.clear();
+  panel.say(roomLeft.empty() ? "Left the server. H or J plays a friend again"
+                             : "Left room " + roomLeft + ". H or J plays a friend again");
+}
+
+void SdlHost::seatLost(const std::string& reason) {
+  closeLink();
+  linkEnd = "The server refused the seat: " + reason;
+  panel.say(sentences(linkEnd, "Esc on the waiting screen leaves the room"));
 }
 
 uint32_t SdlHost::linkEvent() {
@@ -480,22 +538,28 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
   gameWindow.showHelp("");
 }
 
+std::string SdlHost::linkProblem() const {
+  if (!config.link) return linkEnd;
+  const std::string trouble = config.link->trouble();
+  return trouble.empty() ? config.link->notice() : trouble;
+}
+
 // What the window says after a long wait of each kind; none at a pick, where clicks pick.
-// On the link, what keeps the server from answering, if anything.
+// First what keeps the war's link from going on, if anything.
 std::string SdlHost::helpLine() const {
+  const std::string problem = linkProblem();
   switch (awaited) {
     case pc::InputWait::key:
-      return lastPrinted == titleCredit ? "Press a key, or click, to go on. F2: play a friend"
-                                        : "Press a key, or click, to go on";
+      return sentences(problem, lastPrinted == titleCredit
+                                    ? "Press a key, or click, to go on. F2: play a friend"
+                                    : "Press a key, or click, to go on");
     case pc::InputWait::line:
-      return lastPrinted == menuPrompt ? "Type your answer and press Enter. F2: play a friend"
-                                       : "Type your answer and press Enter";
-    case pc::InputWait::link: {
-      const std::string trouble = config.link ? config.link->trouble() : "";
-      // Before the server's first word the game waits on its connecting screen, left by Esc.
-      if (trouble.empty() || pc::linkPresence() != pc::LinkPresence::none) return trouble;
-      return trouble + ". Esc goes back to the menu";
-    }
+      return sentences(problem, lastPrinted == menuPrompt
+                                    ? "Type your answer and press Enter. F2: play a friend"
+                                    : "Type your answer and press Enter");
+    case pc::InputWait::link:
+      // The connecting screen and the waits for the other player are left by Esc.
+      return linkScreen ? sentences(problem, "Esc: leave the room") : problem;
     default:
       return "";
   }
@@ -572,6 +636,10 @@ void SdlHost::endAtOnce() {
 
 void SdlHost::textPrinted(int row, int column, const std::string& text, bool endLine) {
   lastPrinted = text;
+  if (text == connectingTitle || text.rfind(waitingTitle, 0) == 0)
+    linkScreen = true;
+  else if (!underLinkTitle(text))
+    linkScreen = false;
   if (speech) speech->printed(row, column, text, endLine);
 }
 

@@ -40,6 +40,8 @@ class SdlHost : public pc::Host {
     // Sets up the link of a war that the panel hosts or joins (as --host and --join do) and
     // hands it to useLink; throws std::exception saying why it cannot. None: no panel wars.
     std::function<void(const NetOptions&)> startLink;
+    // Closes the link that startLink set up, once the player left its room.
+    std::function<void()> endLink;
   };
   // Opens the window and the audio device. Throws std::runtime_error without a display.
   explicit SdlHost(const Config& config);
@@ -61,6 +63,8 @@ class SdlHost : public pc::Host {
   void lineEdited(char character, bool erased) override;
   void inputAwaited(pc::InputWait kind) override;
   void linkSend(const std::string& json) override;
+  // The room left: the link closed, the title and the panel without it.
+  void linkLeft() override;
 
   // From now on the war is played over `link` (not owned).
   void useLink(LinkChannel* link) { config.link = link; }
@@ -110,6 +114,14 @@ class SdlHost : public pc::Host {
   // The panel as it stands now, on the window.
   void updatePanel();
   std::string linkStatus() const;
+  // What the help line says first of the war's link: the server's trouble, why the link was
+  // closed, or what happened to the war meanwhile.
+  std::string linkProblem() const;
+  // The link closed: no seat, and the title and the panel without the room.
+  void closeLink();
+  // The server refused the seat during the war: the link is closed and the help line and
+  // the panel say why until the player leaves the room.
+  void seatLost(const std::string& reason);
   // Ctrl+M, Ctrl+Minus and Ctrl+Plus; returns whether the key was one of them.
   bool soundKey(SDL_Keycode code);
   [[noreturn]] void endAtOnce();
@@ -121,6 +133,9 @@ class SdlHost : public pc::Host {
   PrinterSpool printer;
   FriendPanel panel;
   std::string lastPrinted;  // the text the program printed last: its screen's own prompt
+  bool linkScreen = false;  // the screen is a wait on the link that Esc leaves
+  std::string linkEnd;      // why the link was closed during the war, until the room is left
+  std::string roomLeft;     // the room of the link closed last
   std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   // The game's time may fall this many real seconds behind its pace before it takes up

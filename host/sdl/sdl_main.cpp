@@ -51,6 +51,8 @@ int play(const LaunchOptions& options) {
       SDL_PushEvent(&event);
     });
     link->ending = reportEndingError;
+    // A seat lost during the war is said in the window, which plays on without the link.
+    link->refusalInWarEnds = false;
     // The host's friend needs the link: it is on the clipboard as soon as the room is made.
     link->roomKnown = [&window, copy = net.host](const std::string& room,
                                                  const std::string& roomLink) {
@@ -61,6 +63,7 @@ int play(const LaunchOptions& options) {
     link->attach();
   };
   config.startLink = startLink;
+  config.endLink = [&link] { link.reset(); };
   SdlHost sdlHost(config);
   window = &sdlHost;
   pc::installHost(&sdlHost);

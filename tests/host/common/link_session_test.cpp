@@ -261,6 +261,78 @@ TEST(LinkSession, TheOtherPlayersActivityGoesToTheHostNotTheGame) {
   EXPECT_EQ(r.session.opponentDoing(), std::nullopt);
 }
 
+// A game started again on its kept seat is told of a war the other player ended
+// meanwhile, until it sends its next game message; nothing else is told.
+TEST(LinkSession, AWarEndedByTheOtherWhileThisGameWasClosedIsTold) {
+  struct Case {
+    const char* name;
+    int seat;
+    bool kept;  // started on a kept seat
+    Phase phase;
+    int endedBy;
+    const char* told;
+  } cases[] = {
+      {"NATO back to a war the WTO ended", 1, true, Phase::over, 2,
+       "The WTO player ended the last war. 3 at the menu plays the next"},
+      {"the WTO back to a war NATO ended", 2, true, Phase::over, 1,
+       "The NATO player ended the last war. 3 at the menu plays the next"},
+      {"a war it ended itself", 1, true, Phase::over, 1, ""},
+      {"a war both declined to go on", 1, true, Phase::over, 0, ""},
+      {"a war going on", 1, true, Phase::answering, 0, ""},
+      {"a connection lost and found again", 1, false, Phase::over, 2, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorded r(
+        LinkSession::Start::join, "K7QM-2XPA",
+        c.kept ? std::optional<SeatTicket>(SeatTicket{"K7QM-2XPA", c.seat, token}) : std::nullopt);
+    r.session.opened();
+    if (!c.kept) {
+      r.session.received(encoded(protocol::Seated{"K7QM-2XPA", c.seat, token}));
+      r.session.closed();
+      r.session.opened();
+    }
+    protocol::Resumed resumed{"K7QM-2XPA", c.seat, 1, 1, c.phase, {}, false, {}, {}, {}};
+    if (c.phase == Phase::over) resumed.decision = protocol::Decision{1, 1, false, c.endedBy};
+    r.session.received(encoded(resumed));
+    EXPECT_EQ(r.session.notice(), c.told);
+    r.session.closed();
+    r.session.opened();
+    r.session.received(encoded(resumed));
+    EXPECT_EQ(r.session.notice(), c.told) << "told until the game goes on";
+    r.session.sendGame(encoded(protocol::Plan{2, 1, somePlan}));
+    EXPECT_EQ(r.session.notice(), "");
+  }
+}
+
+// Both players end the war at once: the one whose end the server refuses as out of turn
+// is told that the other's came first; another refusal out of turn is not told.
+TEST(LinkSession, AnEndOfTheWarRefusedAsTheOthersCameFirstIsTold) {
+  struct Case {
+    const char* name;
+    int seat;
+    protocol::ClientMessage sent;
+    const char* told;
+  } cases[] = {
+      {"NATO's answer", 1, protocol::Answer{1, 1, protocol::Reply::end},
+       "The WTO player ended the war first. This game's end was not needed"},
+      {"the WTO's end past the grace period", 2, protocol::EndWar{},
+       "The NATO player ended the war first. This game's end was not needed"},
+      {"a yes", 1, protocol::Answer{1, 1, protocol::Reply::yes}, ""},
+      {"a plan", 1, protocol::Plan{1, 1, somePlan}, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    Recorded r(LinkSession::Start::join, "K7QM-2XPA", SeatTicket{"K7QM-2XPA", c.seat, token});
+    r.session.opened();
+    r.session.received(encoded(
+        protocol::Resumed{"K7QM-2XPA", c.seat, 1, 1, Phase::answering, {}, false, {}, {}, {}}));
+    r.session.sendGame(encoded(c.sent));
+    r.session.received(encoded(protocol::Error{protocol::ErrorCode::outOfTurn, "Not due."}));
+    EXPECT_EQ(r.session.notice(), c.told);
+  }
+}
+
 TEST(ReconnectBackoff, WaitsLongerEachTimeUpToALimitAndStartsAgainAfterSuccess) {
   ReconnectBackoff backoff;
   std::vector<double> waits;

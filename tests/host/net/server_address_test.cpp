@@ -120,6 +120,10 @@ TEST(JoinTarget, ReadsACodeThePagesLinkAndASkarnfeldLink) {
        "wss://game.example.org/ws"},
       {"skarnfeld://127.0.0.1:8765/K7QM-2XPA", "K7QM-2XPA", "ws://127.0.0.1:8765/ws"},
       {"SKARNFELD://game.lan/k7qm-2xpa/", "K7QM-2XPA", "ws://game.lan/ws"},
+      // A server behind TLS: ?tls, or TLS's own port as the page writes it.
+      {"skarnfeld://example.org/K7QM-2XPA?tls", "K7QM-2XPA", "wss://example.org/ws"},
+      {"skarnfeld://example.org:8443/K7QM-2XPA/?TLS", "K7QM-2XPA", "wss://example.org:8443/ws"},
+      {"skarnfeld://example.org:443/K7QM-2XPA", "K7QM-2XPA", "wss://example.org/ws"},
   };
   for (const GoodJoin& c : cases) {
     try {
@@ -146,11 +150,13 @@ TEST(JoinTarget, RefusesWhatIsNoRoomSayingWhy) {
        "'ftp://' is none of ws://, wss://, http:// and https://"},
       {"https://user@example.org/?room=K7QM-2XPA", "a server's address has no user name"},
       {"ftp://example.org/?room=K7QM-2XPA", "'ftp://' links are none of the game's"},
-      {"skarnfeld://127.0.0.1:8765/", "a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE"},
+      {"skarnfeld://127.0.0.1:8765/", "a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE[?tls]"},
       {"skarnfeld://127.0.0.1:8765/K7QM-2XPA/more",
-       "a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE"},
+       "a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE[?tls]"},
       {"skarnfeld://127.0.0.1:8765/K7QM-2XPA?x=1",
-       "a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE"},
+       "a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE[?tls]"},
+      {"skarnfeld://127.0.0.1:8765/K7QM-2XPA?tls=no",
+       "a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE[?tls]"},
       {"skarnfeld:///K7QM-2XPA", "the link names no server"},
       {"skarnfeld://h:99999/K7QM-2XPA", "the port must be a number from 1 to 65535"},
       {"skarnfeld://h/O0O0-1I1I", "'O0O0-1I1I' is no room code (eight letters and digits)"},

@@ -87,7 +87,7 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
       {{"https://h/?room=K7QM-2XPA"}, "unknown option 'https://h/?room=K7QM-2XPA'"},
       {{"--host", "skarnfeld://h:9/K7QM-2XPA"}, "--host and --join cannot go together"},
       {{"skarnfeld://h:9/a/b"},
-       "--join skarnfeld://h:9/a/b: a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE"},
+       "--join skarnfeld://h:9/a/b: a skarnfeld: link is skarnfeld://HOST[:PORT]/CODE[?tls]"},
       {{"--folder"}, "option '--folder' needs a value"},
       {{"--window=1"}, "option '--window' takes no value"},
       {{"--host", "--join", "K7QM-2XPA"}, "--host and --join cannot go together"},

@@ -21,7 +21,7 @@ import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from server import start_server  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import Failure, desktop_env, start_xvfb, wait_until  # noqa: E402
 
 SKIP = 77
 TITLE = "Vorhaxa: Skarnfeld"
@@ -34,28 +34,9 @@ sdl.SDL_ShowSimpleMessageBox(0x10, sys.argv[1].encode(), sys.argv[2].encode(), N
 """
 
 
-class Failure(Exception):
-    pass
-
-
-def wait_until(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while True:
-        found = condition()
-        if found:
-            return found
-        if time.monotonic() > deadline:
-            raise Failure(what)
-        time.sleep(0.1)
-
-
 class Desktop:
     def __init__(self, display, work):
-        self.env = dict(os.environ, DISPLAY=display, HOME=os.path.join(work, "home"),
-                        XDG_CONFIG_HOME=os.path.join(work, "home", "config"),
-                        XDG_STATE_HOME=os.path.join(work, "home", "state"),
-                        SDL_AUDIODRIVER="dummy")
-        self.env.pop("WAYLAND_DISPLAY", None)
+        self.env = desktop_env(display, os.path.join(work, "home"))
         self.work = work
 
     def run(self, *args):

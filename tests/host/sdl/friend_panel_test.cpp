@@ -1,11 +1,13 @@
-// The "Play a friend" panel: its keys and lines, and in the window: F2 opens it over the
-// dimmed picture, the game sees none of its keys, and its Host and Join set up a link.
+// The "Play a friend" panel: its keys, clicks, lines and what it says, and in the window:
+// F2 opens it over the dimmed picture, the game sees none of its keys or clicks, and its
+// Host and Join set up a link.
 #include "host/sdl/friend_panel.h"
 
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <deque>
+#include <functional>
 #include <optional>
 #include <string>
 #include <vector>
@@ -18,17 +20,23 @@
 
 namespace {
 
-// One thing the player does: a key (with its modifiers) or typed text.
+// One thing the player does: a key (with its modifiers), typed text or a click on a line.
 struct Step {
   SDL_Keycode key = 0;
   uint16_t modifiers = 0;
   const char* text = nullptr;
+  std::optional<int> line;
 };
 Step key(SDL_Keycode code, uint16_t modifiers = 0) {
-  return {code, modifiers, nullptr};
+  return {code, modifiers, nullptr, std::nullopt};
 }
 Step text(const char* typed) {
-  return {0, 0, typed};
+  return {0, 0, typed, std::nullopt};
+}
+// The lines of the panel as lines() draws them.
+enum PanelLine { titleLine = 0, serverLine = 2, hostLine, joinLine, closeLine };
+Step click(int line) {
+  return {0, 0, nullptr, line};
 }
 
 TEST(FriendPanel, KeysTypeIntoItsLinesChooseAndClose) {
@@ -139,6 +147,48 @@ TEST(FriendPanel, KeysTypeIntoItsLinesChooseAndClose) {
        FriendPanel::Field::none,
        FriendPanel::Request::none,
        true},
+      {"a click on the server's line types into it",
+       {click(serverLine), text("2")},
+       "old.example:12",
+       "",
+       FriendPanel::Field::server,
+       FriendPanel::Request::none,
+       true},
+      {"a click on Host hosts, even from a line typed into",
+       {click(serverLine), click(hostLine)},
+       "old.example:1",
+       "",
+       FriendPanel::Field::none,
+       FriendPanel::Request::host,
+       true},
+      {"a click on Join types into it, a second one joins",
+       {click(joinLine), text("k7qm2xpa"), click(joinLine)},
+       "old.example:1",
+       "k7qm2xpa",
+       FriendPanel::Field::none,
+       FriendPanel::Request::join,
+       true},
+      {"a click on an empty Join joins nothing",
+       {click(joinLine), click(joinLine)},
+       "old.example:1",
+       "",
+       FriendPanel::Field::code,
+       FriendPanel::Request::none,
+       true},
+      {"a click on Esc closes",
+       {text("j"), click(closeLine)},
+       "old.example:1",
+       "",
+       FriendPanel::Field::none,
+       FriendPanel::Request::none,
+       false},
+      {"a click on the title or beside the lines does nothing",
+       {click(titleLine), click(-1)},
+       "old.example:1",
+       "",
+       FriendPanel::Field::none,
+       FriendPanel::Request::none,
+       true},
       {"blanks and line breaks are not typed",
        {text("s"), text(" a b\n"), text("\xc3\xa9")},
        "old.example:1ab",
@@ -154,7 +204,9 @@ TEST(FriendPanel, KeysTypeIntoItsLinesChooseAndClose) {
     panel.show();
     FriendPanel::Request last = FriendPanel::Request::none;
     for (const Step& step : c.steps)
-      last = step.text ? panel.type(step.text) : panel.press(step.key, step.modifiers);
+      last = step.line   ? panel.click(*step.line)
+             : step.text ? panel.type(step.text)
+                         : panel.press(step.key, step.modifiers);
     EXPECT_EQ(panel.server(), c.server);
     EXPECT_EQ(panel.code(), c.code);
     EXPECT_EQ(panel.field(), c.field);
@@ -180,6 +232,36 @@ TEST(FriendPanel, ItsLinesShowTheLineTypedIntoTheStatusAndTheRoom) {
     EXPECT_NE(std::find(lines.begin(), lines.end(), line), lines.end()) << line;
 }
 
+// Said when it opens, then only what a key or the link changed; again whole once reopened.
+TEST(FriendPanel, SaysItsLinesWhenShownAndThenWhatChanges) {
+  FriendPanel panel("h.example", {});
+  struct Case {
+    const char* name;
+    std::function<void()> change;
+    const char* said;
+  } cases[] = {
+      {"shown", [&] { panel.show(); },
+       "Play a friend\nS  Server: h.example\nH  Host a war\nJ  Join a war: \nEsc  Close"},
+      {"nothing new", [] {}, ""},
+      {"J types into Join's line", [&] { panel.type("j"); }, "J  Join a war: "},
+      {"what is typed is not said", [&] { panel.type("K7QM"); }, ""},
+      {"the link's state", [&] { panel.say("Connecting to the server"); },
+       "Connecting to the server"},
+      {"the same state", [&] { panel.say("Connecting to the server"); }, ""},
+      {"the room made", [&] { panel.showRoom("K7QM-2XPA", "skarnfeld://h.example/K7QM-2XPA"); },
+       "Room K7QM-2XPA\nskarnfeld://h.example/K7QM-2XPA"},
+      {"a new state only", [&] { panel.say("Waiting for the friend"); }, "Waiting for the friend"},
+      {"hidden", [&] { panel.hide(); }, ""},
+      {"shown again whole", [&] { panel.show(); },
+       "Play a friend\nS  Server: h.example\nH  Host a war\nJ  Join a war: K7QM\nEsc  "
+       "Close\nWaiting for the friend\nRoom K7QM-2XPA\nskarnfeld://h.example/K7QM-2XPA"},
+  };
+  for (const Case& c : cases) {
+    c.change();
+    EXPECT_EQ(panel.takeNews(), c.said) << c.name;
+  }
+}
+
 TEST(FriendPanel, TheLayoutFitsTheOutputAndLightsOnlyInsideTheBox) {
   const std::vector<std::string> lines = {"Play a friend", "skarnfeld://127.0.0.1:8765/K7QM-2XPA"};
   for (auto [width, height] : {std::pair{640, 480}, {1920, 1080}, {320, 240}, {869, 652}}) {
@@ -197,6 +279,19 @@ TEST(FriendPanel, TheLayoutFitsTheOutputAndLightsOnlyInsideTheBox) {
       ASSERT_LE(run.x + run.w, layout.box.x + layout.box.w);
       ASSERT_LE(run.y + run.h, layout.box.y + layout.box.h);
     }
+    // Each line's ink is found at its line, and nothing beside the box or on its margins.
+    for (size_t k = 0; k < lines.size(); ++k) {
+      const int row = layout.box.h / static_cast<int>(lines.size() + 2);
+      const int y = layout.box.y + static_cast<int>(k + 1) * row + row / 2;
+      EXPECT_EQ(panelLineAt(width, height, lines, layout.box.x + layout.box.w / 2, y),
+                static_cast<int>(k));
+    }
+    const int middle = layout.box.y + layout.box.h / 2;
+    EXPECT_EQ(panelLineAt(width, height, lines, layout.box.x - 1, middle), -1);
+    EXPECT_EQ(panelLineAt(width, height, lines, layout.box.x + layout.box.w, middle), -1);
+    EXPECT_EQ(panelLineAt(width, height, lines, layout.box.x + 1, layout.box.y + 1), -1);
+    EXPECT_EQ(panelLineAt(width, height, lines, layout.box.x + 1, layout.box.y + layout.box.h - 1),
+              -1);
   }
   EXPECT_EQ(layOutPanel(640, 480, {}).box.w, 0);
 }
@@ -289,6 +384,33 @@ TEST_F(SdlFriendPanel, F2OpensItOverTheDimmedPictureAndTheGameSeesNoneOfItsKeys)
     started.clear();
     buffer().clear();
   }
+}
+
+TEST_F(SdlFriendPanel, AClickOnALineChoosesItAndTheGameSeesNoClick) {
+  openHost("surface", "ws://example.org");
+  pc::setScreenMode(9);
+  sendKey(SDLK_F2);
+  host->waitRetrace();
+  int width = 0, height = 0;
+  host->window().readBack(width, height);
+  // The window's middle column, down to the line of Host.
+  int y = 0;
+  while (y < height && host->window().panelLineAt(width / 2, y) != hostLine) ++y;
+  ASSERT_LT(y, height) << "no line of Host in the window";
+  const int releasesBefore = pc::mouseState().leftReleases;
+  for (const uint32_t type : {SDL_MOUSEBUTTONDOWN, SDL_MOUSEBUTTONUP}) {
+    SDL_Event event{};
+    event.type = type;
+    event.button.windowID = host->window().windowId();
+    event.button.button = SDL_BUTTON_LEFT;
+    event.button.x = width / 2;
+    event.button.y = y;
+    send(event);
+  }
+  ASSERT_EQ(started.size(), 1u);
+  EXPECT_TRUE(started[0].host);
+  EXPECT_EQ(pc::mouseState().leftReleases, releasesBefore) << "the click reached the game";
+  EXPECT_FALSE(pc::mouseState().left);
 }
 
 TEST_F(SdlFriendPanel, HostAndJoinSetUpTheLinkOrSayWhyNot) {

@@ -2,7 +2,11 @@
 """The window's "Play a friend" panel under Xvfb with the real server: F2, the server typed,
 H hosts, and the room's code is in the title and its link on the clipboard at once; a
 second window of the same player, opened plain, joins by F2, Ctrl+V and Enter and takes the
-other seat; the server typed is remembered in window.conf.
+other seat. A game of another player's machine that takes the host's seat up with its
+ticket puts the host's connection out: the host's window plays on, without the room in its
+title. The friend plans the WTO's strike, and Esc on "Waiting for NATO's plan" leaves the
+room: the window plays on, without the room in its title. The server typed is remembered
+in window.conf.
 
 Usage: panel_test.py --game SKARNFELD --server SKARNFELD-SERVER --data DATA
 Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or x11-utils missing)."""
@@ -14,12 +18,13 @@ import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
-from room_title_test import READ_CLIPBOARD, Failure, room_windows, wait_until  # noqa: E402
+from pictures import read_ppm  # noqa: E402
 from server import start_server  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from window_test import letterbox  # noqa: E402
+from xvfb import (READ_CLIPBOARD, Failure, desktop_env, room_windows,  # noqa: E402
+                  start_xvfb, wait_until)
 
 SKIP = 77
 
@@ -47,12 +52,47 @@ def open_panel(process, env):
     return window
 
 
+# The WTO's plan typed at the planning screens: ten cities to launch from, fifteen targets.
+WTO_PLAN = ["Alma-Ata", "Ashkhabad", "Baku", "Berlin", "Bucharest", "Budapest", "Cluj-Napoca",
+            "Dnepropetrovsk", "Donetsk", "Dresden",
+            "Washington", "New York", "London", "Paris", "Bonn", "Rome", "Chicago", "Los Angeles",
+            "Madrid", "Ottawa", "Brussels", "Oslo", "Houston", "Munich", "Toronto"]
+
+
+def help_length(window, env):
+    """The length in characters of the help line WINDOW shows under its picture, 0 for none:
+    the span of its light grey ink over its glyphs' width (host/sdl/help_line.cpp)."""
+    # The windows lie on one another, and the grab takes what the screen shows.
+    xdotool(env, "windowraise", window)
+    width, height, pixels = read_ppm(subprocess.run(
+        ["import", "-window", window, "-depth", "8", "ppm:-"], env=env, capture_output=True,
+        check=True, timeout=30).stdout)
+    _, top, _, picture = letterbox(width, height, help_bar=True)
+    lit = [x for y in range(top + picture, height) for x in range(width)
+           if pixels[3 * (y * width + x):3 * (y * width + x) + 3] == b"\xaa\xaa\xaa"]
+    if not lit:
+        return 0
+    # Glyphs of 8 x 8 pixels at the PC text row's scale; the ink spans most of the last.
+    return round((max(lit) - min(lit) + 1) / (8 * max(1, height // 240)))
+
+
+def title_of(window, env):
+    return subprocess.run(["xdotool", "getwindowname", window], env=env, capture_output=True,
+                          text=True, timeout=10).stdout.strip()
+
+
+def plays_on_without_room(process, window, env, what):
+    """Waits until WINDOW's title names no room, and checks that PROCESS still runs."""
+    wait_until(lambda: title_of(window, env) == "Vorhaxa: Skarnfeld" or process.poll() is not None,
+               60, "the title still names the room after " + what)
+    if process.poll() is not None:
+        raise Failure("the window ended with status %d after %s" % (process.returncode, what))
+
+
 def check(args, display, work):
     server, port = start_server(os.path.abspath(args.server), args.data, work)
     home = os.path.join(work, "home")
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=home + "/config",
-               XDG_STATE_HOME=home + "/state", SDL_AUDIODRIVER="dummy")
-    env.pop("WAYLAND_DISPLAY", None)
+    env = desktop_env(display, home)
     game = [os.path.abspath(args.game), "--folder", args.data]
     games = []
     try:
@@ -75,8 +115,10 @@ def check(args, display, work):
             raise Failure("the clipboard holds %r, not %r" % (link, expected))
         print("the panel hosted room %s and the clipboard has %s" % (code, link))
 
+        # Without a mouse the planning screens wait for typed lines, with their help line.
         with open(os.path.join(work, "friend.out"), "w") as out:
-            games.append(subprocess.Popen(game, env=env, stdout=out, stderr=subprocess.STDOUT))
+            games.append(subprocess.Popen(game + ["--no-mouse"], env=env, stdout=out,
+                                          stderr=subprocess.STDOUT))
         open_panel(games[1], env)
         xdotool(env, "key", "ctrl+v")
         xdotool(env, "key", "Return")
@@ -93,10 +135,52 @@ def check(args, display, work):
             raise Failure("the friend's window put the host's out (status %d)"
                           % games[0].returncode)
         print("the pasted link joined a second window on the other seat of %s" % code)
+
+        # The host's seat taken up on another machine, with a home of its own and a copy of
+        # the host's seat file.
+        elsewhere = os.path.join(work, "elsewhere")
+        os.makedirs(os.path.join(elsewhere, "state", "skarnfeld", "seats"))
+        shutil.copy(os.path.join(seats, "%s-1.seat" % code),
+                    os.path.join(elsewhere, "state", "skarnfeld", "seats"))
+        with open(os.path.join(work, "elsewhere.out"), "w") as out:
+            games.append(subprocess.Popen(game + ["--server", address, "--join", code],
+                                          env=desktop_env(display, elsewhere), stdout=out,
+                                          stderr=subprocess.STDOUT))
+        plays_on_without_room(games[0], window_of(games[0], env), env, "its seat was taken up")
+        print("the host's window plays on when its seat is taken up elsewhere")
+
+        # The friend plans, each screen's keys typed once its wait has shown the help line,
+        # and leaves the room with Esc on the waiting screen, which the help line names.
+        friend = window_of(games[1], env)
+        xdotool(env, "windowfocus", "--sync", friend)
+        xdotool(env, "key", "Escape")
+        steps = [("the title", ["Return"]), ("the main menu", ["3", "Return"]),
+                 ("the cities to launch from", [k for n in WTO_PLAN[:10] for k in (n, "Return")]),
+                 ("the targets", [k for n in WTO_PLAN[10:] for k in (n, "Return")])]
+        for name, keys in steps:
+            wait_until(lambda: help_length(friend, env) > 0, 60, "no help line at " + name)
+            # A window that opened since may have taken the keyboard.
+            xdotool(env, "windowfocus", "--sync", friend)
+            for key in keys:
+                if key == "Return" or key == "Escape":
+                    xdotool(env, "key", key)
+                else:
+                    xdotool(env, "type", "--delay", "30", key)
+            wait_until(lambda: help_length(friend, env) == 0, 60, "the keys at %s not taken" % name)
+        wait_until(lambda: help_length(friend, env) > 0, 120, "no help line on the waiting screen")
+        shown = help_length(friend, env)
+        if shown != len("Esc: leave the room"):
+            raise Failure("the waiting screen's help line is %d characters long, not those of "
+                          "'Esc: leave the room'" % shown)
+        if title_of(friend, env) != "Vorhaxa: Skarnfeld - Room " + code:
+            raise Failure("the friend's title is %r on the waiting screen" % title_of(friend, env))
+        xdotool(env, "key", "Escape")
+        plays_on_without_room(games[1], friend, env, "Esc on the waiting screen")
+        print("Esc on the waiting screen left room %s" % code)
         # SDL turns SIGTERM into a quit event, as if the window were closed.
         for process in games:
             process.terminate()
-        for name, process in zip(("host", "friend"), games):
+        for name, process in zip(("host", "friend", "other machine"), games):
             status = process.wait(timeout=60)
             if status != 0:
                 raise Failure("the %s's window ended with status %d" % (name, status))

@@ -10,58 +10,21 @@ Exit codes: 0 passed, 1 failed, 77 skipped (Xvfb, xdotool or x11-utils missing).
 
 import argparse
 import os
-import re
 import shutil
 import subprocess
 import sys
 import tempfile
-import time
 
 sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
 from server import start_server  # noqa: E402
-from xvfb import start_xvfb  # noqa: E402
+from xvfb import (READ_CLIPBOARD, Failure, desktop_env, room_windows,  # noqa: E402
+                  start_xvfb, wait_until)
 
 SKIP = 77
-# The clipboard as another program of the desktop reads it.
-READ_CLIPBOARD = """
-import ctypes
-sdl = ctypes.CDLL("libSDL2-2.0.so.0")
-sdl.SDL_GetClipboardText.restype = ctypes.c_char_p
-if sdl.SDL_Init(0x20) != 0:
-    raise SystemExit("no video")
-print(sdl.SDL_GetClipboardText().decode())
-"""
-
-
-class Failure(Exception):
-    pass
-
-
-def wait_until(condition, seconds, what):
-    deadline = time.monotonic() + seconds
-    while True:
-        found = condition()
-        if found:
-            return found
-        if time.monotonic() > deadline:
-            raise Failure(what)
-        time.sleep(0.1)
-
-
-def room_windows(env):
-    """The windows whose title names a room, by id: the room's code."""
-    tree = subprocess.run(["xwininfo", "-root", "-children"], env=env, capture_output=True,
-                          text=True).stdout
-    return dict(re.findall(r"^\s*(0x[0-9a-f]+) \"Vorhaxa: Skarnfeld - Room ([0-9A-Z-]+)\"",
-                           tree, re.M))
-
-
 def check(args, display, work):
     server, port = start_server(os.path.abspath(args.server), args.data, work)
     home = os.path.join(work, "home")
-    env = dict(os.environ, DISPLAY=display, HOME=home, XDG_CONFIG_HOME=home + "/config",
-               XDG_STATE_HOME=home + "/state", SDL_AUDIODRIVER="dummy")
-    env.pop("WAYLAND_DISPLAY", None)
+    env = desktop_env(display, home)
     game = [os.path.abspath(args.game), "--folder", args.data]
     games = []
     try:
