@@ -98,7 +98,7 @@ void LinkSession::sendPending() {
 void LinkSession::sendGame(const std::string& json) {
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(json);
   if (!decoded.message || gaveUp) return;
-  told.clear();
+  noticed.clear();
   pending.push_back({json, *decoded.message});
   if (connected && seated) events.sendFrame(json);
   follow(*decoded.message);
@@ -230,7 +230,7 @@ void LinkSession::received(const std::string& frame) {
     } else if (e->code == protocol::ErrorCode::outOfTurn && !pending.empty()) {
       // Both ended the war at once: the other's end came first, and the game says so.
       if (endsTheWar(pending.front().message))
-        told = playerOf(3 - seat()) + " ended the war first. This game's end was not needed";
+        noticed = playerOf(3 - seat()) + " ended the war first. This game's end was not needed";
       pending.pop_front();
     }
   } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
@@ -239,7 +239,7 @@ void LinkSession::received(const std::string& frame) {
     const int other = 3 - r->seat;
     if (!resumedOnce && r->phase == protocol::Phase::over && r->decision &&
         r->decision->endedBy == other)
-      told = playerOf(other) + " ended the last war. 3 at the menu plays the next";
+      noticed = playerOf(other) + " ended the last war. 3 at the menu plays the next";
     resumedOnce = true;
     seated = everSeated = true;
     settle(*r);

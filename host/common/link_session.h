@@ -42,7 +42,7 @@ class LinkSession {
   // What a host may say beside the game's screens of how the war ended: the seat taken up
   // again finds it ended by the other player, or this game's end was refused as the
   // other's came first. Empty once a game message is sent, or when there is nothing to say.
-  const std::string& notice() const { return told; }
+  const std::string& notice() const { return noticed; }
 
   // The transport: a connection is open, was lost, or brought a frame.
   void opened();
@@ -83,7 +83,7 @@ class LinkSession {
   std::string roomCode;
   std::optional<SeatTicket> ticket;
   Events events;
-  std::string told;  // notice()
+  std::string noticed;  // notice()
   bool connected = false, seated = false, gaveUp = false;
   bool everSeated = false;      // the server has answered once: a lost connection is told
   bool resumedOnce = false;     // the kept seat taken up, or none was kept at the start
