@@ -10,6 +10,7 @@
   const messages = document.getElementById('speech-messages');
   const canvas = document.getElementById('screen');
   const howToPlay = document.getElementById('play-by-ear');
+  const helpLine = document.getElementById('help-line');
   const remembered = 'skarnfeld.speech';
   const kept = 20;  // updates kept in the live region
 
@@ -21,6 +22,10 @@
     // storage refused: the option lasts for the page
   }
   option.checked = fromUrl === '1' || (fromUrl !== '0' && stored === '1');
+  // With the game's text on, the region says the help of a wait behind the screen's words;
+  // the help line, a status, would say it again three seconds later.
+  const quietHelp = () => helpLine.setAttribute('aria-live', option.checked ? 'off' : 'polite');
+  quietHelp();
   // The box keeps the focus when used from the keyboard, so that its new state is heard.
   option.addEventListener('change', () => {
     try {
@@ -28,6 +33,7 @@
     } catch (error) {
       // storage refused
     }
+    quietHelp();
     if (!option.checked) {
       pending = [];
       live.replaceChildren();

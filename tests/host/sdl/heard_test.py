@@ -4,8 +4,8 @@ cut short shows. A private PulseAudio with a null sink, a private speech-dispatc
 espeak-ng voice plays through it, and the window under Xvfb playing a war as NATO (the plan
 of tests/wars/nato.script, with the mistakes of MISTAKES) up to its first strike's totals.
 From speech-dispatcher's log, where each message handed to the voice ends with END or, cut
-short, with STOP: every line of the menu and every hit report (in short) and total of the
-strike must be said whole, in order, the last hit within 5 s of being printed, and each
+short, with STOP: every line of the menu and every hit report (in short, with its side; those
+printed together in one message) and total of the strike must be said whole, in order, the last hit within 5 s of being printed, and each
 refused answer said. The menu is answered once it has been said; the plan is typed at
 once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
 Enter drops what the keys left waiting. No other answer is said to be refused (the
@@ -36,8 +36,10 @@ SPEECH_DEADLINE = 240
 MISTAKES = {"Enter cities to launch from": ["Xyzzy", "Kiev"], "Target Select": ["Paris"]}
 # The longest a hit report may wait, from the game's print to the end of its words.
 HIT_DELAY = 5
-# A hit report as said: its city, "again", its dead rounded.
-SHORT_HIT = re.compile(r"^[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?$")
+# A hit report as said: its city's side, its city, "again", its dead rounded; the reports
+# printed together said as one message, a stop between them.
+ONE_HIT = r"(NATO |WTO |Neutral )[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?"
+SHORT_HITS = re.compile(r"^%s(\. %s)*$" % (ONE_HIT, ONE_HIT))
 
 
 def start_pulseaudio(work):
@@ -215,9 +217,10 @@ def play(game, folder, work, script_file):
                  "the strike's totals said to their end", SPEECH_DEADLINE)
         heard = log()
         strike = heard.heard("IGNITION", "Total Neatral Deaths are")
-        hits = [(text, whole) for text, whole in strike if SHORT_HIT.match(text)]
-        if len(hits) < 10:
-            failures.append("only %d hit reports were queued: %r" % (len(hits), strike))
+        hits = [(text, whole) for text, whole in strike if SHORT_HITS.match(text)]
+        reports = sum(len(re.findall(r", \d", text)) for text, _ in hits)
+        if reports < 10:
+            failures.append("only %d hit reports were queued: %r" % (reports, strike))
         report("the strike's hit reports", hits)
         cut = report("the strike's hit reports and totals", strike)
         if cut:

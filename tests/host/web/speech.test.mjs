@@ -125,6 +125,8 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   }
   await waitToHear(page, 'Total Neatral Deaths are', 1, 240000);
   await waitToHear(page, 'Press a key, or tap, to go on.');
+  assert.equal(await page.$eval('#help-line', (line) => line.getAttribute('aria-live')), 'off',
+    'the help line does not say the help again');
 
   const texts = (await heard(page)).map(([, text]) => text);
   const at = (wanted) => texts.findIndex((text) => text.includes(wanted));
@@ -293,6 +295,8 @@ test('the option is off without ?speech=1 and remembered once set', { timeout: 1
   await waitToHear(page, 'Type your answers and press Enter');
   assert.deepEqual((await heard(page)).map(([kind]) => kind), ['help'],
     'while the option is off only how to play by ear is announced');
+  assert.equal(await page.$eval('#help-line', (line) => line.getAttribute('aria-live')), 'polite',
+    'and the help line says the help');
   await page.click('#speech-on');
   await page.reload();
   await page.waitForFunction(() => window.skarnfeld?.state === 'running');
