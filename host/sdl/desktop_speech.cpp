@@ -48,6 +48,7 @@ void DesktopSpeech::beeped() {
 
 void DesktopSpeech::finish() {
   feed.finish();
+  sayReports();
 }
 
 // The stop waits for the key's echo, which stops what is said by itself: stopped now, the

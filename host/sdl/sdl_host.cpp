@@ -173,9 +173,9 @@ void SdlHost::service(double until, bool waitingForInput) {
 
 void SdlHost::waitFor(double until, bool waitingForInput) {
   if (speech)
-    speech->settle(waitingForInput,
-                   awaited == pc::InputWait::line || awaited == pc::InputWait::pick,
-                   waitingForInput && awaited == pc::InputWait::key ? helpLine() : "");
+    speech->settle(
+        waitingForInput, awaited == pc::InputWait::line || awaited == pc::InputWait::pick,
+        config.help && waitingForInput && awaited == pc::InputWait::key ? helpLine() : "");
   struct WaitEnd {
     double& end;
     ~WaitEnd() { end = -std::numeric_limits<double>::infinity(); }
