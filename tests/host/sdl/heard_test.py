@@ -5,8 +5,9 @@ espeak-ng voice plays through it, and the window under Xvfb playing a war as NAT
 of tests/wars/nato.script, with the mistakes of MISTAKES) up to its first strike's totals.
 From speech-dispatcher's log, where each message handed to the voice ends with END or, cut
 short, with STOP: every line of the menu and every hit report (in short, with its side; those
-printed together in one message) and total of the strike must be said whole, in order, the last hit within 5 s of being printed, and each
-refused answer said. The menu is answered once it has been said; the plan is typed at
+printed together in one message) and total of the strike must be said whole, in order, the last hit within 5 s of being printed, each
+refused answer said, the countdown's seconds heard, and the help for the key that ends the
+totals heard whole only after them. The menu is answered once it has been said; the plan is typed at
 once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
 Enter drops what the keys left waiting. No other answer is said to be refused (the
 countdown's pauses after the last target await none).
@@ -34,6 +35,8 @@ SPEECH_DEADLINE = 240
 # Answers the game does not take, typed before the plan's first line of each screen: an
 # unknown city and one of the other side at the launch sites, an own city as a target.
 MISTAKES = {"Enter cities to launch from": ["Xyzzy", "Kiev"], "Target Select": ["Paris"]}
+# The help of a wait for a key, said behind what the screen said.
+KEY_HELP = "Press a key, or click, to go on"
 # The longest a hit report may wait, from the game's print to the end of its words.
 HIT_DELAY = 5
 # A hit report as said: its city's side, its city, "again", its dead rounded; the reports
@@ -238,6 +241,19 @@ def play(game, folder, work, script_file):
                 hits[-1][0], "never" if delay is None else "%.1f" % delay))
             if delay is None or delay > HIT_DELAY:
                 failures.append("the last hit was not heard whole within %d s" % HIT_DELAY)
+        # The countdown's seconds heard whole before the ignition; the help for the key that
+        # ends the totals heard whole after them.
+        said = heard.said
+        ignition = next(i for i, (text, _) in enumerate(said) if "IGNITION" in text)
+        # (the last eleven numbers: the menu's typed "1" was echoed before)
+        counted = [text for text, outcome in said[:ignition] if outcome == "END" and text.isdigit()]
+        if counted[-11:] != [str(n) for n in range(10, -1, -1)]:
+            failures.append("the countdown heard: %r" % counted)
+        last_total = max(i for i, (text, _) in enumerate(said) if "Total Neatral Deaths are" in text)
+        helps = [outcome for text, outcome in said[last_total + 1:] if text.startswith(KEY_HELP)]
+        print("after the totals the help was heard: %r" % helps)
+        if helps[:1] != ["END"] or any(text.startswith(KEY_HELP) for text, _ in said[ignition:last_total]):
+            failures.append("the help was not heard whole after the totals: %r" % said[ignition:])
         if failures:
             raise Failure("; ".join(failures))
     finally:
