@@ -5,12 +5,13 @@ espeak-ng voice plays through it, and the window under Xvfb playing a war as NAT
 of tests/wars/nato.script, with the mistakes of MISTAKES) up to its first strike's totals.
 From speech-dispatcher's log, where each message handed to the voice ends with END or, cut
 short, with STOP: every line of the menu and every hit report (in short, with its side; those
-printed together in one message) and total of the strike must be said whole, in order, the last hit within 5 s of being printed, each
-refused answer said, the countdown's seconds heard, and the help for the key that ends the
-totals heard whole only after them. The menu is answered once it has been said; the plan is typed at
-once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
-Enter drops what the keys left waiting. No other answer is said to be refused (the
-countdown's pauses after the last target await none).
+printed together in one message) and total of the strike must be said whole, in order, the
+last hit within 5 s of being printed, each refused answer said, the countdown's seconds
+heard, and the help for the key that ends the totals heard whole only after them. The menu
+is answered once it has been said; the plan is typed at once, a mistake waiting until its
+refusal has been said, and Ctrl+Down before its last Enter drops what the keys left
+waiting. No other answer is said to be refused (the countdown's pauses after the last
+target await none).
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
 
@@ -249,10 +250,12 @@ def play(game, folder, work, script_file):
         counted = [text for text, outcome in said[:ignition] if outcome == "END" and text.isdigit()]
         if counted[-11:] != [str(n) for n in range(10, -1, -1)]:
             failures.append("the countdown heard: %r" % counted)
-        last_total = max(i for i, (text, _) in enumerate(said) if "Total Neatral Deaths are" in text)
+        last_total = max(i for i, (text, _) in enumerate(said)
+                         if "Total Neatral Deaths are" in text)
         helps = [outcome for text, outcome in said[last_total + 1:] if text.startswith(KEY_HELP)]
         print("after the totals the help was heard: %r" % helps)
-        if helps[:1] != ["END"] or any(text.startswith(KEY_HELP) for text, _ in said[ignition:last_total]):
+        early = [text for text, _ in said[ignition:last_total] if text.startswith(KEY_HELP)]
+        if helps[:1] != ["END"] or early:
             failures.append("the help was not heard whole after the totals: %r" % said[ignition:])
         if failures:
             raise Failure("; ".join(failures))
