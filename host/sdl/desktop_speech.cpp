@@ -1,5 +1,7 @@
 #include "host/sdl/desktop_speech.h"
 
+#include <utility>
+
 #include "host/common/cp437.h"
 
 std::unique_ptr<DesktopSpeech> DesktopSpeech::open() {
@@ -22,9 +24,10 @@ void DesktopSpeech::edited(char character, bool erased) {
   feed.edited(character, erased);
 }
 
-void DesktopSpeech::settle(bool waitingForInput, bool answerAwaited) {
+void DesktopSpeech::settle(bool waitingForInput, bool answerAwaited, const std::string& help) {
   stopIfTyped();
   feed.settle(waitingForInput);
+  sayReports();
   if (!waitingForInput) return;
   // A list printed before the question is said after it; the history has it in order.
   std::string list = utf8FromCp437(words.takeList());
@@ -34,10 +37,18 @@ void DesktopSpeech::settle(bool waitingForInput, bool answerAwaited) {
   }
   std::string refused = utf8FromCp437(words.waiting(answerAwaited));
   if (!refused.empty()) sayInTurn(refused, refused);
+  // Queued behind the screen's words, the help is said once they have all been said.
+  if (std::string said = utf8FromCp437(words.helpFor(help)); !said.empty()) link->say(said);
+}
+
+void DesktopSpeech::beeped() {
+  std::string number = words.beeped(mirror.lines().empty());
+  if (!number.empty()) link->say(number);
 }
 
 void DesktopSpeech::finish() {
   feed.finish();
+  sayReports();
 }
 
 // The stop waits for the key's echo, which stops what is said by itself: stopped now, the
@@ -93,9 +104,20 @@ void DesktopSpeech::say(const Announcement& announcement) {
   }
 }
 
-// The full text goes to the history, the words (none for a repeated line) to the queue.
+// The full text goes to the history, the words (none for a repeated line) to the queue;
+// hit reports printed together are said as one message at the next settle.
 void DesktopSpeech::sayInTurn(const std::string& full, const std::string& said) {
   stopIfTyped();
   history.add(full);
-  if (!said.empty()) link->say(said);
+  if (said.empty()) return;
+  if (!hitCity(full).empty()) {
+    reports += (reports.empty() ? "" : ". ") + said;
+    return;
+  }
+  sayReports();
+  link->say(said);
+}
+
+void DesktopSpeech::sayReports() {
+  if (!reports.empty()) link->say(std::exchange(reports, {}));
 }

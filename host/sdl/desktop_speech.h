@@ -1,7 +1,9 @@
 #pragma once
 // The game's text spoken on the desktop through its speech service (speech_link.h): every
 // announcement of the line feed queued and said whole, in order, in the words of
-// spoken_feed.h (the history keeps the full text); a refused answer said; a key for the game stops
+// spoken_feed.h (the history keeps the full text), hit reports printed together said
+// together; a refused answer said; the countdown's numbers said as its beeps sound; the
+// help of a wait said after the screen's words; a key for the game stops
 // only the one being said; typed characters echoed at once; the screen again, and the
 // history of announcements walked back and forth, on request.
 #include <memory>
@@ -23,10 +25,12 @@ class DesktopSpeech {
   DesktopSpeech& operator=(const DesktopSpeech&) = delete;
 
   // From the host: the text hook, its calls between prints (`answerAwaited`: the wait is
-  // for a typed line or a pick), and the end of the program.
+  // for a typed line or a pick; `help`: what the window's help line will say at this wait,
+  // said once after what the screen announced), a beep, and the end of the program.
   void printed(int row, int column, const std::string& text, bool endLine);
   void edited(char character, bool erased);
-  void settle(bool waitingForInput, bool answerAwaited);
+  void settle(bool waitingForInput, bool answerAwaited, const std::string& help);
+  void beeped();
   void finish();
 
   // The player pressed a key for the game: the announcement being said stops, at once by
@@ -48,6 +52,7 @@ class DesktopSpeech {
   void sayInTurn(const std::string& full, const std::string& said);
   void stopIfTyped();
   void sayInstead(const std::string& text);
+  void sayReports();
 
   std::unique_ptr<SpeechLink> link;
   LineFeed feed;
@@ -55,4 +60,5 @@ class DesktopSpeech {
   SpokenFeed words;
   SpeechHistory history;
   bool stopDue = false;  // a key was typed and what is being said has not yet stopped
+  std::string reports;   // hit reports not yet said
 };

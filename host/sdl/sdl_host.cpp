@@ -182,8 +182,9 @@ void SdlHost::service(double until, bool waitingForInput) {
 
 void SdlHost::waitFor(double until, bool waitingForInput) {
   if (speech)
-    speech->settle(waitingForInput,
-                   awaited == pc::InputWait::line || awaited == pc::InputWait::pick);
+    speech->settle(
+        waitingForInput, awaited == pc::InputWait::line || awaited == pc::InputWait::pick,
+        config.help && waitingForInput && awaited == pc::InputWait::key ? helpLine() : "");
   struct WaitEnd {
     double& end;
     ~WaitEnd() { end = -std::numeric_limits<double>::infinity(); }
@@ -248,7 +249,8 @@ void SdlHost::waitRetrace() {
   if (gameWindow.needsFrame() && (!gameClock.hurried() || real >= nextFrame)) frameWork(real);
 }
 
-void SdlHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
+void SdlHost::soundTone(double start, int frequency, double seconds, bool isBeep) {
+  if (isBeep && speech) speech->beeped();
   RealTone tone = toneTimeline.place(gameClock.realTime(), start, seconds);
   audioOutput.queueTone(tone.start, frequency, tone.seconds);
 }

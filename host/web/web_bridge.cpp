@@ -79,4 +79,6 @@ EM_JS(void, web_announce_gathered, (int waitingForInput),
 
 EM_JS(void, web_mirror, (const char* utf8), { Module.web.mirror(UTF8ToString(utf8)); });
 
+EM_JS(void, web_beeped, (), { Module.web.beeped(); });
+
 EM_JS(void, web_input_awaited, (int kind), { Module.web.inputAwaited(kind); });

@@ -52,6 +52,8 @@ void web_announce(int kind, const char* utf8);
 void web_announce_gathered(int waitingForInput);
 // The visible page's text, one line a row, for the text mirror.
 void web_mirror(const char* utf8);
+// A beep sounded while the visible page shows no text (the countdown's seconds).
+void web_beeped();
 // What the game now waits for, as pc::InputWait counts: 0 none, 1 a key, 2 a typed line,
 // 3 a pick; the page's help around the screen follows it.
 void web_input_awaited(int kind);

@@ -269,7 +269,8 @@ void WebHost::waitRetrace() {
   serve(retrace, false);
 }
 
-void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBeep*/) {
+void WebHost::soundTone(double start, int frequency, double seconds, bool isBeep) {
+  if (isBeep) speech.beeped();
   RealTone tone = toneTimeline.place(gameClock.realTime(), start, seconds);
   web_tone(started + tone.start, frequency, tone.seconds);
 }

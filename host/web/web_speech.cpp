@@ -57,6 +57,10 @@ void WebSpeech::finish() {
   mirrored = "\n";  // the mirror empties at the next frame
 }
 
+void WebSpeech::beeped() {
+  if (web_speech_on() && mirror.lines().empty()) web_beeped();
+}
+
 void WebSpeech::present() {
   uint64_t version = pc::displayState().version;
   if (version == mirroredVersion || !web_speech_on()) return;

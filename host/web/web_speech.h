@@ -23,6 +23,8 @@ class WebSpeech {
   void finish();
   // A frame is shown: the mirror follows the screen when its text changed.
   void present();
+  // A beep sounded: on a screen without text the page counts the countdown's seconds.
+  void beeped();
 
  private:
   void toPage(const Announcement& announcement);

@@ -490,6 +490,8 @@
     get keyWait() { return keyWait; },
     // What the game waits for: 'none', 'key', 'line' or 'pick'.
     get awaited() { return awaited; },
+    // What the help line says at a wait for a key (the speech says it too).
+    keyHelp: helpTexts.key,
     // Whether a click or tap on the canvas is now taken as Enter (the help is on and the
     // game waits for any key).
     get clickGoesOn() { return clickGoesOn(); },

@@ -10,6 +10,7 @@
   const messages = document.getElementById('speech-messages');
   const canvas = document.getElementById('screen');
   const howToPlay = document.getElementById('play-by-ear');
+  const helpLine = document.getElementById('help-line');
   const remembered = 'skarnfeld.speech';
   const kept = 20;  // updates kept in the live region
 
@@ -21,6 +22,10 @@
     // storage refused: the option lasts for the page
   }
   option.checked = fromUrl === '1' || (fromUrl !== '0' && stored === '1');
+  // With the game's text on, the region says the help of a wait behind the screen's words;
+  // the help line, a status, would say it again three seconds later.
+  const quietHelp = () => helpLine.setAttribute('aria-live', option.checked ? 'off' : 'polite');
+  quietHelp();
   // The box keeps the focus when used from the keyboard, so that its new state is heard.
   option.addEventListener('change', () => {
     try {
@@ -28,6 +33,7 @@
     } catch (error) {
       // storage refused
     }
+    quietHelp();
     if (!option.checked) {
       pending = [];
       live.replaceChildren();
@@ -60,9 +66,11 @@
   }, { once: true });
 
   // What is said of the game's lines, as the window says them: a strike's hit report
-  // short ("Kiev, 1.4 million"), a line said in the stretch before the last wait for input
-  // left out (a slot of a screen repeats its heading), and an answer met by nothing new
-  // refused at the next wait. The messages keep each line whole.
+  // short with its city's side ("WTO Kiev, 1.4 million"), a line said in the stretch before
+  // the last wait for input left out (a slot of a screen repeats its heading) and a slot's
+  // count and question said short, an answer met by nothing new refused at the next wait,
+  // the end of the instant replay said at its last wait, and the countdown's seconds
+  // counted. The messages keep each line whole.
   const hit = /^(.+?) +hit( again)?! .* ([\d,]+) (dead|additional deaths)!$/;
   const rounded = (n) => (n < 1e3 ? n : n < 9995e2 ? `${Math.round(n / 1e3)} thousand`
     : `${Math.round(n / 1e5) / 10} million`);
@@ -74,8 +82,30 @@
   let typed = false;  // keys typed since the last line
   let prompt = '';
   let answer = '';  // the answer typed, while nothing new followed it
+  let listSide = '';  // the side whose cities the next list holds
+  const sides = new Map();  // each city listed, its side
+  let replaying = false;  // the instant replay is showing
+  const replayStart = 'Prepare for instant replay !';
+  // A list's headings name the side of the cities under them ("WTO Targets"); a list
+  // without headings holds the cities of the side its screen named.
+  function learnSides(entries) {
+    let side = listSide;
+    listSide = '';
+    for (const entry of entries.map((line) => line.trim())) {
+      if (/ (Targets|Cities)$/.test(entry)) side = entry.split(' ')[0];
+      else if (side) sides.set(entry, side);
+    }
+  }
+  // A slot's line once its screen's heading was left out: "9 left.", "Target for Bonn ?".
+  const shortSlot = (text) => {
+    const sites = /^You have (\d+) launch sites? left to choose\.$/.exec(text);
+    if (sites) return `${sites[1]} left.`;
+    const from = /^Which city should the missiles launched from (.+) hit \?$/.exec(text);
+    return from ? `Target for ${from[1]} ?` : text;
+  };
   function words(kind, text) {
     if (kind === Kind.list) {
+      learnSides(text.split('\n'));
       answer = '';
       lastRound = [];  // a new screen
       roundListed = true;
@@ -97,18 +127,33 @@
       return '';
     }
     answer = '';
+    if (text === replayStart) replaying = true;
+    const enter = text.indexOf(', Enter cities');
+    if (enter >= 0) listSide = text.slice(0, enter);
+    if (repeats) return shortSlot(text);
     const [, city, again = '', dead] = hit.exec(text) ?? [];
-    return city ? `${city}${again}, ${rounded(+dead.replace(/,/g, ''))}` : text;
+    const side = sides.has(city) ? `${sides.get(city)} ` : '';
+    return city ? `${side}${city}${again}, ${rounded(+dead.replace(/,/g, ''))}` : text;
   }
 
   // Each announcement goes whole to the messages and in its words, if any, to the next
   // update. Typed keys are echoed by the screen reader itself.
   let walked = 0;  // the message the history keys said last; past the newest: none since
+  let count = 10;  // the countdown's next number: its beeps sound on a screen without text
+  let announced = false;  // announced since the help was last said
   function message(kind, text, said = words(kind, text)) {
     messages.append(paragraph(text));
     walked = messages.childElementCount;
     if (said) pending.push([kindName(kind), said]);
     gameWaits = false;
+    count = 10;
+    announced = true;
+  }
+
+  function beeped() {
+    if (count < 0 || !option.checked) return;
+    pending.push(['count', String(count--)]);
+    update();
   }
 
   function announce(kind, text) {
@@ -131,8 +176,10 @@
   // at the countdown's pauses: the kind of each wait passes here on its way to the help.
   const helpAwaited = window.Module.web.inputAwaited;
   let answerAwaited = false;
+  let keyAwaited = false;
   function inputAwaited(kind) {
     answerAwaited = kind === 2 || kind === 3;
+    keyAwaited = kind === 1;
     helpAwaited(kind);
   }
 
@@ -143,12 +190,21 @@
         message(Kind.line, refused, refused);
         answer = '';
       }
+      if (replaying && round.length && !round.includes(replayStart)) {
+        replaying = false;
+        message(Kind.line, 'Replay ended.', 'Replay ended.');
+      }
       if (round.length || roundListed) {
         listed = roundListed || repeats;
         lastRound = round;
         round = [];
         repeats = roundListed = false;
       }
+    }
+    // The help of a wait for a key goes behind what the screen said, in the same update.
+    if (waitingForInput && keyAwaited && announced) {
+      pending.push(['key help', window.skarnfeld.keyHelp]);
+      announced = false;
     }
     gameWaits = waitingForInput;
     update();
@@ -169,8 +225,9 @@
   // announcement is a span of it, a list's entries one after the other.
   function update() {
     if (!ready || !pending.length) return;
-    // At a wait the question goes before a list printed ahead of it.
-    if (gameWaits) pending.sort(([a], [b]) => (a === 'list') - (b === 'list'));
+    // At a wait the question goes before a list printed ahead of it, the help after both.
+    const rank = { list: 1, 'key help': 2 };
+    if (gameWaits) pending.sort(([a], [b]) => (rank[a] ?? 0) - (rank[b] ?? 0));
     const element = document.createElement('p');
     for (const [kind, text] of pending) {
       const part = document.createElement('span');
@@ -199,6 +256,7 @@
     // What the game announced goes out now, a question it waits on last.
     announceGathered,
     inputAwaited,
+    beeped,
     mirror: showMirror,
   });
 })();

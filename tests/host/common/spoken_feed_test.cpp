@@ -1,12 +1,23 @@
 // What a voice says of the line feed's announcements: hit reports short, a listed screen's
-// repeated lines once, and a refused answer said.
+// repeated lines once, and a refused answer said; and, over a whole war on the headless
+// host, the countdown, the replay, the side of each hit, the slots and the help.
 
 #include "host/common/spoken_feed.h"
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cctype>
+#include <filesystem>
 #include <string>
 #include <vector>
+
+#include "host/common/line_feed.h"
+#include "host/common/screen_mirror.h"
+#include "host/headless/headless_host.h"
+#include "host/headless/run_headless.h"
+#include "tests/support/file_text.h"
+#include "tests/support/game_folder.h"
 
 namespace {
 
@@ -41,6 +52,8 @@ const ShortCase shortCases[] = {
 
 TEST(SpokenFeed, SaysAHitReportShort) {
   for (const ShortCase& c : shortCases) EXPECT_EQ(shortLine(c.printed), c.said) << c.printed;
+  EXPECT_EQ(shortLine(shortCases[1].printed, "NATO"), "NATO Madrid again, 814 thousand");
+  EXPECT_EQ(shortLine(shortCases[10].printed, "NATO"), shortCases[10].printed);
 }
 
 Announcement line(const std::string& text) {
@@ -188,6 +201,166 @@ TEST(SpokenFeed, ShapesWhatIsSaid) {
     }
     EXPECT_EQ(said, c.said) << c.name;
   }
+}
+
+// The headless host heard as the window's speech hears it: its own line feed and mirror,
+// the words of a SpokenFeed at each settle (a frame, a wait), beep and wait for a key, in
+// the order said.
+class Listener : public HeadlessHost {
+ public:
+  static constexpr const char* help = "Press a key to go on";
+  explicit Listener(Options options)
+      : HeadlessHost(options), feed([this](const Announcement& a) { say(words.spoken(a), a); }) {}
+  std::vector<std::string> said;
+
+  void textPrinted(int row, int column, const std::string& text, bool endLine) override {
+    HeadlessHost::textPrinted(row, column, text, endLine);
+    mirror.printed(row, column, text);
+    feed.printed(row, column, text, endLine);
+  }
+  void lineEdited(char character, bool erased) override {
+    HeadlessHost::lineEdited(character, erased);
+    feed.edited(character, erased);
+  }
+  void inputAwaited(pc::InputWait kind) override {
+    HeadlessHost::inputAwaited(kind);
+    awaited = kind;
+  }
+  void soundTone(double start, int frequency, double seconds, bool isBeep) override {
+    if (isBeep) say(words.beeped(mirror.lines().empty()));
+    HeadlessHost::soundTone(start, frequency, seconds, isBeep);
+  }
+  void service(double until, bool waitingForInput) override {
+    feed.settle(waitingForInput);
+    if (waitingForInput) {
+      say(words.takeList());
+      say(words.waiting(awaited == pc::InputWait::line || awaited == pc::InputWait::pick));
+      say(words.helpFor(awaited == pc::InputWait::key ? help : ""));
+    }
+    HeadlessHost::service(until, waitingForInput);
+  }
+  void waitRetrace() override {
+    feed.settle(false);
+    HeadlessHost::waitRetrace();
+  }
+
+ private:
+  void say(const std::string& text, const Announcement& a = {}) {
+    if (!text.empty() && a.kind != Announcement::Kind::typed &&
+        a.kind != Announcement::Kind::erased)
+      said.push_back(text);
+  }
+  LineFeed feed;
+  ScreenMirror mirror;
+  SpokenFeed words;
+  pc::InputWait awaited = pc::InputWait::none;
+};
+
+// The words said in the whole war as NATO, with its second strike.
+const std::vector<std::string>& warHeard() {
+  static const std::vector<std::string> heard = [] {
+    GameFolder folder;
+    HeadlessHost::Options options;
+    options.seed = 1;
+    Listener listener(options);
+    listener.setScript(
+        fileText(std::filesystem::path(SKARNFELD_SOURCE_DIR) / "tests" / "wars" / "nato.script"));
+    EXPECT_EQ(runHeadless(listener), 0);
+    return listener.said;
+  }();
+  return heard;
+}
+
+size_t indexOf(const std::vector<std::string>& said, const std::string& text, size_t from = 0) {
+  auto at =
+      std::find(said.begin() + static_cast<long>(std::min(from, said.size())), said.end(), text);
+  return static_cast<size_t>(at - said.begin());
+}
+
+bool isNumber(const std::string& text) {
+  return !text.empty() &&
+         std::all_of(text.begin(), text.end(), [](unsigned char c) { return std::isdigit(c); });
+}
+
+// The countdown's seconds are said, 10 to 0, between the last target and the ignition, and
+// no bare number anywhere else.
+TEST(SpokenFeedWar, CountsTheCountdownDown) {
+  const std::vector<std::string>& said = warHeard();
+  std::vector<std::string> counted;
+  for (int n = 10; n >= 0; --n) counted.push_back(std::to_string(n));
+  std::vector<std::string> numbers;
+  std::copy_if(said.begin(), said.end(), std::back_inserter(numbers), isNumber);
+  std::vector<std::string> twice = counted;
+  twice.insert(twice.end(), counted.begin(), counted.end());
+  EXPECT_EQ(numbers, twice) << "two strikes, each counted down";
+  size_t ignition = indexOf(said, "IGNITION !");
+  ASSERT_GE(ignition, counted.size());
+  EXPECT_EQ(std::vector<std::string>(said.begin() + static_cast<long>(ignition - counted.size()),
+                                     said.begin() + static_cast<long>(ignition)),
+            counted);
+}
+
+// Each instant replay is said to end at its last wait, before what follows it.
+TEST(SpokenFeedWar, SaysTheReplayEnded) {
+  const std::vector<std::string>& said = warHeard();
+  const struct {
+    size_t strike;       // the replay after this strike, from 0
+    const char* before;  // said just after "Replay ended."
+  } cases[] = {{0, Listener::help}, {1, Listener::help}};
+  size_t from = 0;
+  for (const auto& c : cases) {
+    size_t replay = indexOf(said, "Prepare for instant replay !", from);
+    ASSERT_LT(replay, said.size()) << "replay " << c.strike;
+    size_t town = indexOf(said, "1,010,101", replay);
+    size_t ended = indexOf(said, "Replay ended.", replay);
+    ASSERT_LT(ended, said.size()) << "replay " << c.strike;
+    EXPECT_GT(ended, town) << "replay " << c.strike << " ends after its town";
+    EXPECT_EQ(indexOf(said, "Prepare for instant replay !", replay + 1) > ended, true)
+        << "replay " << c.strike << " ends before the next";
+    ASSERT_LT(ended + 1, said.size());
+    EXPECT_EQ(said[ended + 1], c.before) << "replay " << c.strike;
+    from = ended;
+  }
+}
+
+// The hits name the side of their city, learnt from the lists of the planning screens.
+TEST(SpokenFeedWar, NamesTheSideOfEachHit) {
+  const std::vector<std::string>& said = warHeard();
+  for (const char* hit : {"WTO Kiev, 1.4 million", "NATO Hamburg, 870 thousand",
+                          "NATO Madrid again, 814 thousand", "WTO Leningrad, 2.5 million"})
+    EXPECT_LT(indexOf(said, hit), said.size()) << hit;
+}
+
+// After each accepted slot only the choice and what changed are said.
+TEST(SpokenFeedWar, SaysOnlyWhatASlotChanged) {
+  const std::vector<std::string>& said = warHeard();
+  const struct {
+    const char* answer;
+    const char* next;
+  } cases[] = {
+      {"Amsterdam", "9 left."},
+      {"Bonn", "1 left."},
+      {"Moscow", "Target for Anchorage ?"},
+      {"Bucharest", "Target for SSBN Ohio ?"},
+  };
+  for (const auto& c : cases) {
+    size_t answer = indexOf(said, c.answer);
+    ASSERT_LT(answer + 1, said.size()) << c.answer;
+    EXPECT_EQ(said[answer + 1], c.next) << c.answer;
+  }
+  EXPECT_EQ(indexOf(said, "You have 10 launch sites left to choose.") < said.size(), true)
+      << "the first slot is said whole";
+}
+
+// The help for the key that ends the totals comes after all three totals, once.
+TEST(SpokenFeedWar, SaysTheHelpAfterTheTotals) {
+  const std::vector<std::string>& said = warHeard();
+  size_t last = indexOf(said, "Total Neatral Deaths are             0");
+  ASSERT_LT(last + 1, said.size());
+  EXPECT_EQ(said[last + 1], Listener::help);
+  EXPECT_LT(indexOf(said, "Total  NATO  Deaths  are    12,396,382"), last);
+  for (size_t k = 1; k < said.size(); ++k)
+    EXPECT_FALSE(said[k] == Listener::help && said[k - 1] == Listener::help) << "at " << k;
 }
 
 }  // namespace

@@ -4,12 +4,14 @@ cut short shows. A private PulseAudio with a null sink, a private speech-dispatc
 espeak-ng voice plays through it, and the window under Xvfb playing a war as NATO (the plan
 of tests/wars/nato.script, with the mistakes of MISTAKES) up to its first strike's totals.
 From speech-dispatcher's log, where each message handed to the voice ends with END or, cut
-short, with STOP: every line of the menu and every hit report (in short) and total of the
-strike must be said whole, in order, the last hit within 5 s of being printed, and each
-refused answer said. The menu is answered once it has been said; the plan is typed at
-once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
-Enter drops what the keys left waiting. No other answer is said to be refused (the
-countdown's pauses after the last target await none).
+short, with STOP: every line of the menu and every hit report (in short, with its side; those
+printed together in one message) and total of the strike must be said whole, in order, the
+last hit within 5 s of being printed, each refused answer said, the countdown's seconds
+heard, and the help for the key that ends the totals heard whole only after them. The menu
+is answered once it has been said; the plan is typed at once, a mistake waiting until its
+refusal has been said, and Ctrl+Down before its last Enter drops what the keys left
+waiting. No other answer is said to be refused (the countdown's pauses after the last
+target await none).
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
 
@@ -34,10 +36,14 @@ SPEECH_DEADLINE = 240
 # Answers the game does not take, typed before the plan's first line of each screen: an
 # unknown city and one of the other side at the launch sites, an own city as a target.
 MISTAKES = {"Enter cities to launch from": ["Xyzzy", "Kiev"], "Target Select": ["Paris"]}
+# The help of a wait for a key, said behind what the screen said.
+KEY_HELP = "Press a key, or click, to go on"
 # The longest a hit report may wait, from the game's print to the end of its words.
 HIT_DELAY = 5
-# A hit report as said: its city, "again", its dead rounded.
-SHORT_HIT = re.compile(r"^[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?$")
+# A hit report as said: its city's side, its city, "again", its dead rounded; the reports
+# printed together said as one message, a stop between them.
+ONE_HIT = r"(NATO |WTO |Neutral )[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?"
+SHORT_HITS = re.compile(r"^%s(\. %s)*$" % (ONE_HIT, ONE_HIT))
 
 
 def start_pulseaudio(work):
@@ -215,9 +221,10 @@ def play(game, folder, work, script_file):
                  "the strike's totals said to their end", SPEECH_DEADLINE)
         heard = log()
         strike = heard.heard("IGNITION", "Total Neatral Deaths are")
-        hits = [(text, whole) for text, whole in strike if SHORT_HIT.match(text)]
-        if len(hits) < 10:
-            failures.append("only %d hit reports were queued: %r" % (len(hits), strike))
+        hits = [(text, whole) for text, whole in strike if SHORT_HITS.match(text)]
+        reports = sum(len(re.findall(r", \d", text)) for text, _ in hits)
+        if reports < 10:
+            failures.append("only %d hit reports were queued: %r" % (reports, strike))
         report("the strike's hit reports", hits)
         cut = report("the strike's hit reports and totals", strike)
         if cut:
@@ -235,6 +242,21 @@ def play(game, folder, work, script_file):
                 hits[-1][0], "never" if delay is None else "%.1f" % delay))
             if delay is None or delay > HIT_DELAY:
                 failures.append("the last hit was not heard whole within %d s" % HIT_DELAY)
+        # The countdown's seconds heard whole before the ignition; the help for the key that
+        # ends the totals heard whole after them.
+        said = heard.said
+        ignition = next(i for i, (text, _) in enumerate(said) if "IGNITION" in text)
+        # (the last eleven numbers: the menu's typed "1" was echoed before)
+        counted = [text for text, outcome in said[:ignition] if outcome == "END" and text.isdigit()]
+        if counted[-11:] != [str(n) for n in range(10, -1, -1)]:
+            failures.append("the countdown heard: %r" % counted)
+        last_total = max(i for i, (text, _) in enumerate(said)
+                         if "Total Neatral Deaths are" in text)
+        helps = [outcome for text, outcome in said[last_total + 1:] if text.startswith(KEY_HELP)]
+        print("after the totals the help was heard: %r" % helps)
+        early = [text for text, _ in said[ignition:last_total] if text.startswith(KEY_HELP)]
+        if helps[:1] != ["END"] or early:
+            failures.append("the help was not heard whole after the totals: %r" % said[ignition:])
         if failures:
             raise Failure("; ".join(failures))
     finally:

@@ -1,5 +1,6 @@
 // The page's speech option in headless Chromium: with ?speech=1 the live region receives
-// the menu, the refusals, the hit reports short and the totals in order, the messages
+// the menu, the refusals, each slot's change, the countdown's seconds, the hit reports short
+// with their sides, the totals and then the help, and the replay's end in order, the messages
 // every line whole and Ctrl+Up says them again, what the game prints
 // before a wait in one update with the question before its list and no typed keys, the accessibility
 // tree holds the text mirror of the screen and the game as an application, the focus
@@ -106,21 +107,26 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   // An answer the game does not take, and asks again without a word.
   await enter(page, 'Xyzzy');
   await waitToHear(page, 'Not taken: Xyzzy, not in the list.');
+  // After an accepted slot only what changed; after a message screen the slot whole.
   await enter(page, LAUNCH[0]);
-  await waitToHear(page, 'You have 9 launch sites');
+  await waitToHear(page, '9 left.');
   await enter(page, LAUNCH[0]);  // again: refused
   await waitToHear(page, 'Amsterdam already picked.');
   await page.evaluate(() => window.skarnfeld.key('Enter'));
-  await waitToHear(page, 'You have 9 launch sites', 2);
+  await waitToHear(page, 'You have 9 launch sites');
   for (let k = 1; k < LAUNCH.length; ++k) {
     await enter(page, LAUNCH[k]);
-    if (k + 1 < LAUNCH.length) await waitToHear(page, `You have ${LAUNCH.length - k - 1} launch site`);
+    if (k + 1 < LAUNCH.length) await waitToHear(page, `${LAUNCH.length - k - 1} left.`);
   }
+  await waitToHear(page, 'Which city should the missiles launched from Amsterdam hit ?');
   for (let k = 0; k < TARGETS.length; ++k) {
-    await waitToHear(page, 'Which city should the missiles launched from', k + 1);
+    if (k) await waitToHear(page, 'Target for ', k);
     await enter(page, TARGETS[k]);
   }
   await waitToHear(page, 'Total Neatral Deaths are', 1, 240000);
+  await waitToHear(page, 'Press a key, or tap, to go on.');
+  assert.equal(await page.$eval('#help-line', (line) => line.getAttribute('aria-live')), 'off',
+    'the help line does not say the help again');
 
   const texts = (await heard(page)).map(([, text]) => text);
   const at = (wanted) => texts.findIndex((text) => text.includes(wanted));
@@ -136,6 +142,10 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   assert.deepEqual(texts.filter((text) => text.startsWith('Not taken')), ['Not taken: Xyzzy, not in the list.'],
     'only the refused answer is said to be refused, not the last target before the countdown');
   const hits = texts.filter((text) => /^[A-Z][A-Za-z .-]*( again)?, \d+( thousand|(\.\d)? million)?\.$/.test(text));
+  assert.deepEqual(hits.filter((text) => !/^(NATO|WTO|Neutral) /.test(text)), [],
+    'every hit names its city\'s side');
+  assert.ok(hits.some((text) => text.startsWith('WTO Berlin')) && hits.some((text) => text.startsWith('Neutral Lima')),
+    `the side is the city's own:\n${hits.join('\n')}`);
   assert.equal(hits.length, 30, `every missile's hit is reported once, short:\n${texts.join('\n')}`);
   assert.ok(at('IGNITION !') < texts.indexOf(hits[0]) && texts.indexOf(hits.at(-1)) < at('Total  NATO  Deaths  are'),
     'the hits come after the ignition and before the totals');
@@ -143,7 +153,13 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   const fullHits = messages.filter((text) => /hit(!| again!) +Contact at T \+/.test(text));
   assert.equal(fullHits.length, 30, 'the messages keep every hit report whole');
   assert.deepEqual(fullHits.map((text) => text.replace(/ +hit.*/, '')),
-    hits.map((text) => text.replace(/( again)?, .*/, '')), 'in the order of the short ones');
+    hits.map((text) => text.replace(/^\S+ /, '').replace(/( again)?, .*/, '')), 'in the order of the short ones');
+  // The countdown's seconds are said between the last target and the ignition.
+  const counted = Array.from({ length: 11 }, (_, k) => `${10 - k}.`);
+  assert.deepEqual(texts.slice(at('IGNITION !') - 11, at('IGNITION !')), counted,
+    `the countdown is said:\n${texts.join('\n')}`);
+  assert.equal(texts.filter((text) => text.startsWith('Target for ')).length, TARGETS.length - 1,
+    'each target slot after the first is said short');
   assert.equal(texts.filter((text) => text.startsWith('NATO, Enter cities to launch from')).length, 2,
     'the launch screen\'s heading is said at its first slot and after "already picked", not at each slot');
   assert.equal(messages.filter((text) => text.startsWith('NATO, Enter cities to launch from')).length, 11,
@@ -162,6 +178,10 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   const launch = updates.find((parts) => parts.some(([kind]) => kind === 'list'));
   assert.deepEqual(launch?.map(([kind]) => kind), ['line', 'line', 'line', 'list'],
     `the launch screen is one update, its question before its list: ${JSON.stringify(launch)}`);
+  // The help for the key that ends the totals is queued behind them, in their update.
+  const totals = updates.find((parts) => parts.some(([, text]) => text.startsWith('Total Neatral')));
+  assert.deepEqual(totals?.slice(-2).map(([kind, text]) => [kind, text.slice(0, 13)]),
+    [['line', 'Total Neatral'], ['key help', 'Press a key, ']], `the totals' update: ${JSON.stringify(totals)}`);
 
   // The mirror follows the screen at the next frame.
   await page.waitForFunction(() => document.getElementById('speech-mirror').textContent
@@ -172,10 +192,11 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
   const mirrored = names(mirror);
   assert.ok(mirrored.some((name) => name.includes('Total NATO Deaths are')),
     `the mirror shows the totals on the screen: ${JSON.stringify(mirrored)}`);
-  // The first update says how to play by ear, then the title.
+  // The first update says how to play by ear, then the title and the help of its wait.
   assert.deepEqual(updates[0].map(([kind, text]) => [kind, text.slice(0, 31)]),
     [['help', 'Type your answers and press Ent'], ['line', 'Version 1.00D.'],
-     ['line', 'Vorhaxa: Skarnfeld by the Skarn']], `the first update: ${JSON.stringify(updates[0])}`);
+     ['line', 'Vorhaxa: Skarnfeld by the Skarn'], ['key help', 'Press a key, or tap, to go on.']],
+    `the first update: ${JSON.stringify(updates[0])}`);
   assert.match(updates[0][0][1], /Shift\+Tab goes to it and to the page's other controls\.$/);
   // The game and its controls are one application; in it the canvas is an application of
   // its own, so that a screen reader leaves its keys alone.
@@ -190,6 +211,13 @@ test('the live region hears a war and the mirror holds the screen', { timeout: 3
     'the announcements are in a polite live region');
   assert.ok(findNode(whole, (node) => node.role === 'log' && node.name === 'Messages'),
     'the messages are a log in the accessibility tree');
+
+  // The key ends the totals; the instant replay is said to end at its last wait.
+  await page.evaluate(() => window.skarnfeld.key('Enter'));
+  await waitToHear(page, 'Replay ended.', 1, 60000);
+  const replayed = (await heard(page)).map(([, text]) => text);
+  assert.ok(replayed.indexOf('1,010,101.') < replayed.indexOf('Replay ended.'),
+    `the replay ends after its town:\n${replayed.slice(-6).join('\n')}`);
 });
 
 test('the game has the focus, Shift+Tab reaches the controls, and a check box used from the keyboard keeps it',
@@ -255,7 +283,7 @@ test('a page slow to load says nothing before it is ready, then how to play and 
     const { updates, updateStates } = await page.evaluate(() => ({
       updates: window.updates, updateStates: window.updateStates }));
     assert.deepEqual(updateStates, ['running'], 'nothing went out while the page loaded');
-    assert.deepEqual(updates[0].map(([kind]) => kind), ['help', 'line', 'line']);
+    assert.deepEqual(updates[0].map(([kind]) => kind), ['help', 'line', 'line', 'key help']);
     await context.close();
   });
 
@@ -267,6 +295,8 @@ test('the option is off without ?speech=1 and remembered once set', { timeout: 1
   await waitToHear(page, 'Type your answers and press Enter');
   assert.deepEqual((await heard(page)).map(([kind]) => kind), ['help'],
     'while the option is off only how to play by ear is announced');
+  assert.equal(await page.$eval('#help-line', (line) => line.getAttribute('aria-live')), 'polite',
+    'and the help line says the help');
   await page.click('#speech-on');
   await page.reload();
   await page.waitForFunction(() => window.skarnfeld?.state === 'running');

@@ -96,9 +96,14 @@ before(async () => {
     ['picked', 'Paris', 'You have 9 launch sites left'],
   ]);
   expected.welcome.unshift(howToPlay);
-  // A slot after the first says only what changed: the typed city and the count, not the
-  // heading the launch screen said.
-  expected.picked = expected.picked.filter((text, k) => k === 0 || !expected.launch.includes(text));
+  // A wait for a key says its help last, behind the screen's words.
+  const keyHelp = 'Press a key, or tap, to go on';
+  expected.welcome.push(keyHelp);
+  expected.topTen.push(keyHelp);
+  // A slot after the first says only what changed: the typed city and the count ("9 left."),
+  // not the heading the launch screen said.
+  expected.picked = expected.picked.filter((text, k) => k === 0 || !expected.launch.includes(text))
+    .map((text) => text.replace(/^You have (\d+) launch sites? left to choose\.$/, '$1 left.'));
   desktop = new Desktop(join(results, 'desktop'));
   await desktop.startDesktop();
 });
@@ -148,9 +153,8 @@ async function playByEar(desktop, run) {
   from = desktop.messages().length;
   desktop.type('5');
   desktop.key('Return');
-  const topTen = await screen('topTen', from);
+  await screen('topTen', from);
   echoedOnce(from, '5');
-  await desktop.waitToHear((text) => text === 'Press a key, or tap, to go on', 'the help at a wait for a key', topTen);
   assert.ok(!heard(from).some((text) => /heading/i.test(text)), 'no key was taken as a heading command');
 
   from = desktop.messages().length;
