@@ -78,8 +78,9 @@ class Host {
   // drops it.
   virtual void linkSend(const std::string& /*json*/) {}
   // The player left the room (pc::leaveLink). A host that closes its link then sets no
-  // seat (setLinkSeat(0)), so that the menu plays at one keyboard again.
-  virtual void linkLeft() {}
+  // seat (setLinkSeat(0)), so that the menu plays at one keyboard again, and says so; one
+  // that keeps its link returns false.
+  virtual bool linkLeft() { return false; }
 
   // The program begins to wait for `kind` of input, or with none stops waiting. Told
   // once a change, so that a host can offer help around the picture.

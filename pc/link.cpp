@@ -84,8 +84,8 @@ void linkWait(double seconds) {
   announceWait(InputWait::none);
 }
 
-void leaveLink() {
-  host().linkLeft();
+bool leaveLink() {
+  return host().linkLeft();
 }
 
 void setLinkSeat(int seat) {

@@ -31,6 +31,7 @@ std::optional<std::string> linkReceive();
 // type-ahead buffer ends it at once.
 void linkWait(double seconds);
 // The player left the room (Esc at a wait on the link): the host may close its link.
-void leaveLink();
+// Whether it did.
+bool leaveLink();
 
 }  // namespace pc

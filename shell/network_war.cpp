@@ -66,7 +66,7 @@ class NetworkWar {
   bool settle();
   void send(const protocol::ClientMessage& message) { pc::linkSend(protocol::encode(message)); }
   void answer(Reply reply);
-  void leave();
+  void leftRoom();
 
   const int seat = pc::linkSeat();
   const int opponent = 3 - pc::linkSeat();
@@ -194,8 +194,9 @@ void NetworkWar::awaitServer(bool forPlan) {
     }
     if (pc::keyWaiting()) {
       const std::string key = pc::readKey();
-      if (key == "\x1b") {
-        leave();
+      // A host that keeps its link keeps this screen: the war cannot be taken up again.
+      if (key == "\x1b" && pc::leaveLink()) {
+        leftRoom();
         return;
       }
       const bool mayEnd = pc::linkPresence() == pc::LinkPresence::away && pc::linkGraceLeft() <= 0;
@@ -272,11 +273,10 @@ bool NetworkWar::settle() {
   return false;
 }
 
-// The room is left: the host may close the link, and then a room made next starts at its
-// first war; a host that keeps it comes back to this war at choice "3".
-void NetworkWar::leave() {
+// The room is left: a room made next starts at its first war; a host that keeps its link
+// (a wait to connect given up) comes back to this war at choice "3".
+void NetworkWar::leftRoom() {
   left = true;
-  pc::leaveLink();
   if (pc::linkSeat() == 0) nextWar = 1;
 }
 
@@ -287,7 +287,8 @@ void NetworkWar::play() {
     showConnecting(seat);
     for (std::string key = pc::readKey(); !key.empty(); key = pc::readKey()) {
       if (key == "\x1b") {
-        leave();
+        pc::leaveLink();
+        leftRoom();
         return;
       }
     }

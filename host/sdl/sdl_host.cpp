@@ -515,12 +515,13 @@ void SdlHost::closeLink() {
   if (config.endLink) config.endLink();
 }
 
-void SdlHost::linkLeft() {
-  if (!config.link && linkEnd.empty()) return;
+bool SdlHost::linkLeft() {
+  if (!config.link && linkEnd.empty()) return false;
   if (config.link) closeLink();
   linkEnd.clear();
   panel.say(roomLeft.empty() ? "Left the server. H or J plays a friend again"
                              : "Left room " + roomLeft + ". H or J plays a friend again");
+  return true;
 }
 
 void SdlHost::seatLost(const std::string& reason) {

@@ -64,7 +64,7 @@ class SdlHost : public pc::Host {
   void inputAwaited(pc::InputWait kind) override;
   void linkSend(const std::string& json) override;
   // The room left: the link closed, the title and the panel without it.
-  void linkLeft() override;
+  bool linkLeft() override;
 
   // From now on the war is played over `link` (not owned).
   void useLink(LinkChannel* link) { config.link = link; }

@@ -270,36 +270,49 @@ TEST(NetworkWar, NoWaitForTheOtherAnswerAfterThisPlayerEndsTheWar) {
 }
 
 // Esc on a wait for the other player leaves the room for the menu with the world whole
-// again; this host keeps its link, and choice "3" comes back to the war.
-TEST(NetworkWar, EscOnAWaitForTheOtherPlayerLeavesTheRoom) {
-  const std::string leave = "key esc\nexpect Enter number of option\n";
+// again where the host lets go of its link; a host that keeps it keeps the wait, since
+// the war could not be taken up again.
+TEST(NetworkWar, EscOnAWaitForTheOtherPlayerLeavesTheRoomWhereTheHostLetsGo) {
+  const std::string esc = "key esc\n", menu = "expect Enter number of option\n";
   struct Case {
     const char* name;
     int seat;
+    bool letsGo;
     std::string script;
     std::vector<std::string> sent;
   } cases[] = {
       {"the plan",
        1,
-       toTheMenu + planScript(1) + "expect Waiting for the WTO's plan\n" + leave + "line 3\n" +
-           planScript(1) + "expect Waiting for the WTO's plan\n" + leave + quit,
-       {"plan 1 1", "plan 1 1"}},
+       true,
+       toTheMenu + planScript(1) + "expect Waiting for the WTO's plan\n" + esc + menu + quit,
+       {"plan 1 1"}},
       {"the answer",
        2,
+       true,
        toTheMenu + planScript(2) + strikeKeys +
-           "expect Proceed with second strike ?\nline y\nexpect Waiting for NATO's answer\n" +
-           leave + quit,
+           "expect Proceed with second strike ?\nline y\nexpect Waiting for NATO's answer\n" + esc +
+           menu + quit,
        {"plan 1 1", "answer yes"}},
+      {"the plan, the link kept",
+       1,
+       false,
+       toTheMenu + planScript(1) + "expect Waiting for the WTO's plan\n" + esc + strikeKeys +
+           endAtQuestion + quit,
+       {"plan 1 1", "answer end"}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     LinkedGame game(c.seat);
-    game.standIn.otherPlans = c.seat != 1;
+    game.host.letsGoOfLink = c.letsGo;
+    game.standIn.otherPlans = c.seat != 1 || !c.letsGo;
+    game.standIn.revealAfter = 30;
     game.standIn.othersAnswer = false;
     EXPECT_EQ(game.play(c.script), 0);
     EXPECT_TRUE(game.host.scriptFinished());
     EXPECT_EQ(sentKinds(game.peer), c.sent);
-    EXPECT_EQ(citiesHit(), 0) << "the world is whole again";
+    if (c.letsGo) {
+      EXPECT_EQ(citiesHit(), 0) << "the world is whole again";
+    }
   }
 }
 

@@ -8,12 +8,21 @@
 #include <string>
 
 #include "host/headless/headless_host.h"
+#include "pc/link.h"
 #include "pc/state.h"
 #include "tests/support/golden.h"
 
 class CheckpointHost : public HeadlessHost {
  public:
   using HeadlessHost::HeadlessHost;
+
+  // Whether Esc on the war's waiting screens finds this host letting go of its link, as
+  // the window does; the headless host keeps it.
+  bool letsGoOfLink = false;
+  bool linkLeft() override {
+    if (letsGoOfLink) pc::setLinkSeat(0);
+    return letsGoOfLink;
+  }
 
   void at(const std::string& marker, std::function<void()> action) {
     checkpoints.push_back({marker, std::move(action)});
