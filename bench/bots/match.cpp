@@ -6,8 +6,9 @@
 
 namespace {
 
-constexpr const char* messageNames[] = {"seated",   "resumed", "plan_accepted", "opponent_planned",
-                                        "presence", "reveal",  "decision",      "error"};
+constexpr const char* messageNames[] = {"seated",           "resumed",  "plan_accepted",
+                                        "opponent_planned", "presence", "reveal",
+                                        "decision",         "error",    "watching"};
 static_assert(std::size(messageNames) == std::variant_size_v<protocol::ServerMessage>);
 
 template <class Message>

@@ -108,6 +108,7 @@ void LinkSession::settle(const protocol::Resumed& r) {
                           [](const protocol::Create&) { return true; },
                           [](const protocol::Join&) { return true; },
                           [](const protocol::Resume&) { return true; },
+                          [](const protocol::Watch&) { return true; },
                       },
                       p.message);
   });
