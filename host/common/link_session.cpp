@@ -48,6 +48,7 @@ LinkSession::LinkSession(Start start, std::string room, std::optional<SeatTicket
 }
 
 int LinkSession::seat() const {
+  if (start == Start::watch) return 0;
   if (ticket) return ticket->seat;
   return start == Start::create ? 1 : 2;
 }
@@ -69,6 +70,8 @@ void LinkSession::takeSeat() {
   protocol::ClientMessage request;
   if (ticket) {
     request = protocol::Resume{ticket->room, ticket->seat, ticket->token};
+  } else if (start == Start::watch) {
+    request = protocol::Watch{roomCode};
   } else if (start == Start::create) {
     request = protocol::Create{};
   } else {
@@ -167,6 +170,8 @@ void LinkSession::received(const std::string& frame) {
     } else if (e->code == protocol::ErrorCode::outOfTurn && !pending.empty()) {
       pending.pop_front();
     }
+  } else if (std::holds_alternative<protocol::Watching>(message)) {
+    seated = everSeated = true;
   } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
     seated = everSeated = true;
     settle(*r);

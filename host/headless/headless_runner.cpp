@@ -16,6 +16,7 @@
 #include "host/headless/run_headless.h"
 #include "host/net/net_link.h"
 #include "pc/host.h"
+#include "shell/program.h"
 
 namespace {
 
@@ -23,7 +24,7 @@ const char usage[] =
     "usage: skarnfeld-headless --dir DIR --script FILE --out OUTDIR [--limit SECONDS] [--mouse] "
     "[--seed N]\n"
     "       [--fail-file K:ERROR] [--fail-printer K:ERROR] [--server URL] [--ca FILE]\n"
-    "       [--host | --join ROOM]\n";
+    "       [--host | --join ROOM | --watch ROOM]\n";
 
 struct Arguments {
   std::string dir, script, out;
@@ -68,7 +69,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     }
     if (option != "--dir" && option != "--script" && option != "--out" && option != "--limit" &&
         option != "--seed" && option != "--fail-file" && option != "--fail-printer" &&
-        option != "--server" && option != "--join" && option != "--ca")
+        option != "--server" && option != "--join" && option != "--watch" && option != "--ca")
       throw ArgumentError("unknown argument '" + option + "'");
     if (i + 1 >= arguments.size()) throw ArgumentError(option + " needs a value");
     const std::string& value = arguments[++i];
@@ -78,6 +79,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     if (option == "--out") result.out = value;
     if (option == "--server") result.net.server = value;
     if (option == "--join") result.net.join = value;
+    if (option == "--watch") result.net.watch = value;
     if (option == "--ca") result.net.ca = value;
     if (option == "--seed") result.seed = numberArgument(option, value);
     if (option == "--limit") {
@@ -167,7 +169,14 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
   DirectoryGuard guard;
   try {
     std::filesystem::current_path(parsed.dir);
-    return runHeadless(*host);
+    if (parsed.net.watch.empty()) return runHeadless(*host);
+    const int exitCode = runHeadless(*host, runWatchProgram);
+    // The war's totals as the server counted them, which the watched strikes showed.
+    if (const auto& deaths = link->lastDeaths()) {
+      std::cout << "Totals NATO " << (*deaths)[0] << " WTO " << (*deaths)[1] << " neutral "
+                << (*deaths)[2] << std::endl;
+    }
+    return exitCode;
   } catch (const std::exception& error) {
     std::cerr << "skarnfeld-headless: " << error.what() << '\n';
     return 1;
