@@ -68,10 +68,10 @@ void LinkSession::closed() {
 
 void LinkSession::takeSeat() {
   protocol::ClientMessage request;
-  if (ticket) {
-    request = protocol::Resume{ticket->room, ticket->seat, ticket->token};
-  } else if (start == Start::watch) {
+  if (start == Start::watch) {
     request = protocol::Watch{roomCode};
+  } else if (ticket) {
+    request = protocol::Resume{ticket->room, ticket->seat, ticket->token};
   } else if (start == Start::create) {
     request = protocol::Create{};
   } else {
