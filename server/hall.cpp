@@ -431,10 +431,12 @@ void Hall::deliver(Place& place, const RoomStep& step, Clock::time_point receive
       seated->send(protocol::encode(outgoing.message));
     }
   }
-  // Encoded once, however many watch.
+  // Encoded once, however many watch. A watcher that reads nothing is dropped as it is
+  // sent to, and leaves the room's list meanwhile.
+  const std::vector<Client*> watchers = place.watchers;
   for (const protocol::ServerMessage& message : step.watched) {
     const std::string text = protocol::encode(message);
-    for (Client* watcher : place.watchers) watcher->send(text);
+    for (Client* watcher : watchers) watcher->send(text);
   }
   if (revealed) serverMetrics().revealTook(Clock::now() - received);
 }
