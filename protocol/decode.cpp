@@ -84,16 +84,23 @@ class Fields {
     const json::value* value = object_.if_contains(key);
     return value && value->is_null() && (read_.emplace_back(key), true);
   }
-  // One of `names`, by its index.
+  // One of `values`, by its name.
   template <class Enum, std::size_t count>
   Enum choice(const char* key, const std::array<Enum, count>& values, const char* (*nameOf)(Enum)) {
+    std::array<const char*, count> names;
+    for (std::size_t k = 0; k < count; ++k) names[k] = nameOf(values[k]);
+    return values[pick(key, names.data(), count)];
+  }
+  // The index of the field's name among `names`: one body for every choice, which keeps
+  // the web engine's download small.
+  std::size_t pick(const char* key, const char* const* names, std::size_t count) {
     const std::string given = text(key, 20);
-    for (Enum value : values) {
-      if (given == nameOf(value)) return value;
+    for (std::size_t k = 0; k < count; ++k) {
+      if (given == names[k]) return k;
     }
-    std::string names;
-    for (Enum value : values) names += std::string(names.empty() ? "" : " or ") + nameOf(value);
-    refuse(name(key) + " must be " + names + ".");
+    std::string list;
+    for (std::size_t k = 0; k < count; ++k) list += std::string(k == 0 ? "" : " or ") + names[k];
+    refuse(name(key) + " must be " + list + ".");
   }
 
   void finish() const {
@@ -171,6 +178,8 @@ std::string token(Fields& fields) {
 }
 
 constexpr std::array replies{Reply::yes, Reply::end};
+constexpr std::array doings{Doing::menu, Doing::planning, Doing::sent, Doing::answering,
+                            Doing::answered};
 
 Reveal revealFields(Fields& fields, const std::string& where) {
   Reveal reveal{warNumber(fields), roundNumber(fields), {}, {}};
@@ -237,6 +246,7 @@ ClientMessage clientMessage(const std::string& type, Fields& fields) {
     return Answer{war, round, fields.choice("reply", replies, replyName)};
   }
   if (type == "end_war") return EndWar{};
+  if (type == "activity") return Activity{fields.choice("doing", doings, doingName)};
   if (type == "watch") return Watch{roomCode(fields)};
   refuse("There is no client message of type \"" + type + "\".", ErrorCode::badType);
 }
@@ -290,6 +300,9 @@ ServerMessage serverMessage(const std::string& type, Fields& fields) {
   }
   if (type == "reveal") return revealFields(fields, "reveal");
   if (type == "decision") return decisionFields(fields);
+  if (type == "opponent_activity") {
+    return OpponentActivity{fields.choice("doing", doings, doingName)};
+  }
   if (type == "error") {
     constexpr std::array codes{ErrorCode::badJson,    ErrorCode::badMessage, ErrorCode::tooBig,
                                ErrorCode::badVersion, ErrorCode::badType,    ErrorCode::outOfTurn,

@@ -64,6 +64,9 @@ json::object toObject(const Answer& answer) {
 json::object toObject(const EndWar&) {
   return message("end_war");
 }
+json::object toObject(const Activity& activity) {
+  return message("activity", {{"doing", doingName(activity.doing)}});
+}
 
 json::object toObject(const Watch& watch) {
   return message("watch", {{"room", watch.room}});
@@ -115,6 +118,9 @@ json::object toObject(const Reveal& reveal) {
 }
 json::object toObject(const Decision& decision) {
   return message("decision", decisionFields(decision));
+}
+json::object toObject(const OpponentActivity& activity) {
+  return message("opponent_activity", {{"doing", doingName(activity.doing)}});
 }
 json::object toObject(const Error& error) {
   return message("error", {{"code", errorCodeName(error.code)}, {"message", error.message}});

@@ -62,4 +62,20 @@ const char* replyName(Reply reply) {
   return reply == Reply::yes ? "yes" : "end";
 }
 
+const char* doingName(Doing doing) {
+  switch (doing) {
+    case Doing::menu:
+      return "menu";
+    case Doing::planning:
+      return "planning";
+    case Doing::sent:
+      return "sent";
+    case Doing::answering:
+      return "answering";
+    case Doing::answered:
+      return "answered";
+  }
+  return "";
+}
+
 }  // namespace protocol

@@ -63,12 +63,19 @@ struct Answer {
 struct EndWar {
   bool operator==(const EndWar&) const = default;
 };
+// What a player does, as the game shows it: not in the network war (at the menu or a game
+// of its own), planning, the plan sent, at the second-strike question, the answer sent.
+enum class Doing { menu, planning, sent, answering, answered };
+struct Activity {
+  Doing doing = Doing::menu;
+  bool operator==(const Activity&) const = default;
+};
 // A third person follows the room's war from the reveals on; no seat is taken.
 struct Watch {
   std::string room;
   bool operator==(const Watch&) const = default;
 };
-using ClientMessage = std::variant<Create, Join, Resume, Plan, Answer, EndWar, Watch>;
+using ClientMessage = std::variant<Create, Join, Resume, Plan, Answer, EndWar, Activity, Watch>;
 
 // Server to client.
 struct Seated {
@@ -148,6 +155,12 @@ struct Presence {
   bool operator==(const Presence&) const = default;
 };
 
+// The other seat's activity, as its game last told it.
+struct OpponentActivity {
+  Doing doing = Doing::menu;
+  bool operator==(const OpponentActivity&) const = default;
+};
+
 enum class ErrorCode {
   badJson,
   badMessage,
@@ -170,12 +183,13 @@ struct Error {
 };
 
 using ServerMessage = std::variant<Seated, Resumed, PlanAccepted, OpponentPlanned, Presence, Reveal,
-                                   Decision, Error, Watching>;
+                                   Decision, Error, OpponentActivity, Watching>;
 
 // The wire names: "bad_json", "planning", "away", "yes", ...
 const char* errorCodeName(ErrorCode code);
 const char* phaseName(Phase phase);
 const char* opponentName(Opponent opponent);
 const char* replyName(Reply reply);
+const char* doingName(Doing doing);
 
 }  // namespace protocol

@@ -12,6 +12,9 @@ namespace {
 
 using protocol::ErrorCode;
 
+// The shortest time between two activities of one seat passed on to the other.
+constexpr auto activitySpacing = std::chrono::seconds(1);
+
 std::string sideName(int seat) {
   return seat == 1 ? "NATO" : "WTO";
 }
@@ -37,6 +40,7 @@ const char* typeName(const protocol::ClientMessage& message) {
                         [](const protocol::Plan&) { return "plan"; },
                         [](const protocol::Answer&) { return "answer"; },
                         [](const protocol::EndWar&) { return "end_war"; },
+                        [](const protocol::Activity&) { return "activity"; },
                         [](const protocol::Watch&) { return "watch"; },
                     },
                     message);
@@ -147,6 +151,7 @@ void Hall::receive(Client& client, std::string_view text) {
                         [&](Room& room, int seat) { return room.answer(seat, answer); });
                  },
                  [&](const protocol::EndWar&) { endWar(client); },
+                 [&](const protocol::Activity& said) { activity(client, said.doing); },
                  [&](const protocol::Watch& watch) {
                    if (!seated()) this->watch(client, watch);
                  },
@@ -245,6 +250,7 @@ void Hall::join(Client& client, const protocol::Join& join) {
         joiner->send(protocol::encode(protocol::Seated{place.room.code, 2, place.room.tokens[1]}));
         tellPresence(place, 2);
         tellPresence(place, 1);
+        tellOpponentActivity(place, 2);
       },
       [](Place&, Client* joiner) {
         if (joiner) {
@@ -282,6 +288,7 @@ void Hall::resume(Client& client, const protocol::Resume& resume) {
   client.send(protocol::encode(place.room.resumedFor(resume.seat)));
   tellPresence(place, resume.seat);
   tellPresence(place, 3 - resume.seat);
+  tellOpponentActivity(place, resume.seat);
 }
 
 bool Hall::shutOut(Client& client) {
@@ -366,6 +373,9 @@ void Hall::seat(Client& client, Place& place, int seat) {
   client.seat = seat;
   place.clients[seat - 1] = &client;
   place.graceToldOver[seat - 1] = false;
+  // A new connection's game says anew what it does.
+  place.doing[seat - 1].reset();
+  place.doingDue[seat - 1] = false;
 }
 
 Hall::Place* Hall::placeOf(Client& client) {
@@ -403,6 +413,35 @@ void Hall::endWar(Client& client) {
                       (other.graceLeft == 1 ? " second." : " seconds."));
   }
   play(client, "the end of the war", [](Room& room, int seat) { return room.endWar(seat); });
+}
+
+void Hall::activity(Client& client, protocol::Doing doing) {
+  Place* place = placeOf(client);
+  if (!place) return;
+  const int seat = client.seat;
+  if (place->doing[seat - 1] == doing) return;
+  place->doing[seat - 1] = doing;
+  if (received_ - place->doingToldAt[seat - 1] >= activitySpacing) {
+    return tellActivity(*place, seat);
+  }
+  place->doingDue[seat - 1] = true;
+  doingDue_.insert(place->room.code);
+}
+
+void Hall::tellActivity(Place& place, int seat) {
+  place.doingDue[seat - 1] = false;
+  place.doingToldAt[seat - 1] = Clock::now();
+  const std::optional<protocol::Doing> doing = place.doing[seat - 1];
+  if (Client* other = place.clients[2 - seat]; other && doing) {
+    other->send(protocol::encode(protocol::OpponentActivity{*doing}));
+  }
+}
+
+void Hall::tellOpponentActivity(Place& place, int seat) {
+  const std::optional<protocol::Doing> doing = place.doing[2 - seat];
+  if (Client* client = place.clients[seat - 1]; client && doing) {
+    client->send(protocol::encode(protocol::OpponentActivity{*doing}));
+  }
 }
 
 void Hall::settle(Place& place, int seat, Room next, RoomStep step, const std::string& what) {
@@ -547,6 +586,7 @@ void Hall::leave(Client& client) {
   client.seat = 0;
   if (place.clients[seat - 1] != &client) return;
   place.clients[seat - 1] = nullptr;
+  place.doing[seat - 1].reset();
   place.awaySince[seat - 1] = Clock::now();
   place.graceToldOver[seat - 1] = false;
   away_.insert(place.room.code);
@@ -554,6 +594,20 @@ void Hall::leave(Client& client) {
 }
 
 void Hall::tick() {
+  for (auto code = doingDue_.begin(); code != doingDue_.end();) {
+    auto found = places_.find(*code);
+    bool due = false;
+    for (int seat = 1; found != places_.end() && seat <= 2; ++seat) {
+      Place& place = found->second;
+      if (!place.doingDue[seat - 1]) continue;
+      if (Clock::now() - place.doingToldAt[seat - 1] >= activitySpacing) {
+        tellActivity(place, seat);
+      } else {
+        due = true;
+      }
+    }
+    code = due ? std::next(code) : doingDue_.erase(code);
+  }
   for (auto code = away_.begin(); code != away_.end();) {
     auto found = places_.find(*code);
     bool waiting = false;

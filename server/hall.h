@@ -7,6 +7,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <unordered_map>
@@ -107,6 +108,11 @@ class Hall {
     // step works on the room as stored.
     bool saving = false;
     std::deque<std::pair<Client*, std::string>> held{};
+    // What each seat's game last said it does, forgotten when its connection goes; when it
+    // was last passed on to the other seat, and whether a change waits to be passed on.
+    std::array<std::optional<protocol::Doing>, 2> doing{};
+    std::array<Clock::time_point, 2> doingToldAt{};
+    std::array<bool, 2> doingDue{};
     std::vector<Client*> watchers{};
   };
 
@@ -124,6 +130,12 @@ class Hall {
   void play(Client& client, const std::string& what,
             const std::function<RoomStep(Room&, int)>& step);
   void endWar(Client& client);
+  // The seat's game says what it does: passed on to the other seat at most once a second,
+  // the latest change of a busier seat a tick later.
+  void activity(Client& client, protocol::Doing doing);
+  void tellActivity(Place& place, int seat);
+  // Tells the seat what the other seat's game last said it does, if anything.
+  void tellOpponentActivity(Place& place, int seat);
   void watch(Client& client, const protocol::Watch& watch);
   void stopWatching(Client& client);
   // The room's watchers are told why and closed: the room is given up.
@@ -149,7 +161,8 @@ class Hall {
   std::unordered_map<std::string, Place> places_;
   std::unordered_map<std::string, size_t> watchesFrom_;  // rooms watched, by address
   size_t watchers_ = 0;
-  std::unordered_set<std::string> away_;  // rooms with a seat whose grace has not run out
+  std::unordered_set<std::string> away_;      // rooms with a seat whose grace has not run out
+  std::unordered_set<std::string> doingDue_;  // rooms with an activity to pass on at a tick
   // Connections whose seat or frames wait for a room's save, with the room's code.
   std::unordered_map<Client*, std::string> waiting_;
   CreationLimit creations_;

@@ -16,6 +16,7 @@
 #include "shell/reply.h"
 #include "shell/second_strike.h"
 #include "shell/war.h"
+#include "shell/war_recorder.h"
 #include "strike/casualties.h"
 #include "strike/strike.h"
 #include "strike/strike_outcome.h"
@@ -91,12 +92,17 @@ void NetworkWar::rebuildRound(const protocol::Reveal& revealed) {
   enterRevealedPlans(revealed);
   resolveStrike();
   resetPlanTables();
+  // Not shown on this machine: its record has the time of day it was rebuilt.
+  strikeBegins();
+  recordReveal(revealed);
 }
 
 // The round's strike on the screen, from both plans the server revealed.
 void NetworkWar::fightRevealed(const protocol::Reveal& revealed) {
   enterRevealedPlans(revealed);
+  strikeBegins();
   runStrike();
+  recordReveal(revealed);
   if (!totalsAgree(revealed.deaths)) showServerTotals(revealed.deaths);
 }
 
@@ -252,6 +258,7 @@ bool NetworkWar::secondStrikeAgreed() {
 }
 
 bool NetworkWar::settle() {
+  recordDecision(*decision);
   if (decision->secondStrike) return true;
   if (decision->endedBy == opponent) showEndedByOpponent(opponent);
   return false;
@@ -267,6 +274,7 @@ void NetworkWar::play() {
     pc::linkWait(0);
   }
   war = nextWar;
+  beginWarRecord(protocol::WarKind::network);
   std::optional<protocol::Resumed> resumed;
   while (std::optional<protocol::ServerMessage> message = nextMessage()) {
     if (const auto* r = std::get_if<protocol::Resumed>(&*message)) resumed = *r;
@@ -284,6 +292,7 @@ void NetworkWar::play() {
     }
   }
   if (round == 2 && !fightRound()) settle();
+  finishWarRecord();
   resetWorld();
   nextWar = war + 1;
 }

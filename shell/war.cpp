@@ -11,6 +11,7 @@
 #include "shell/network_war.h"
 #include "shell/reply.h"
 #include "shell/second_strike.h"
+#include "shell/war_recorder.h"
 #include "strike/strike.h"
 
 namespace {
@@ -62,13 +63,25 @@ void runWar(const std::string& menuChoice) {
     return;
   }
   bool secondStrikeFought = false;
+  beginWarRecord(menuChoice == "1"   ? protocol::WarKind::nato
+                 : menuChoice == "2" ? protocol::WarKind::wto
+                                     : protocol::WarKind::twoPlayers);
   planBothPlayers(menuChoice);
+  const std::array<protocol::PlanBody, 2> firstPlans = plannedSides();
+  strikeBegins();
   runStrike();
-  if (secondStrikeWanted()) {
+  recordStrike(1, firstPlans);
+  const bool secondStrike = secondStrikeWanted();
+  recordDecision({1, 1, secondStrike, 0});
+  if (secondStrike) {
     planBothPlayers(menuChoice);
+    const std::array<protocol::PlanBody, 2> secondPlans = plannedSides();
+    strikeBegins();
     runStrike();
+    recordStrike(2, secondPlans);
     secondStrikeFought = true;
   }
+  finishWarRecord();
   if (secondStrikeFought && (menuChoice == "1" || menuChoice == "2")) {
     runScoring(menuChoice == "1" ? 1 : 2);
   }

@@ -6,9 +6,9 @@
 
 namespace {
 
-constexpr const char* messageNames[] = {"seated",           "resumed",  "plan_accepted",
-                                        "opponent_planned", "presence", "reveal",
-                                        "decision",         "error",    "watching"};
+constexpr const char* messageNames[] = {
+    "seated", "resumed",  "plan_accepted", "opponent_planned",  "presence",
+    "reveal", "decision", "error",         "opponent_activity", "watching"};
 static_assert(std::size(messageNames) == std::variant_size_v<protocol::ServerMessage>);
 
 template <class Message>

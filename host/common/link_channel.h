@@ -22,4 +22,7 @@ class LinkChannel {
   // What a host may say beside the game's screens while no connection is open: the
   // server's address and that it is tried again; empty while one is open.
   virtual std::string trouble() const { return ""; }
+  // The game went from its menu into the network war (true), or back to its menu (false),
+  // as the host read it from the game's prompts: for the other player to be told.
+  virtual void playing(bool /*inWar*/) {}
 };

@@ -56,6 +56,7 @@ int LinkSession::seat() const {
 void LinkSession::opened() {
   connected = true;
   seated = false;
+  told.reset();
   if (!gaveUp) takeSeat();
 }
 
@@ -89,6 +90,48 @@ void LinkSession::sendGame(const std::string& json) {
   if (!decoded.message || gaveUp) return;
   pending.push_back({json, *decoded.message});
   if (connected && seated) events.sendFrame(json);
+  follow(*decoded.message);
+}
+
+void LinkSession::playing(bool now) {
+  if (now && !inWar && warOver) {
+    warDoing = protocol::Doing::planning;
+    warOver = false;
+  }
+  inWar = now;
+  watched = true;
+}
+
+void LinkSession::follow(const protocol::ClientMessage& message) {
+  if (std::holds_alternative<protocol::Plan>(message)) warDoing = protocol::Doing::sent;
+  if (std::holds_alternative<protocol::Answer>(message)) warDoing = protocol::Doing::answered;
+}
+
+// The strike revealed, the second strike agreed or the war over, and where a war stands
+// when the seat is taken up again.
+void LinkSession::follow(const protocol::ServerMessage& message) {
+  using protocol::Doing;
+  if (const auto* reveal = std::get_if<protocol::Reveal>(&message)) {
+    if (reveal->round == 1) warDoing = Doing::answering;
+    warOver = reveal->round == 2;
+  } else if (const auto* decision = std::get_if<protocol::Decision>(&message)) {
+    if (decision->secondStrike) warDoing = Doing::planning;
+    warOver = !decision->secondStrike;
+  } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
+    warOver = r->phase == protocol::Phase::over;
+    if (r->phase == protocol::Phase::planning)
+      warDoing = r->minePlan ? Doing::sent : Doing::planning;
+    if (r->phase == protocol::Phase::answering)
+      warDoing = r->mineAnswer ? Doing::answered : Doing::answering;
+  }
+}
+
+std::optional<std::string> LinkSession::doingFrame() {
+  // A watcher plays nothing to tell.
+  if (start == Start::watch) return std::nullopt;
+  if (!watched || !connected || !seated || gaveUp || told == doing()) return std::nullopt;
+  told = doing();
+  return protocol::encode(protocol::Activity{*told});
 }
 
 // What the server's account of the war shows it has taken is not sent again.
@@ -107,6 +150,7 @@ void LinkSession::settle(const protocol::Resumed& r) {
                             return over || r.round > 1 || r.mineAnswer.has_value();
                           },
                           [&](const protocol::EndWar&) { return over; },
+                          [](const protocol::Activity&) { return true; },
                           // Taking a seat is the session's own, never a game message to send again.
                           [](const protocol::Create&) { return true; },
                           [](const protocol::Join&) { return true; },
@@ -153,7 +197,13 @@ void LinkSession::received(const std::string& frame) {
     sendPending();
     return;
   }
+  if (const auto* a = std::get_if<protocol::OpponentActivity>(&message)) {
+    opponent = a->doing;
+    return;
+  }
   if (const auto* p = std::get_if<protocol::Presence>(&message)) {
+    // A player who comes back says anew what they do.
+    if (p->opponent != protocol::Opponent::present) opponent.reset();
     events.presence(presenceOf(p->opponent), p->graceLeft);
     return;
   }
@@ -162,6 +212,8 @@ void LinkSession::received(const std::string& frame) {
       refuse(e->message);
       return;
     }
+    // The one message a server of an earlier build does not know is the activity.
+    if (e->code == protocol::ErrorCode::badType) return;
     // A refused plan is planned again; a message out of turn is not sent again.
     if (e->code == protocol::ErrorCode::badPlan) {
       std::erase_if(pending, [](const Pending& p) {
@@ -176,8 +228,10 @@ void LinkSession::received(const std::string& frame) {
     seated = everSeated = true;
     settle(*r);
     sendPending();
+    follow(message);
   } else {
     acknowledge(message);
+    follow(message);
   }
   events.gameMessage(frame);
 }

@@ -49,6 +49,18 @@ class LinkSession {
 
   // A game message (plan, answer, end of the war), sent now or once seated again.
   void sendGame(const std::string& json);
+  // The game went into the network war or back to its menu. With the war's own messages
+  // this says what the player does, which the server passes on to the other player; a
+  // host that never says it tells nothing of the kind.
+  void playing(bool inWar);
+  // What this player does now, as the other player is told it.
+  protocol::Doing doing() const { return inWar ? warDoing : protocol::Doing::menu; }
+  // The activity frame for the server when what the player does changed since it was last
+  // told on this connection (then counted as told). The host sends it on after each
+  // delivery and each game message: the session itself never waits on a send for it.
+  std::optional<std::string> doingFrame();
+  // What the other player's game last said it does, if anything.
+  std::optional<protocol::Doing> opponentDoing() const { return opponent; }
 
  private:
   void takeSeat();
@@ -56,6 +68,9 @@ class LinkSession {
   void settle(const protocol::Resumed& resumed);
   void acknowledge(const protocol::ServerMessage& message);
   void refuse(const std::string& message);
+  // Follows the war's messages, sent and received, in what the player does.
+  void follow(const protocol::ClientMessage& message);
+  void follow(const protocol::ServerMessage& message);
 
   struct Pending {
     std::string json;
@@ -69,6 +84,12 @@ class LinkSession {
   bool connected = false, seated = false, gaveUp = false;
   bool everSeated = false;      // the server has answered once: a lost connection is told
   std::deque<Pending> pending;  // sent or not, not yet taken by the server
+  bool watched = false;         // the host reads the game's menu and says where it is
+  bool inWar = false;           // the game is in the network war, not at its menu
+  bool warOver = false;         // the war the player was in is over: the next one is planned
+  protocol::Doing warDoing = protocol::Doing::planning;  // in the war
+  std::optional<protocol::Doing> told;                   // to the server on this connection
+  std::optional<protocol::Doing> opponent;  // what the other player does, as the server told it
 };
 
 // The wait before each new attempt to connect: short at first, then longer, so that a

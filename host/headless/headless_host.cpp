@@ -83,6 +83,7 @@ struct HeadlessHost::Impl {
   TextConsole console;  // what the screen shows before any mode is set
 
   pc::InputWait awaited = pc::InputWait::none;
+  std::optional<double> keyWaitStart;  // when the program began to wait for any key
 
   std::vector<ToneRecord> tones;
   std::vector<std::string> printerLines;
@@ -411,6 +412,10 @@ double HeadlessHost::secondsSinceMidnight() {
   return std::fmod(impl->options.startTimeOfDay + impl->now, 86400.0);
 }
 
+void HeadlessHost::setTimeOfDay(double seconds) {
+  impl->options.startTimeOfDay = seconds - impl->now;
+}
+
 void HeadlessHost::service(double until, bool waitingForInput) {
   Impl& s = *impl;
   s.lineFeed.settle(waitingForInput);
@@ -423,8 +428,17 @@ void HeadlessHost::service(double until, bool waitingForInput) {
     s.deliverPending();
     if (waitingForInput && (s.inputEvents != eventsBefore || linked)) return;
     if (waitingForInput && acted) continue;  // the program still waits: the next moment
+    std::optional<double> answerAt;
+    if (waitingForInput && s.keyWaitStart && s.options.answerKeyWaits)
+      answerAt = *s.keyWaitStart + *s.options.answerKeyWaits;
+    if (answerAt && s.now >= *answerAt) {
+      s.keyWaitStart.reset();
+      s.pending.push_back({InputEvent::keyPress, "\r"});
+      s.deliverPending();
+      return;
+    }
     if (s.now >= until) return;
-    double wakeAt = until;
+    double wakeAt = answerAt ? std::min(until, *answerAt) : until;
     if (s.timedItemWaiting()) wakeAt = std::min(wakeAt, *s.due);
     if (s.awaitingLink()) {
       // The other machine answers in real time, however long the wait.
@@ -516,6 +530,8 @@ void HeadlessHost::linkSend(const std::string& json) {
 
 void HeadlessHost::inputAwaited(pc::InputWait kind) {
   impl->awaited = kind;
+  impl->keyWaitStart.reset();
+  if (kind == pc::InputWait::key) impl->keyWaitStart = impl->now;
   if (!impl->waitsLog.is_open()) return;
   char line[64];
   std::snprintf(line, sizeof line, "%.6f %s\n", impl->now, waitName(kind));

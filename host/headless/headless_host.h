@@ -38,6 +38,9 @@ class HeadlessHost : public pc::Host {
     bool keepAnnouncements = false;  // announcements() holds the line feed's; else speech.txt only
     // The K-th file operation (open, read, write, delete, rename) or printed line fails once.
     std::optional<CountedFault> failFile, failPrinter;
+    // A wait for any key is answered with Enter this many seconds after it began (a
+    // replay, which asks nothing); none: only the script presses keys.
+    std::optional<double> answerKeyWaits;
     // The link of a network war (not owned); none: the game has no link.
     LinkChannel* link = nullptr;
   };
@@ -63,6 +66,10 @@ class HeadlessHost : public pc::Host {
   void failFileOperation(const std::string& operation, const std::string& name, int number,
                          int times);
   void failPrinter(int number, int times);
+
+  // Sets the PC's time of day from now on, the virtual clock going on as it was (a
+  // replay starts each strike at the time of day it was fought at).
+  void setTimeOfDay(double seconds);
 
   // What the program produced.
   const std::vector<ToneRecord>& tones() const;

@@ -14,6 +14,7 @@
 #include "host/headless/headless_host.h"
 #include "host/headless/headless_script.h"
 #include "host/headless/run_headless.h"
+#include "host/headless/war_record_file.h"
 #include "host/net/net_link.h"
 #include "pc/host.h"
 #include "shell/program.h"
@@ -24,10 +25,12 @@ const char usage[] =
     "usage: skarnfeld-headless --dir DIR --script FILE --out OUTDIR [--limit SECONDS] [--mouse] "
     "[--seed N]\n"
     "       [--fail-file K:ERROR] [--fail-printer K:ERROR] [--server URL] [--ca FILE]\n"
-    "       [--host | --join ROOM | --watch ROOM]\n";
+    "       [--host | --join ROOM | --watch ROOM] [--record FILE | --replay FILE]\n";
+
+constexpr double replayKeyWait = 5.0;
 
 struct Arguments {
-  std::string dir, script, out;
+  std::string dir, script, out, record, replay;
   double limit = 3600.0;
   bool mouse = false;
   std::optional<double> seed;
@@ -69,7 +72,8 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     }
     if (option != "--dir" && option != "--script" && option != "--out" && option != "--limit" &&
         option != "--seed" && option != "--fail-file" && option != "--fail-printer" &&
-        option != "--server" && option != "--join" && option != "--watch" && option != "--ca")
+        option != "--server" && option != "--join" && option != "--watch" && option != "--ca" &&
+        option != "--record" && option != "--replay")
       throw ArgumentError("unknown argument '" + option + "'");
     if (i + 1 >= arguments.size()) throw ArgumentError(option + " needs a value");
     const std::string& value = arguments[++i];
@@ -81,11 +85,24 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     if (option == "--join") result.net.join = value;
     if (option == "--watch") result.net.watch = value;
     if (option == "--ca") result.net.ca = value;
+    if (option == "--record") result.record = value;
+    if (option == "--replay") result.replay = value;
     if (option == "--seed") result.seed = numberArgument(option, value);
     if (option == "--limit") {
       result.limit = numberArgument(option, value);
       if (result.limit <= 0) throw ArgumentError("--limit needs a positive number of seconds");
     }
+  }
+  if (!result.replay.empty()) {
+    // A replay asks nothing: no script, no link, no faults, nothing recorded again.
+    if (!result.script.empty() || !result.record.empty() || result.mouse || result.seed ||
+        result.failFile || result.failPrinter || result.net.linked())
+      throw ArgumentError(
+          "--replay takes the place of --script: with it only --dir, --out and "
+          "--limit");
+    if (result.dir.empty() || result.out.empty())
+      throw ArgumentError("--dir and --out are required");
+    return result;
   }
   if (result.dir.empty() || result.script.empty() || result.out.empty())
     throw ArgumentError("--dir, --script and --out are required");
@@ -119,6 +136,19 @@ struct DirectoryGuard {
   }
 };
 
+// The replay's totals beside the record's; false, said on standard error, when they differ.
+bool totalsMatch(const std::array<long long, 3>& fought, const std::array<long long, 3>& recorded) {
+  if (fought == recorded) return true;
+  const char* sides[] = {"NATO", "the WTO", "the neutral cities"};
+  for (size_t side = 0; side < fought.size(); ++side) {
+    if (fought[side] != recorded[side]) {
+      std::cerr << "skarnfeld-headless: the replay's dead of " << sides[side] << " are "
+                << fought[side] << ", the record's " << recorded[side] << '\n';
+    }
+  }
+  return false;
+}
+
 }  // namespace
 
 int runHeadlessCommand(const std::vector<std::string>& arguments) {
@@ -126,11 +156,14 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
   std::ofstream linkLog;
   std::unique_ptr<NetLink> link;
   std::unique_ptr<HeadlessHost> host;
+  std::optional<protocol::WarRecord> replayed, recorded;
   try {
     parsed = parseArguments(arguments);
     if (!std::filesystem::is_directory(parsed.dir))
       throw ArgumentError("no such directory " + parsed.dir);
-    std::string scriptText = readScript(parsed.script);
+    if (!parsed.replay.empty()) replayed = readWarRecord(parsed.replay, parsed.dir);
+    if (!parsed.record.empty()) parsed.record = std::filesystem::absolute(parsed.record).string();
+    std::string scriptText = replayed ? std::string() : readScript(parsed.script);
     HeadlessHost::Options options;
     options.limitSeconds = parsed.limit;
     options.mouse = parsed.mouse;
@@ -141,6 +174,8 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
     // day (the rounding of start seconds, the star field's draws) repeats exactly.
     options.startTimeOfDay = parsed.seed ? 12 * 3600.0 : localTimeOfDay();
     options.outDir = std::filesystem::absolute(parsed.out).string();
+    // A replay's totals and instant replays are looked at for a while, as a player would.
+    if (replayed) options.answerKeyWaits = replayKeyWait;
     options.keepTones = false;  // sound.log has them; memory stays flat however long the run
     if (parsed.net.linked()) {
       parseScript(scriptText);  // a script that cannot be read takes no seat
@@ -158,6 +193,9 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
   } catch (const ArgumentError& error) {
     std::cerr << "skarnfeld-headless: " << error.what() << '\n' << usage;
     return 2;
+  } catch (const RecordError& error) {
+    std::cerr << "skarnfeld-headless: " << error.what() << '\n';
+    return 2;
   } catch (const ScriptError& error) {
     std::cerr << "skarnfeld-headless: " << parsed.script << ": " << error.what() << '\n';
     return 2;
@@ -168,14 +206,39 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
 
   DirectoryGuard guard;
   try {
+    const std::filesystem::path folder = std::filesystem::absolute(parsed.dir);
     std::filesystem::current_path(parsed.dir);
-    if (parsed.net.watch.empty()) return runHeadless(*host);
-    const int exitCode = runHeadless(*host, runWatchProgram);
-    // The war's totals as the server counted them, which the watched strikes showed.
-    if (const auto& deaths = link->lastDeaths()) {
-      std::cout << "Totals NATO " << (*deaths)[0] << " WTO " << (*deaths)[1] << " neutral "
-                << (*deaths)[2] << std::endl;
+    if (replayed) {
+      std::array<long long, 3> totals{};
+      HeadlessHost& pc = *host;
+      const int exitCode = runHeadless(pc, [&] {
+        totals = replayProgram(*replayed, [&pc](double clock) { pc.setTimeOfDay(clock); });
+      });
+      if (exitCode != 0) return exitCode;
+      return totalsMatch(totals, replayed->totals) ? 0 : 6;
     }
+    if (!parsed.net.watch.empty()) {
+      const int exitCode = runHeadless(*host, runWatchProgram);
+      // The war's totals as the server counted them, which the watched strikes showed.
+      if (const auto& deaths = link->lastDeaths()) {
+        std::cout << "Totals NATO " << (*deaths)[0] << " WTO " << (*deaths)[1] << " neutral "
+                  << (*deaths)[2] << std::endl;
+      }
+      return exitCode;
+    }
+    if (!parsed.record.empty())
+      setWarRecorder({[&host] { return host->secondsSinceMidnight(); },
+                      [&recorded](const protocol::WarRecord& record) { recorded = record; }});
+    const int exitCode = runHeadless(*host);
+    setWarRecorder({});
+    if (parsed.record.empty()) return exitCode;
+    if (!recorded) {
+      std::cerr << "skarnfeld-headless: the script fought no whole war; " << parsed.record
+                << " is not written\n";
+      return exitCode;
+    }
+    recorded->world = worldOf(folder);
+    writeWarRecord(parsed.record, *recorded);
     return exitCode;
   } catch (const std::exception& error) {
     std::cerr << "skarnfeld-headless: " << error.what() << '\n';

@@ -1,8 +1,9 @@
 #pragma once
 // wss://: the WebSocket client's connection over TLS where the build has it (OpenSSL,
 // web_socket_tls_openssl.cpp, the CMake option SKARNFELD_TLS). The server's certificate
-// chain and its host name are checked against the system's trust store, and against a
-// private authority's certificates when the player names a file of them. Without TLS
+// chain and its host name are checked against the system's trust store
+// (web_socket_tls_roots.h), and against a private authority's certificates when the
+// player names a file of them. Without TLS
 // (web_socket_tls_none.cpp) wss:// is refused before anything is tried.
 #include <memory>
 #include <string>

@@ -8,6 +8,7 @@
 #include <stdexcept>
 
 #include "host/net/web_socket_tls.h"
+#include "host/net/web_socket_tls_roots.h"
 
 namespace ssl = boost::asio::ssl;
 
@@ -20,7 +21,7 @@ class TlsConnection : public BeastConnection<TlsSocket> {
  public:
   TlsConnection(WebSocketEvents push, ServerAddress address, const std::string& authority)
       : BeastConnection(std::move(push), std::move(address)) {
-    context.set_default_verify_paths();
+    trustSystemRoots(context.native_handle());
     if (!authority.empty()) {
       boost::system::error_code error;
       context.load_verify_file(authority, error);

@@ -96,14 +96,8 @@ SdlHost::~SdlHost() {
 void SdlHost::savePlacement() {
   if (config.settingsFile.empty()) return;
   try {
-    WindowSettings settings{gameWindow.placement(), config.volume, config.muted, config.helpSetting,
-                            config.server};
-    // A window that chose no server keeps the one another window of this player saved.
-    if (settings.server.empty()) {
-      std::string problem;
-      settings.server = loadSettings(config.settingsFile, problem).server;
-    }
-    saveSettings(config.settingsFile, settings);
+    saveClosingSettings(config.settingsFile, {gameWindow.placement(), config.volume, config.muted,
+                                              config.helpSetting, config.server});
   } catch (const std::exception& error) {
     writeErrorLine(std::string("skarnfeld: the window's place is not remembered: ") + error.what());
   }

@@ -2,12 +2,16 @@
 
 #include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <cstring>
 #include <fstream>
+#include <optional>
 #include <random>
 #include <sstream>
 #include <stdexcept>
+#include <thread>
 
+#include "host/net/seat_file.h"
 #include "host/sdl/utf8_path.h"
 
 namespace fs = std::filesystem;
@@ -130,6 +134,23 @@ WindowSettings startingSettings(const fs::path& file, std::optional<bool> fullsc
   WindowSettings settings = file.empty() ? WindowSettings{} : loadSettings(file, problem);
   if (fullscreen) settings.placement.fullscreen = *fullscreen;
   return settings;
+}
+
+void saveClosingSettings(const fs::path& file, WindowSettings settings) {
+  fs::create_directories(file.parent_path());
+  fs::path lockFile = file;
+  lockFile += ".lock";
+  std::optional<SeatLock> lock = SeatLock::take(lockFile);
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(2);
+  while (!lock && std::chrono::steady_clock::now() < deadline) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(10));
+    lock = SeatLock::take(lockFile);
+  }
+  if (settings.server.empty()) {
+    std::string problem;
+    settings.server = loadSettings(file, problem).server;
+  }
+  saveSettings(file, settings);
 }
 
 void savePlacement(const fs::path& file, const WindowPlacement& placement) {

@@ -62,5 +62,9 @@ WindowSettings startingSettings(const std::filesystem::path& file, std::optional
                                 std::string& problem);
 // Replaces the file atomically, making its folder; throws std::runtime_error on failure.
 void saveSettings(const std::filesystem::path& file, const WindowSettings& settings);
+// Saves a closing window's settings; one that chose no server keeps the server the file
+// has. Other windows of the player wait while one reads and replaces the file (up to 2 s),
+// so that two closing at once both keep it.
+void saveClosingSettings(const std::filesystem::path& file, WindowSettings settings);
 // The placement saved with the other settings at their defaults.
 void savePlacement(const std::filesystem::path& file, const WindowPlacement& placement);

@@ -133,6 +133,9 @@ bool WebHost::takeInput() {
 
 bool WebHost::takeArrivals() {
   const bool input = takeInput();
+  // Here, where the link is served anyway, rather than in the game's print and wait calls.
+  if (menuRead) link.playing(*menuRead);
+  menuRead.reset();
   return link.deliver() || input;
 }
 
@@ -274,6 +277,7 @@ void WebHost::soundTone(double start, int frequency, double seconds, bool /*isBe
 void WebHost::inputAwaited(pc::InputWait kind) {
   // The page offers its help line and takes a click for a key by what the game waits for.
   web_input_awaited(static_cast<int>(kind));
+  if (std::optional<bool> inWar = menu.awaited(kind)) menuRead = inWar;
 }
 
 void WebHost::printLine(const std::string& text) {

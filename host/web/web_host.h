@@ -9,6 +9,7 @@
 
 #include "host/common/game_clock.h"
 #include "host/common/link_channel.h"
+#include "host/common/menu_watch.h"
 #include "host/common/paced_clock.h"
 #include "host/common/text_console.h"
 #include "host/web/web_speech.h"
@@ -36,8 +37,12 @@ class WebHost : public pc::Host {
   bool mousePresent() override { return mouse; }
   void textPrinted(int row, int column, const std::string& text, bool endLine) override {
     speech.printed(row, column, text, endLine);
+    if (std::optional<bool> inWar = menu.printed(text)) menuRead = inWar;
   }
-  void lineEdited(char character, bool erased) override { speech.edited(character, erased); }
+  void lineEdited(char character, bool erased) override {
+    speech.edited(character, erased);
+    menu.edited(character, erased);
+  }
   void inputAwaited(pc::InputWait kind) override;
   void linkSend(const std::string& json) override { link.send(json); }
 
@@ -67,6 +72,8 @@ class WebHost : public pc::Host {
 
   static constexpr double hurryRate = 4;
   LinkChannel& link;
+  MenuWatch menu;                // tells the link when the game goes into the network war and back
+  std::optional<bool> menuRead;  // what it read last, for the link at the next arrivals
   double started;
   // The game's time may fall this many real seconds behind its pace before it takes up
   // the pace's time: page turns and frames late by that much change nothing it sees.

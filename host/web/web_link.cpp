@@ -3,14 +3,12 @@
 #include <emscripten.h>
 #include <emscripten/eventloop.h>
 
-#include <variant>
-
 #include "host/web/engine_link.h"
 #include "host/web/web_bridge.h"
 #include "host/web/web_link_bridge.h"
 #include "pc/errors.h"
 #include "pc/state.h"
-#include "protocol/codec.h"
+#include "protocol/messages.h"
 #include "protocol/room_code.h"
 
 namespace {
@@ -30,29 +28,6 @@ const char* presenceWord(pc::LinkPresence presence) {
       return "lost";
     case pc::LinkPresence::none:
       break;
-  }
-  return "";
-}
-
-// What a message of the war says the other player does now, "" when it says nothing.
-const char* doingWord(const std::string& json) {
-  const protocol::Decoded<protocol::ServerMessage> decoded = protocol::decodeServerMessage(json);
-  if (!decoded.message) return "";
-  const protocol::ServerMessage& message = *decoded.message;
-  if (std::holds_alternative<protocol::OpponentPlanned>(message)) return "planned";
-  if (const auto* reveal = std::get_if<protocol::Reveal>(&message))
-    return reveal->round == 1 ? "answering" : "over";
-  if (const auto* decision = std::get_if<protocol::Decision>(&message))
-    return decision->secondStrike ? "planning" : "over";
-  if (const auto* resumed = std::get_if<protocol::Resumed>(&message)) {
-    switch (resumed->phase) {
-      case protocol::Phase::planning:
-        return resumed->opponentSent ? "planned" : resumed->round == 2 ? "planning" : "";
-      case protocol::Phase::answering:
-        return "answering";
-      case protocol::Phase::over:
-        return "over";
-    }
   }
   return "";
 }
@@ -96,10 +71,12 @@ void WebLink::start(bool create) {
   }
   session.emplace(create ? LinkSession::Start::create : LinkSession::Start::join, room, ticket,
                   sessionEvents());
+  if (playingWar) session->playing(*playingWar);
   seatedOnce = false;
   keptSeat = ticket ? ticket->seat : 0;
   refusal.reset();
   presence = {};
+  opponentShown.reset();
   attach();
   socket.open(server);
 }
@@ -108,7 +85,6 @@ LinkSession::Events WebLink::sessionEvents() {
   LinkSession::Events events;
   events.sendFrame = [this](const std::string& frame) { socket.send(frame); };
   events.gameMessage = [this](const std::string& json) {
-    if (const char* doing = doingWord(json); *doing) web_link_opponent("", doing);
     pc::deliverLinkMessage(json);
     delivered = true;
   };
@@ -143,6 +119,11 @@ void WebLink::send(const std::string& json) {
   if (session) session->sendGame(json);
 }
 
+void WebLink::playing(bool inWar) {
+  playingWar = inWar;
+  if (session) session->playing(inWar);
+}
+
 bool WebLink::deliver() {
   delivered = presence.retellIfDue();
   while (std::optional<WebSocket::Event> event = socket.next()) {
@@ -163,6 +144,7 @@ bool WebLink::deliver() {
         break;
     }
   }
+  if (session) tellDoings();
   if (refusal) {
     const std::string message = *refusal;
     refusal.reset();
@@ -173,6 +155,15 @@ bool WebLink::deliver() {
     throw pc::ProgramEnd{seatRefusedExitCode};
   }
   return delivered;
+}
+
+// Kept out of deliver, which the engine's waits pass through and so is instrumented for
+// them at every call: this part never waits.
+[[gnu::noinline]] void WebLink::tellDoings() {
+  if (std::optional<std::string> frame = session->doingFrame()) socket.send(*frame);
+  if (session->opponentDoing() == opponentShown) return;
+  opponentShown = session->opponentDoing();
+  if (opponentShown) web_link_opponent("", protocol::doingName(*opponentShown));
 }
 
 void WebLink::await(double seconds) {

@@ -19,12 +19,16 @@ class WebLink : public LinkChannel {
 
   void attach() override;
   void send(const std::string& json) override;
+  void playing(bool inWar) override;
   // Throws pc::ProgramEnd once the server has refused the seat, as the desktop's link does.
   bool deliver() override;
   void await(double seconds) override;
 
  private:
   LinkSession::Events sessionEvents();
+  // What this player does to the server when it changed, and what the other does to the
+  // page's status line.
+  void tellDoings();
   void retryLater();
   static void retry(void* self);
 
@@ -36,8 +40,10 @@ class WebLink : public LinkChannel {
   bool seatedOnce = false;  // the server has seated this session once
   int keptSeat = 0;         // the seat the page kept that the session takes up
   LinkPresenceMemory presence;
-  bool delivered = false;              // something reached the PC in this delivery
-  std::optional<std::string> refusal;  // the server's reason, once it refused the seat
+  std::optional<bool> playingWar;  // the game is in the network war, once the host read it
+  std::optional<protocol::Doing> opponentShown;  // on the page's status line
+  bool delivered = false;                        // something reached the PC in this delivery
+  std::optional<std::string> refusal;            // the server's reason, once it refused the seat
 };
 
 // The engine's one link, which the page starts (web_link_start).

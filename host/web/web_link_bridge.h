@@ -18,8 +18,8 @@ void web_link_unanswered(const char* server);
 // (0 for none) is forgotten, since the server does not take it up.
 void web_link_refused(const char* room, const char* message, int forget);
 // What the server told of the other player, for the page's status line: `presence`
-// ("absent", "here", "away", "lost") and what they do (`doing`: "planning", "planned",
-// "answering", "over"); "" leaves either as it was.
+// ("absent", "here", "away", "lost") and what their game says they do (`doing`: "menu",
+// "planning", "sent", "answering", "answered"); "" leaves either as it was.
 void web_link_opponent(const char* presence, const char* doing);
 // Ends the game's current wait, so that the host takes what arrived.
 void web_wake();

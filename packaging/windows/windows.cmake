@@ -29,7 +29,8 @@ set(windowsTexts
   licences/SDL2.txt ${SKARNFELD_WINDOWS_DEPS}/share/licenses/SDL2/LICENSE.txt
   licences/gcc-runtime.txt /usr/share/doc/gcc-mingw-w64-base/copyright
   licences/mingw-w64-runtime.txt /usr/share/doc/mingw-w64-common/copyright
-  licences/zlib.txt /usr/share/doc/libz-mingw-w64/copyright)
+  licences/zlib.txt /usr/share/doc/libz-mingw-w64/copyright
+  licences/OpenSSL.txt ${SKARNFELD_WINDOWS_DEPS}/share/licenses/openssl/LICENSE.txt)
 set(textDir ${CMAKE_BINARY_DIR}/windows-texts)
 while(windowsTexts)
   list(POP_FRONT windowsTexts name source)

@@ -39,6 +39,8 @@ const std::vector<ClientWire> clientWires = {
     {Answer{1, 1, Reply::yes}, R"({"v":1,"type":"answer","war":1,"round":1,"reply":"yes"})"},
     {Answer{1, 1, Reply::end}, R"({"v":1,"type":"answer","war":1,"round":1,"reply":"end"})"},
     {EndWar{}, R"({"v":1,"type":"end_war"})"},
+    {Activity{Doing::menu}, R"({"v":1,"type":"activity","doing":"menu"})"},
+    {Activity{Doing::answered}, R"({"v":1,"type":"activity","doing":"answered"})"},
     {Watch{"K7QM-2XPA"}, R"({"v":1,"type":"watch","room":"K7QM-2XPA"})"},
 };
 
@@ -71,6 +73,7 @@ const std::vector<ServerWire> serverWires = {
     {Seated{"K7QM-2XPA", 1, token},
      R"({"v":1,"type":"seated","room":"K7QM-2XPA","seat":1,"token":")" + token + R"("})"},
     {PlanAccepted{1, 2}, R"({"v":1,"type":"plan_accepted","war":1,"round":2})"},
+    {OpponentActivity{Doing::sent}, R"({"v":1,"type":"opponent_activity","doing":"sent"})"},
     {OpponentPlanned{1, 1}, R"({"v":1,"type":"opponent_planned","war":1,"round":1})"},
     {Presence{Opponent::away, 287},
      R"({"v":1,"type":"presence","opponent":"away","grace_left":287})"},
@@ -195,6 +198,9 @@ const std::vector<Refused> refusedClientTexts = {
     {R"({"v":1,"type":"answer","war":1,"round":1,"reply":true})", ErrorCode::badMessage,
      "\"reply\" must be a text"},
     {R"({"v":1,"type":"end_war","war":1})", ErrorCode::badMessage, "unknown field \"war\""},
+    {R"({"v":1,"type":"activity","doing":"idle"})", ErrorCode::badMessage,
+     "\"doing\" must be menu or planning or sent or answering or answered."},
+    {R"({"v":1,"type":"activity"})", ErrorCode::badMessage, "activity lacks the field \"doing\""},
     {R"({"v":1,"type":"watch","room":"K7QM-2XPA","token":")" + token + R"("})",
      ErrorCode::badMessage, "unknown field \"token\""},
     {std::string(20, '[') + std::string(20, ']'), ErrorCode::badJson, "not JSON"},
@@ -213,6 +219,9 @@ TEST(ProtocolCodec, MalformedClientTextsAreRefusedWithTheirReason) {
 
 const std::vector<Refused> refusedServerTexts = {
     {R"({"v":1,"type":"create"})", ErrorCode::badType, "no server message"},
+    {R"({"v":1,"type":"activity","doing":"menu"})", ErrorCode::badType, "no server message"},
+    {R"({"v":1,"type":"opponent_activity","doing":3})", ErrorCode::badMessage,
+     "\"doing\" must be a text"},
     {R"({"v":1,"type":"presence","opponent":"gone","grace_left":0})", ErrorCode::badMessage,
      "must be absent or present or away"},
     {R"({"v":1,"type":"reveal","war":1,"round":1,"plans":{"1":{)" + emptyPlanText +

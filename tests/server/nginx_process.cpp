@@ -4,14 +4,11 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
-#include <boost/asio/ip/tcp.hpp>
 #include <fstream>
-#include <random>
 #include <sstream>
 #include <utility>
 
 namespace fs = std::filesystem;
-namespace net = boost::asio;
 
 namespace {
 
@@ -45,22 +42,6 @@ std::string exampleServerBlock(const fs::path& folder, unsigned short port,
     block.replace(at, from.size(), to);
   }
   return block;
-}
-
-unsigned short freePort() {
-  // Below the kernel's ephemeral range (32768 up), which the tests' own outgoing
-  // connections keep taking ports from, so that the port is still free when nginx binds it.
-  static std::mt19937 pick(std::random_device{}());
-  std::uniform_int_distribution<int> below(20000, 32767);
-  net::io_context io;
-  for (;;) {
-    const auto port = static_cast<unsigned short>(below(pick));
-    boost::system::error_code error;
-    net::ip::tcp::acceptor acceptor(io);
-    acceptor.open(net::ip::tcp::v4(), error);
-    if (!error) acceptor.bind({net::ip::make_address("127.0.0.1"), port}, error);
-    if (!error) return port;
-  }
 }
 
 Nginx::Nginx(const fs::path& folder, const std::string& serverBlock) {

@@ -7,6 +7,8 @@
 #include <filesystem>
 #include <string>
 
+#include "tests/server/free_port.h"
+
 inline constexpr const char* nginxProgram = "/usr/sbin/nginx";
 
 // The example's server block, made to listen on `port` with folder/cert.pem and
@@ -14,9 +16,6 @@ inline constexpr const char* nginxProgram = "/usr/sbin/nginx";
 // the document no longer holds the example as the tests know it.
 std::string exampleServerBlock(const std::filesystem::path& folder, unsigned short port,
                                unsigned short serverPort);
-
-// A free port of 127.0.0.1.
-unsigned short freePort();
 
 class Nginx {
  public:

@@ -13,16 +13,12 @@
 #include <thread>
 #include <vector>
 
+#include "tests/server/free_port.h"
+
 namespace fs = std::filesystem;
 namespace net = boost::asio;
 
 namespace {
-
-// A port no one listens on now: the system picks it for a socket that is then closed.
-unsigned short freePort(net::io_context& io) {
-  net::ip::tcp::acceptor probe(io, {net::ip::make_address("127.0.0.1"), 0});
-  return probe.local_endpoint().port();
-}
 
 bool accepts(net::io_context& io, unsigned short port) {
   net::ip::tcp::socket socket(io);
@@ -36,8 +32,7 @@ bool accepts(net::io_context& io, unsigned short port) {
 RedisProcess::RedisProcess() {
   std::string pattern = (fs::temp_directory_path() / "skarnfeld-redis-XXXXXX").string();
   folder_ = mkdtemp(pattern.data());
-  net::io_context io;
-  port_ = freePort(io);
+  port_ = freePort();
   start();
 }
 

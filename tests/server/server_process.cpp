@@ -132,7 +132,7 @@ void ServerProcess::start(const std::string& listen) {
   if (!std::regex_search(line, match,
                          std::regex(R"(listening on 127\.0\.0\.1:(\d+) with (\d+) rooms)"))) {
     kill();
-    throw std::runtime_error("the server did not start: " + line);
+    throw std::runtime_error("the server did not start: " + line + errors());
   }
   port_ = static_cast<unsigned short>(std::stoi(match[1]));
   roomsAtStart_ = std::stoi(match[2]);

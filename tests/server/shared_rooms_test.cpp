@@ -131,6 +131,17 @@ TEST(SharedRooms, AWholeWarAndARematchBetweenPlayersOnTwoInstances) {
   EXPECT_EQ(split.wto->expectError(), ErrorCode::outOfTurn) << "the owner's answer, relayed";
 }
 
+TEST(SharedRooms, WhatEachPlayerDoesReachesTheOtherAcrossTheInstances) {
+  SplitRoom split;
+  split.wto->send(Activity{Doing::planning});
+  EXPECT_EQ(split.nato->expect<OpponentActivity>().doing, Doing::planning);
+  split.nato->send(Activity{Doing::sent});
+  EXPECT_EQ(split.wto->expect<OpponentActivity>().doing, Doing::sent);
+  // The relayed player who comes back hears it again from the owner.
+  split.resume(2, split.west);
+  EXPECT_EQ(split.wto->expect<OpponentActivity>().doing, Doing::sent);
+}
+
 TEST(SharedRooms, ARoomIsFoundOnlyWithItsCodeAndTakesNoThirdPlayerOnEitherInstance) {
   SplitRoom split;
   TestClient stranger(split.west.port()), third(split.west.port()), fourth(split.east.port());

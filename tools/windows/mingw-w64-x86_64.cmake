@@ -15,9 +15,9 @@ set(CMAKE_CXX_FLAGS_INIT "-D_POSIX_C_SOURCE=200809L")
 set(CMAKE_C_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 set(CMAKE_CXX_FLAGS_RELEASE_INIT "-O2 -DNDEBUG")
 
-# Libraries and headers come from the cross prefix and from SKARNFELD_WINDOWS_DEPS (SDL2
-# and GoogleTest as tools/windows/build makes them); the build machine's own are never
-# taken.
+# Libraries and headers come from the cross prefix and from SKARNFELD_WINDOWS_DEPS (SDL2,
+# OpenSSL and GoogleTest as tools/windows/build makes them); the build machine's own are
+# never taken.
 list(APPEND CMAKE_TRY_COMPILE_PLATFORM_VARIABLES SKARNFELD_WINDOWS_DEPS)
 set(CMAKE_FIND_ROOT_PATH /usr/${SKARNFELD_MINGW_TRIPLET} ${SKARNFELD_WINDOWS_DEPS})
 set(CMAKE_FIND_ROOT_PATH_MODE_PROGRAM NEVER)
@@ -25,10 +25,11 @@ set(CMAKE_FIND_ROOT_PATH_MODE_LIBRARY ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_INCLUDE ONLY)
 set(CMAKE_FIND_ROOT_PATH_MODE_PACKAGE ONLY)
 
-# The C and C++ runtimes, winpthreads and zlib are linked in, so that the programs need
-# no DLL but SDL2.dll and Windows's own.
+# The C and C++ runtimes, winpthreads, zlib and OpenSSL are linked in, so that the programs
+# need no DLL but SDL2.dll and Windows's own.
 set(CMAKE_EXE_LINKER_FLAGS_INIT "-static")
 set(ZLIB_USE_STATIC_LIBS ON)
+set(OPENSSL_USE_STATIC_LIBS ON)
 
 # The tests and their discovery run under Wine.
 set(CMAKE_CROSSCOMPILING_EMULATOR ${CMAKE_CURRENT_LIST_DIR}/wine-run)

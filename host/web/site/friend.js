@@ -111,10 +111,37 @@
 
   // A window that plays a seat holds the browser's lock of it for as long as it is open,
   // so that a second window of the same browser opening the same link takes the other seat.
+  // Browsers give Web Locks only to secure pages: on a plain http page (a LAN address) the
+  // windows of the browser ask each other on a BroadcastChannel which seats they play.
   const lockName = (room, seat) => `skarnfeld.seat ${server} ${room} ${seat}`;
   let heldElsewhere = new Set();
+  const heldHere = new Set();
+  const seatsChannel = !navigator.locks && typeof BroadcastChannel === 'function'
+    ? new BroadcastChannel('skarnfeld.seats') : null;
+  seatsChannel?.addEventListener('message', ({ data }) => {
+    if (data?.ask) seatsChannel.postMessage({ answer: data.ask, held: [...heldHere] });
+  });
   function holdSeat(room, seat) {
+    heldHere.add(lockName(room, seat));
     navigator.locks?.request(lockName(room, seat), () => new Promise(() => {}));
+  }
+  // The seats the other open windows of this browser play.
+  async function seatsHeldElsewhere() {
+    if (!seatsChannel) {
+      const locks = await navigator.locks?.query().catch(() => null);
+      return new Set((locks?.held ?? []).map((lock) => lock.name));
+    }
+    const ask = `${Date.now()} ${Math.random()}`;
+    const held = new Set();
+    const hear = ({ data }) => {
+      if (data?.answer === ask) for (const name of data.held) held.add(name);
+    };
+    seatsChannel.addEventListener('message', hear);
+    seatsChannel.postMessage({ ask });
+    // The windows answer at their next turn; a window busy with its game takes a few frames.
+    await new Promise((done) => setTimeout(done, 500));
+    seatsChannel.removeEventListener('message', hear);
+    return held;
   }
 
   // --- The page's part ------------------------------------------------------------
@@ -131,11 +158,13 @@
   const opponent = { presence: '', doing: '' };
   function showOpponent() {
     const player = `The ${seatPlayed === 2 ? 'NATO' : 'WTO'} player`;
+    // What the other game says its player does; a game of its own counts as the menu.
     const doing = {
-      planning: ' and planning the second strike',
-      planned: ' and has sent the plan',
+      menu: ', at the menu',
+      planning: ' and planning',
+      sent: ' and has sent the plan',
       answering: ' and answering "Proceed with second strike ?"',
-      over: '; the war is over',
+      answered: ' and has answered',
     }[opponent.doing] ?? '';
     status.textContent = {
       absent: `${player} has not joined yet.`,
@@ -300,6 +329,8 @@
     },
     opponent(presence, doing) {
       if (presence) opponent.presence = presence;
+      // A player who comes back says anew what they do.
+      if (presence && presence !== 'here') opponent.doing = '';
       if (doing) opponent.doing = doing;
       showOpponent();
     },
@@ -330,8 +361,7 @@
   // whose link is to be sent to the friend: its other seat is taken only when the player
   // says so (`explicit`).
   async function enter(explicit) {
-    const locks = await navigator.locks?.query().catch(() => null);
-    heldElsewhere = new Set((locks?.held ?? []).map((lock) => lock.name));
+    heldElsewhere = await seatsHeldElsewhere();
     const seats = Object.keys(seatsOf(room));
     if (!explicit && seats.length > 0 && seats.every((seat) => heldElsewhere.has(lockName(room, seat)))) {
       notice('This is the link of your own room, which another window plays: send it to your friend.');

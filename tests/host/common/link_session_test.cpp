@@ -5,6 +5,7 @@
 
 #include <gtest/gtest.h>
 
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -207,6 +208,79 @@ TEST(LinkSession, AWatcherGetsTheWarOrARefusalAndKeepsNoSeat) {
     EXPECT_EQ(r.game, refused ? std::vector<std::string>{} : std::vector<std::string>{answer});
     EXPECT_TRUE(r.seats.empty()) << answer;
   }
+}
+
+// What the player does, from the host's word on the menu and the war's own messages.
+TEST(LinkSession, TellsTheServerWhatThePlayerDoesOnceEachChange) {
+  using protocol::Doing;
+  const protocol::Reveal first{1, 1, {}, {}}, second{1, 2, {}, {}};
+  struct Step {
+    const char* name;
+    std::function<void(LinkSession&)> step;
+    std::vector<Doing> told;  // the activities sent after it
+  };
+  const std::string answerEnd = encoded(protocol::Answer{1, 1, protocol::Reply::end});
+  const Step steps[] = {
+      {"seated, the host silent", [](LinkSession&) {}, {}},
+      {"at the menu", [](LinkSession& s) { s.playing(false); }, {Doing::menu}},
+      {"at the menu again", [](LinkSession& s) { s.playing(false); }, {}},
+      {"into the war", [](LinkSession& s) { s.playing(true); }, {Doing::planning}},
+      {"the plan sent", [&](LinkSession& s) { s.sendGame(plan11); }, {Doing::sent}},
+      {"the other's plan in",
+       [&](LinkSession& s) {
+         s.received(encoded(protocol::OpponentPlanned{1, 1}));
+       },
+       {}},
+      {"the strike revealed",
+       [&](LinkSession& s) { s.received(encoded(first)); },
+       {Doing::answering}},
+      {"answered", [&](LinkSession& s) { s.sendGame(answer1); }, {Doing::answered}},
+      {"the second strike agreed",
+       [](LinkSession& s) {
+         s.received(encoded(protocol::Decision{1, 1, true, 0}));
+       },
+       {Doing::planning}},
+      {"its plan sent", [&](LinkSession& s) { s.sendGame(plan12); }, {Doing::sent}},
+      {"the war over", [&](LinkSession& s) { s.received(encoded(second)); }, {}},
+      {"back at the menu", [](LinkSession& s) { s.playing(false); }, {Doing::menu}},
+      {"the rematch", [](LinkSession& s) { s.playing(true); }, {Doing::planning}},
+      {"the connection lost", [](LinkSession& s) { s.closed(); }, {}},
+      {"taken up again at the question",
+       [](LinkSession& s) {
+         s.opened();
+         s.received(encoded(protocol::Resumed{
+             "K7QM-2XPA", 1, 2, 1, Phase::answering, somePlan, true, {}, {}, {}}));
+       },
+       {Doing::answering}},
+      {"ended", [&](LinkSession& s) { s.sendGame(answerEnd); }, {Doing::answered}},
+  };
+  Recorded r(LinkSession::Start::create);
+  r.session.opened();
+  r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 1, token}));
+  for (const Step& s : steps) {
+    s.step(r.session);
+    std::vector<Doing> told;
+    for (std::optional<std::string> frame; (frame = r.session.doingFrame());) {
+      const auto decoded = protocol::decodeClientMessage(*frame);
+      ASSERT_TRUE(std::holds_alternative<protocol::Activity>(*decoded.message)) << *frame;
+      told.push_back(std::get<protocol::Activity>(*decoded.message).doing);
+    }
+    EXPECT_EQ(told, s.told) << s.name;
+  }
+}
+
+TEST(LinkSession, TheOtherPlayersActivityGoesToTheHostNotTheGame) {
+  Recorded r(LinkSession::Start::create);
+  r.session.opened();
+  r.session.received(encoded(protocol::Seated{"K7QM-2XPA", 1, token}));
+  r.session.received(encoded(protocol::OpponentActivity{protocol::Doing::answering}));
+  // A server that does not know the activity refuses it; nothing of that reaches the game.
+  r.session.received(encoded(protocol::Error{protocol::ErrorCode::badType, "no activity"}));
+  EXPECT_EQ(r.session.opponentDoing(), protocol::Doing::answering);
+  EXPECT_TRUE(r.game.empty());
+  // Once the other player's connection goes, nothing is known until they say it again.
+  r.session.received(encoded(protocol::Presence{protocol::Opponent::away, 300}));
+  EXPECT_EQ(r.session.opponentDoing(), std::nullopt);
 }
 
 TEST(ReconnectBackoff, WaitsLongerEachTimeUpToALimitAndStartsAgainAfterSuccess) {

@@ -299,11 +299,10 @@ TEST_F(SdlFriendPanel, HostAndJoinSetUpTheLinkOrSayWhyNot) {
     std::optional<NetOptions> started;
     const char* said;  // a line of the panel
   } cases[] = {
-      // ws://, which every build speaks (the Windows build has no TLS yet).
       {"host on the server remembered",
-       "ws://example.org",
+       "wss://example.org",
        {"h"},
-       NetOptions{"ws://example.org", true, "", "", ""},
+       NetOptions{"wss://example.org", true, "", "", ""},
        nullptr},
       {"no host without a server", "", {"h"}, std::nullopt, "Type the server first: S"},
       {"join by a code on the server remembered",

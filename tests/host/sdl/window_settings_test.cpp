@@ -6,11 +6,15 @@
 #include <gtest/gtest.h>
 #include <unistd.h>
 
+#include <chrono>
 #include <filesystem>
 #include <fstream>
+#include <optional>
 #include <string>
+#include <thread>
 #include <vector>
 
+#include "host/net/seat_file.h"
 #include "pc/host.h"
 #include "tests/host/sdl/sdl_fixture.h"
 
@@ -151,6 +155,29 @@ TEST_F(SettingsFileTest, TheVolumeMuteHelpAndServerAreWrittenAndReadBack) {
     EXPECT_NE(problem, "") << bad;
     EXPECT_TRUE(back.help && back.volume == 100 && !back.muted) << bad;
   }
+}
+
+// Two windows of one player closing at once: the one that chose no server waits while the
+// other replaces the file, and then keeps the server the other saved.
+TEST_F(SettingsFileTest, AWindowClosingBesideAnotherKeepsTheServerTheOtherSaves) {
+  fs::create_directories(file.parent_path());
+  std::optional<SeatLock> other = SeatLock::take(fs::path(file) += ".lock");
+  ASSERT_TRUE(other);
+  std::thread closing([this] { saveClosingSettings(file, {{}, 50, false, true, ""}); });
+  // Nothing is written while the other holds the file (a window that did not wait would
+  // have written at once).
+  const auto look = std::chrono::steady_clock::now() + std::chrono::milliseconds(300);
+  while (!fs::exists(file) && std::chrono::steady_clock::now() < look) {
+    std::this_thread::sleep_for(std::chrono::milliseconds(5));
+  }
+  EXPECT_FALSE(fs::exists(file)) << "written while the other window held the file";
+  saveSettings(file, {{}, 100, false, true, "wss://example.org/ws"});
+  other.reset();
+  closing.join();
+  std::string problem;
+  const WindowSettings back = loadSettings(file, problem);
+  EXPECT_EQ(back.server, "wss://example.org/ws");
+  EXPECT_EQ(back.volume, 50) << "the closing window's own settings";
 }
 
 TEST_F(SdlHostTest, TheSoundKeysSetTheVolumeNeverReachTheGameAndAreSaved) {

@@ -2,7 +2,8 @@
 // link, the links built from the server's public address, a page of a plain static host
 // with the site's settings.json, a room's own link opened in a second tab of one browser,
 // the other player's state on the status line, Esc out of the connecting wait, and a
-// reload during a strike that shows the strike before the question.
+// reload during a strike that shows the strike before the question; on a plain http page
+// of a LAN address (no Web Locks there) the own link and the other player's every phase.
 import assert from 'node:assert/strict';
 import { cpSync, mkdtempSync, writeFileSync } from 'node:fs';
 import { tmpdir } from 'node:os';
@@ -24,8 +25,8 @@ after(async () => {
   await Promise.all([web?.close(), gameServer?.stop()]);
 });
 
-async function newBrowser() {
-  const browser = await launchBrowser();
+async function newBrowser(args = []) {
+  const browser = await launchBrowser({ args });
   browsers.push(browser);
   return browser;
 }
@@ -74,14 +75,18 @@ async function seatOf(frames, room, from = 0) {
 }
 
 const statusLine = (page) => page.$eval('#friend-status', (line) => line.textContent);
+// Waits until the status line says `text`, or one of the texts of a list.
 async function waitForStatus(page, text) {
+  const texts = [text].flat();
   try {
-    await page.waitForFunction((wanted) => document.getElementById('friend-status')?.textContent === wanted,
-      { timeout: 60000 }, text);
+    await page.waitForFunction((wanted) => wanted.includes(document.getElementById('friend-status')?.textContent),
+      { timeout: 60000, polling: 100 }, texts);
   } catch (error) {
-    throw new Error(`the status line did not say "${text}" but "${await statusLine(page)}"`);
+    throw new Error(`the status line did not say "${texts.join('" or "')}" but "${await statusLine(page)}"`);
   }
 }
+// The other player is here, at the title or gone on by itself to the menu.
+const here = (side) => [`The ${side} player is here.`, `The ${side} player is here, at the menu.`];
 
 test('a page joins a room by its typed code, the page\'s link or the desktop game\'s link', async () => {
   const s = `127.0.0.1:${gameServer.port}`;
@@ -106,8 +111,8 @@ test('a page joins a room by its typed code, the page\'s link or the desktop gam
     assert.deepEqual(wto.sockets.map((url) => new URL(url).host), [s], 'the page connects to the room\'s server');
     assert.equal(new URL(await wto.page.evaluate(() => location.href)).searchParams.get('room'), made.room,
       'its address keeps the room for a reload');
-    await waitForStatus(nato.page, 'The WTO player is here.');
-    await waitForStatus(wto.page, 'The NATO player is here.');
+    await waitForStatus(nato.page, here('WTO'));
+    await waitForStatus(wto.page, here('NATO'));
     for (const { page } of [nato, wto]) assert.deepEqual(page.consoleErrors, []);
     await Promise.all([natoBrowser.close(), wtoBrowser.close()]);
   }
@@ -137,7 +142,7 @@ test('a server with --public-url hands out links of its public address, and a se
     assert.equal(desktop, `skarnfeld://localhost:${port}/${room}`);
     const wto = await openFriendPage(wtoBrowser, link);
     assert.equal(await seatOf(wto.frames, room), 2);
-    await waitForStatus(nato.page, 'The WTO player is here.');
+    await waitForStatus(nato.page, here('WTO'));
   } finally {
     await server.stop();
   }
@@ -186,7 +191,7 @@ test('two tabs of one browser: the own link says so and takes the other seat onl
   assert.deepEqual(wto.sockets, [], 'the tab takes no seat by itself');
   await wto.page.click('#friend button');
   assert.equal(await seatOf(wto.frames, room), 2, 'told to, it takes the other seat');
-  await waitForStatus(nato.page, 'The WTO player is here.');
+  await waitForStatus(nato.page, here('WTO'));
 
   // NATO plans first: the WTO's page says so. Each tab keeps its own seat.
   await play(nato.page, toTheMenu + plan(natoSites, natoTargets) + "expect Waiting for the WTO's plan\n");
@@ -230,4 +235,50 @@ test('the seats an earlier page kept under one key are taken up', async () => {
   assert.equal(await seatOf(again.frames, room), 1, 'the kept seat is taken up');
   assert.deepEqual(await again.page.evaluate(() => Object.keys(localStorage).filter((key) => key.startsWith('skarnfeld.seat'))),
     [`skarnfeld.seat ws://${s}/ws ${room} 1`], 'a key a seat, the one key gone');
+});
+
+test('on a plain http page of a LAN name, the own link in a second tab leaves the friend\'s seat free; the tabs play the strike to the totals, each shown the other\'s every phase', async () => {
+  // A name of the LAN, not localhost: the page is no secure context and has no Web Locks.
+  const lan = 'skarnfeld-lan.test';
+  const browser = await newBrowser([`--host-resolver-rules=MAP ${lan} 127.0.0.1`]);
+  const page = new URL(web.url);
+  page.hostname = lan;
+  const s = `${lan}:${gameServer.port}`;
+  const nato = await openFriendPage(browser, `${page.href}?server=${s}`);
+  assert.deepEqual(await nato.page.evaluate(() => [window.isSecureContext, 'locks' in navigator]), [false, false]);
+  const { room, link } = await makeRoom(nato.page);
+
+  const wto = await openFriendPage(browser, link);
+  await wto.page.waitForFunction(() => document.getElementById('notice').textContent.includes('your own room'));
+  assert.deepEqual(wto.sockets, [], 'the tab takes no seat by itself');
+  await wto.page.click('#friend button');
+  assert.equal(await seatOf(wto.frames, room), 2, 'told to, it takes the other seat');
+  await waitForStatus(nato.page, here('WTO'));
+
+  // Each step of one tab, then what the other tab's status line says of it.
+  const steps = [
+    [wto, 'expect Version\nkey enter\nexpect Enter number of option\n', nato, 'The WTO player is here, at the menu.'],
+    [wto, 'line 3\nexpect Enter cities to launch from\n', nato, 'The WTO player is here and planning.'],
+    [nato, `${toTheMenu}${plan(natoSites, natoTargets)}expect Waiting for the WTO's plan\n`, wto,
+      'The NATO player is here and has sent the plan.'],
+  ];
+  for (const [mover, script, watcher, said] of steps) {
+    await play(mover.page, script);
+    await waitForStatus(watcher.page, said);
+  }
+  const toTheQuestion = `${strike('shot')}expect Proceed with second strike ?\n`;
+  const natoShown = play(nato.page, toTheQuestion);
+  const wtoShown = await play(wto.page, plan(wtoSites, wtoTargets) + toTheQuestion);
+  const reveal = wto.frames.find((frame) => frame.type === 'reveal');
+  assert.deepEqual(screenTotals(wtoShown.shot), reveal.deaths, 'the WTO\'s tab shows the server\'s totals');
+  assert.deepEqual(screenTotals((await natoShown).shot), reveal.deaths, 'and so does NATO\'s');
+  await waitForStatus(nato.page, 'The WTO player is here and answering "Proceed with second strike ?".');
+  await waitForStatus(wto.page, 'The NATO player is here and answering "Proceed with second strike ?".');
+  await play(nato.page, 'line y\n');
+  await waitForStatus(wto.page, 'The NATO player is here and has answered.');
+  await play(wto.page, 'line y\nexpect Enter cities to launch from\n');
+  await waitForStatus(nato.page, 'The WTO player is here and planning.');
+  await wto.page.close();
+  await waitForStatus(nato.page, 'The WTO player is away.');
+  assert.deepEqual(nato.page.consoleErrors, []);
 });
