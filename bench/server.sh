@@ -9,7 +9,11 @@
 # targets: at most 300 MB a server, p99 at most 50 ms, memory a room flat as instances are
 # added (within a fifth of the fewest instances' figure), no error, no lost message.
 #   bench/server.sh [--rooms N] [--instances 1,2,4] [--think MIN:MAX] [--answer MIN:MAX]
-#                   [--rate ROOMS_PER_SECOND] [--build DIR] [--sample]
+#                   [--rate ROOMS_PER_SECOND] [--build DIR] [--sample] [--watchers N]
+# --watchers N: N more connections watch each room from its seating on (on the host's and
+# the guest's instances in turn), each checked to see the seats' reveals and decisions; the
+# single instance is then measured without and with them, and the difference is given as
+# the server's memory and processor time a watcher.
 # --rate is rooms a second opened on each instance. --sample: 100 rooms an instance with
 # quick players, which must see no error and lose no message; the targets of memory and
 # time are for the whole load. --build DIR takes the programs from a build that has them
@@ -24,8 +28,9 @@ answer=1:5
 rate=500
 build=""
 targets=1
+watchers=0
 usage="usage: bench/server.sh [--rooms N] [--instances LIST] [--think MIN:MAX]"
-usage="$usage [--answer MIN:MAX] [--rate ROOMS_PER_SECOND] [--build DIR] [--sample]"
+usage="$usage [--answer MIN:MAX] [--rate ROOMS_PER_SECOND] [--build DIR] [--sample] [--watchers N]"
 while [ $# -gt 0 ]; do
   case "$1" in
     --rooms) rooms="$2"; shift 2 ;;
@@ -35,10 +40,14 @@ while [ $# -gt 0 ]; do
     --rate) rate="$2"; shift 2 ;;
     --build) build="$2"; shift 2 ;;
     --sample) rooms=100; think=1:3; answer=0.2:1; targets=0; shift ;;
+    --watchers) watchers="$2"; shift 2 ;;
     *) echo "$usage" >&2; exit 2 ;;
   esac
 done
 instances=$(echo "$instances" | tr ',' ' ')
+case "$watchers" in
+  '' | *[!0-9]*) echo "bench/server.sh: --watchers wants a count" >&2; exit 2 ;;
+esac
 for count in $instances; do
   case "$count" in
     '' | *[!0-9]* | 0) echo "bench/server.sh: --instances wants a list of counts, as 1,2,4" >&2
@@ -63,12 +72,14 @@ server="$build/skarnfeld-server"
 bots="$build/skarnfeld_bots"
 
 # Every connection is a descriptor, at the server and at the bots: as many as this
-# machine allows. A server holds two connections for each of its rooms' share and a few
-# files: its rooms' players are spread so that each instance holds 2 x ROOMS of them.
+# machine allows. A server holds two connections (and the watchers) for each of its rooms'
+# share and a few files: its rooms' players are spread so that each instance holds
+# 2 x ROOMS of them.
 ulimit -Hn 65536 2>/dev/null || true
 ulimit -n "$(ulimit -Hn)"
 limit=$(ulimit -n)
-fits=$(((limit - 40) / 2))
+room_connections=$((2 + watchers))
+fits=$(((limit - 40) / room_connections))
 if [ "$rooms" -gt "$fits" ]; then
   echo "The open-file limit here is $limit (hard), which holds $fits rooms on one server;" \
     "measuring $fits rooms an instance."
@@ -97,7 +108,7 @@ start_server() {
   name=$1
   shift
   "$server" --listen 127.0.0.1:0 --data data --per-address 0 --max-rooms 1000000 \
-    --creations-per-minute 0 "$@" \
+    --creations-per-minute 0 --watches-per-address 0 "$@" \
     >"$work/$name.out" 2>"$work/$name.err" &
   pid=$!
   pids="$pids $pid"
@@ -122,12 +133,18 @@ cpu_seconds() {  # PID: user and system time so far
   awk -v tick="$(getconf CLK_TCK)" '{ printf "%.1f", ($14 + $15) / tick }' "/proc/$1/stat"
 }
 
-# run_bots ROOMS NAME: the bots against $servers (ports), spread over processes that each
-# connect from an address of their own, 127.0.0.2 on; their report in $work/NAME.
+cpu_ticks() {  # PID: user and system time so far, in clock ticks
+  awk '{ print $14 + $15 }' "/proc/$1/stat"
+}
+
+# run_bots ROOMS NAME [WATCHERS]: the bots against $servers (ports), spread over processes
+# that each connect from an address of their own, 127.0.0.2 on, with WATCHERS a room
+# (--watchers unless given); their report in $work/NAME.
 run_bots() {
   bot_rooms=$1
   name=$2
-  processes=$(((2 * bot_rooms + per_process - 1) / per_process))
+  bot_watchers=${3:-$watchers}
+  processes=$((((2 + bot_watchers) * bot_rooms + per_process - 1) / per_process))
   [ "$processes" -ge 2 ] || processes=2
   set --
   for port in $servers; do set -- "$@" --server "127.0.0.1:$port"; done
@@ -138,7 +155,8 @@ run_bots() {
   done
   echo "  bots: $processes processes from 127.0.0.2 to 127.0.0.$((processes + 1))"
   "$bots" "$@" --rooms "$bot_rooms" --processes "$processes" --rate "$((rate * $(echo $servers | wc -w)))" \
-    --think "$think" --answer "$answer" --data data >"$work/$name" 2>"$work/$name.err" || true
+    --think "$think" --answer "$answer" --watchers "$bot_watchers" --data data \
+    >"$work/$name" 2>"$work/$name.err" || true
 }
 
 verdict=0
@@ -157,10 +175,11 @@ measure() {
   errors=$(sed -n 's/^errors \([0-9]*\)/\1/p' "$work/$name")
   lost=$(sed -n 's/^lost messages \([0-9]*\)/\1/p' "$work/$name")
   sed 's/^/  /' "$work/$name"
-  memories="" sum=0 cpu=""
+  memories="" sum=0 cpu="" ticks=0
   for pid in $server_pids; do
     kb=$(peak_kb "$pid")
     sum=$((sum + kb))
+    ticks=$((ticks + $(cpu_ticks "$pid")))
     memories="$memories${memories:+ + }$((kb / 1024))"
     cpu="$cpu${cpu:+, }$(cpu_seconds "$pid") s"
     if [ $targets -eq 1 ] && [ $((kb / 1024)) -gt 300 ]; then
@@ -204,9 +223,25 @@ for count in $instances; do
     start_server single --store "$work/rooms.db"
     server_pids=$pid
     servers=$port
-    run_bots "$rooms" single.report
+    run_bots "$rooms" single.report 0
     measure "SQLite" 1 single.report
     stop_all
+    if [ "$watchers" -gt 0 ]; then
+      alone_kb=$sum alone_ticks=$ticks
+      echo "One instance, embedded SQLite store: $rooms rooms, $watchers watchers each" \
+        "($((room_connections * rooms)) connections)"
+      start_server watched --store "$work/watched.db"
+      server_pids=$pid
+      servers=$port
+      run_bots "$rooms" watched.report
+      measure "SQLite, $watchers watchers a room" 1 watched.report
+      stop_all
+      watcher_line=$(awk -v kb=$((sum - alone_kb)) -v ticks=$((ticks - alone_ticks)) \
+        -v tick="$(getconf CLK_TCK)" -v n=$((rooms * watchers)) \
+        'BEGIN { printf "A watcher costs the server %.1f KB of peak memory and %.2f ms of processor" \
+          " time over the whole run (%d watchers).", kb / n, 1000 * ticks / tick / n, n }')
+      echo "  $watcher_line"
+    fi
   fi
   echo "$count instances sharing their rooms through Redis: $((count * rooms)) rooms" \
     "($((2 * count * rooms)) connections, $((2 * rooms)) an instance)"
@@ -230,6 +265,7 @@ for count in $instances; do
   redis_pid=""
 done
 echo "Load after: $(cut -d' ' -f1-3 /proc/loadavg)"
+[ -z "${watcher_line:-}" ] || echo "$watcher_line"
 echo
 echo "| Store | Instances | Rooms | Peak memory (each server) | Memory a room | Redis | Reveal p50 / p99 / max | Errors, lost |"
 echo "|---|---|---|---|---|---|---|---|"

@@ -200,6 +200,33 @@ Decision decisionFields(Fields& fields) {
           static_cast<int>(fields.integer("ended_by", 0, 2))};
 }
 
+Phase phaseOf(Fields& fields) {
+  return fields.choice("phase", std::array{Phase::planning, Phase::answering, Phase::over},
+                       phaseName);
+}
+
+// The "reveals" of a war's account, at most one a round.
+std::vector<Reveal> warReveals(Fields& fields, const std::string& where) {
+  const json::array& values = fields.array("reveals");
+  if (values.size() > 2) refuse(where + ": \"reveals\" holds at most two rounds.");
+  std::vector<Reveal> reveals;
+  for (const json::value& value : values) {
+    if (!value.is_object()) refuse(where + ": each of \"reveals\" must be an object.");
+    Fields reveal(value.get_object(), where + ": reveal");
+    reveals.push_back(revealFields(reveal, where + ": reveal"));
+    reveal.finish();
+  }
+  return reveals;
+}
+
+std::optional<Decision> warDecision(Fields& fields, const std::string& where) {
+  if (fields.isNull("decision")) return std::nullopt;
+  Fields decision(fields.object("decision"), where + ": \"decision\"");
+  Decision read = decisionFields(decision);
+  decision.finish();
+  return read;
+}
+
 ClientMessage clientMessage(const std::string& type, Fields& fields) {
   if (type == "create") return Create{};
   if (type == "join") return Join{roomCode(fields)};
@@ -220,6 +247,7 @@ ClientMessage clientMessage(const std::string& type, Fields& fields) {
   }
   if (type == "end_war") return EndWar{};
   if (type == "activity") return Activity{fields.choice("doing", doings, doingName)};
+  if (type == "watch") return Watch{roomCode(fields)};
   refuse("There is no client message of type \"" + type + "\".", ErrorCode::badType);
 }
 
@@ -235,8 +263,7 @@ ServerMessage serverMessage(const std::string& type, Fields& fields) {
     resumed.seat = seatNumber(fields);
     resumed.war = warNumber(fields);
     resumed.round = roundNumber(fields);
-    resumed.phase = fields.choice(
-        "phase", std::array{Phase::planning, Phase::answering, Phase::over}, phaseName);
+    resumed.phase = phaseOf(fields);
     if (!fields.isNull("mine_plan")) {
       resumed.minePlan = planObject(fields.object("mine_plan"), "resumed: \"mine_plan\"");
     }
@@ -244,20 +271,19 @@ ServerMessage serverMessage(const std::string& type, Fields& fields) {
     if (!fields.isNull("mine_answer")) {
       resumed.mineAnswer = fields.choice("mine_answer", replies, replyName);
     }
-    const json::array& reveals = fields.array("reveals");
-    if (reveals.size() > 2) refuse("resumed: \"reveals\" holds at most two rounds.");
-    for (const json::value& value : reveals) {
-      if (!value.is_object()) refuse("resumed: each of \"reveals\" must be an object.");
-      Fields reveal(value.get_object(), "resumed: reveal");
-      resumed.reveals.push_back(revealFields(reveal, "resumed: reveal"));
-      reveal.finish();
-    }
-    if (!fields.isNull("decision")) {
-      Fields decision(fields.object("decision"), "resumed: \"decision\"");
-      resumed.decision = decisionFields(decision);
-      decision.finish();
-    }
+    resumed.reveals = warReveals(fields, "resumed");
+    resumed.decision = warDecision(fields, "resumed");
     return resumed;
+  }
+  if (type == "watching") {
+    Watching watching;
+    watching.room = roomCode(fields);
+    watching.war = warNumber(fields);
+    watching.round = roundNumber(fields);
+    watching.phase = phaseOf(fields);
+    watching.reveals = warReveals(fields, "watching");
+    watching.decision = warDecision(fields, "watching");
+    return watching;
   }
   if (type == "plan_accepted") {
     int war = warNumber(fields);

@@ -68,6 +68,10 @@ json::object toObject(const Activity& activity) {
   return message("activity", {{"doing", doingName(activity.doing)}});
 }
 
+json::object toObject(const Watch& watch) {
+  return message("watch", {{"room", watch.room}});
+}
+
 json::object toObject(const Seated& seated) {
   return message("seated", {{"room", seated.room}, {"seat", seated.seat}, {"token", seated.token}});
 }
@@ -86,6 +90,18 @@ json::object toObject(const Resumed& resumed) {
        {"mine_answer", resumed.mineAnswer ? json::value(replyName(*resumed.mineAnswer)) : nullptr},
        {"reveals", std::move(reveals)},
        {"decision", resumed.decision ? json::value(decisionFields(*resumed.decision)) : nullptr}});
+}
+json::object toObject(const Watching& watching) {
+  json::array reveals;
+  for (const Reveal& reveal : watching.reveals) reveals.push_back(revealFields(reveal));
+  return message("watching",
+                 {{"room", watching.room},
+                  {"war", watching.war},
+                  {"round", watching.round},
+                  {"phase", phaseName(watching.phase)},
+                  {"reveals", std::move(reveals)},
+                  {"decision",
+                   watching.decision ? json::value(decisionFields(*watching.decision)) : nullptr}});
 }
 json::object toObject(const PlanAccepted& accepted) {
   return message("plan_accepted", {{"war", accepted.war}, {"round", accepted.round}});

@@ -70,7 +70,12 @@ struct Activity {
   Doing doing = Doing::menu;
   bool operator==(const Activity&) const = default;
 };
-using ClientMessage = std::variant<Create, Join, Resume, Plan, Answer, EndWar, Activity>;
+// A third person follows the room's war from the reveals on; no seat is taken.
+struct Watch {
+  std::string room;
+  bool operator==(const Watch&) const = default;
+};
+using ClientMessage = std::variant<Create, Join, Resume, Plan, Answer, EndWar, Activity, Watch>;
 
 // Server to client.
 struct Seated {
@@ -120,6 +125,18 @@ struct Resumed {
   bool operator==(const Resumed&) const = default;
 };
 
+// What a watcher is told on coming in: where the war stands and the reveals (and the
+// decision) of the war so far, nothing of a plan not yet revealed and no token.
+struct Watching {
+  std::string room;
+  int war = 0;
+  int round = 0;
+  Phase phase = Phase::planning;
+  std::vector<Reveal> reveals;
+  std::optional<Decision> decision;  // in phase over
+  bool operator==(const Watching&) const = default;
+};
+
 struct PlanAccepted {
   int war = 0;
   int round = 0;
@@ -166,7 +183,7 @@ struct Error {
 };
 
 using ServerMessage = std::variant<Seated, Resumed, PlanAccepted, OpponentPlanned, Presence, Reveal,
-                                   Decision, Error, OpponentActivity>;
+                                   Decision, Error, OpponentActivity, Watching>;
 
 // The wire names: "bad_json", "planning", "away", "yes", ...
 const char* errorCodeName(ErrorCode code);

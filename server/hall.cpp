@@ -41,6 +41,7 @@ const char* typeName(const protocol::ClientMessage& message) {
                         [](const protocol::Answer&) { return "answer"; },
                         [](const protocol::EndWar&) { return "end_war"; },
                         [](const protocol::Activity&) { return "activity"; },
+                        [](const protocol::Watch&) { return "watch"; },
                     },
                     message);
 }
@@ -107,6 +108,7 @@ void Hall::giveUp(const std::string& code, const std::string& why) {
     }
     waiting = waiting_.erase(waiting);
   }
+  dismissWatchers(found->second, why);
   away_.erase(code);
   places_.erase(found);
 }
@@ -123,10 +125,11 @@ void Hall::receive(Client& client, std::string_view text) {
   serverMetrics().messageReceived(decoded.message ? typeName(*decoded.message) : "invalid");
   if (!decoded.message) return refuse(client, decoded.error.code, decoded.error.message);
   const auto seated = [&] {
-    if (client.seat == 0) return false;
+    if (client.room.empty()) return false;
     refuse(client, ErrorCode::outOfTurn,
-           "This connection holds seat " + std::to_string(client.seat) + " of room " + client.room +
-               " already.");
+           client.watching() ? "This connection watches room " + client.room + " already."
+                             : "This connection holds seat " + std::to_string(client.seat) +
+                                   " of room " + client.room + " already.");
     return true;
   };
   std::visit(ByType{
@@ -136,7 +139,9 @@ void Hall::receive(Client& client, std::string_view text) {
                  [&](const protocol::Join& join) {
                    if (!seated()) this->join(client, join);
                  },
-                 [&](const protocol::Resume& resume) { this->resume(client, resume); },
+                 [&](const protocol::Resume& resume) {
+                   if (!client.watching() || !seated()) this->resume(client, resume);
+                 },
                  [&](const protocol::Plan& plan) {
                    play(client, "your plan",
                         [&](Room& room, int seat) { return room.plan(seat, plan); });
@@ -147,6 +152,9 @@ void Hall::receive(Client& client, std::string_view text) {
                  },
                  [&](const protocol::EndWar&) { endWar(client); },
                  [&](const protocol::Activity& said) { activity(client, said.doing); },
+                 [&](const protocol::Watch& watch) {
+                   if (!seated()) this->watch(client, watch);
+                 },
              },
              *decoded.message);
 }
@@ -157,6 +165,9 @@ Hall::Place* Hall::savingFor(Client& client, const protocol::ClientMessage& mess
     code = join->room;
   }
   if (const auto* resume = std::get_if<protocol::Resume>(&message)) code = resume->room;
+  if (const auto* watch = std::get_if<protocol::Watch>(&message); watch && client.room.empty()) {
+    code = watch->room;
+  }
   // A connection that waits already goes on waiting, so that its frames keep their order.
   if (auto waiting = waiting_.find(&client); waiting != waiting_.end()) code = waiting->second;
   auto found = places_.find(code);
@@ -306,6 +317,57 @@ void Hall::failedJoin(Client& client, ErrorCode code, const std::string& message
               std::to_string(left.count()) + " s");
 }
 
+void Hall::watch(Client& client, const protocol::Watch& watch) {
+  if (shutOut(client)) return;
+  auto found = places_.find(watch.room);
+  // A room still being made has no seat taken yet, and no war to watch.
+  if (found == places_.end() || !found->second.room.seatTaken(1)) {
+    return failedJoin(client, ErrorCode::noRoom, "There is no room " + watch.room + ".");
+  }
+  Place& place = found->second;
+  if (options_.watchersPerRoom && place.watchers.size() >= options_.watchersPerRoom) {
+    serverMetrics().limitHit("watchers_per_room");
+    return refuse(client, ErrorCode::busy,
+                  "Room " + watch.room + " has as many watchers as it may (" +
+                      std::to_string(options_.watchersPerRoom) + "); try again later.");
+  }
+  // A watcher relayed from another instance has no address here; that instance's
+  // connection limit counts it.
+  size_t* watches = client.address.empty() ? nullptr : &watchesFrom_[client.address];
+  if (watches && options_.watchesPerAddress && *watches >= options_.watchesPerAddress) {
+    serverMetrics().limitHit("watches_per_address");
+    return refuse(client, ErrorCode::busy,
+                  "This address watches " + std::to_string(*watches) +
+                      " wars already, as many as it may; stop watching one first.");
+  }
+  if (watches) ++*watches;
+  ++watchers_;
+  client.room = place.room.code;
+  client.seat = 0;
+  place.watchers.push_back(&client);
+  client.send(protocol::encode(place.room.watching()));
+}
+
+void Hall::stopWatching(Client& client) {
+  if (auto found = places_.find(client.room); found != places_.end()) {
+    std::erase(found->second.watchers, &client);
+  }
+  client.room.clear();
+  --watchers_;
+  if (auto watches = watchesFrom_.find(client.address); watches != watchesFrom_.end()) {
+    if (--watches->second == 0) watchesFrom_.erase(watches);
+  }
+}
+
+void Hall::dismissWatchers(Place& place, const std::string& why) {
+  const std::vector<Client*> watchers = place.watchers;
+  for (Client* watcher : watchers) {
+    stopWatching(*watcher);
+    refuse(*watcher, ErrorCode::busy, why);
+    watcher->close();
+  }
+}
+
 void Hall::seat(Client& client, Place& place, int seat) {
   client.room = place.room.code;
   client.seat = seat;
@@ -408,6 +470,13 @@ void Hall::deliver(Place& place, const RoomStep& step, Clock::time_point receive
       seated->send(protocol::encode(outgoing.message));
     }
   }
+  // Encoded once, however many watch. A watcher that reads nothing is dropped as it is
+  // sent to, and leaves the room's list meanwhile.
+  const std::vector<Client*> watchers = place.watchers;
+  for (const protocol::ServerMessage& message : step.watched) {
+    const std::string text = protocol::encode(message);
+    for (Client* watcher : watchers) watcher->send(text);
+  }
   if (revealed) serverMetrics().revealTook(Clock::now() - received);
 }
 
@@ -508,6 +577,7 @@ void Hall::leave(Client& client) {
     }
     waiting_.erase(waiting);
   }
+  if (client.watching()) return stopWatching(client);
   auto found = client.seat ? places_.find(client.room) : places_.end();
   if (found == places_.end()) return;
   Place& place = found->second;
@@ -582,6 +652,7 @@ void Hall::giveUpLeftRooms() {
     } catch (const std::exception& failure) {
       logLine(LogLevel::error, failure.what());
     }
+    dismissWatchers(entry->second, "Room " + entry->first + " has been given up, long left.");
     away_.erase(entry->first);
     entry = places_.erase(entry);
   }

@@ -27,9 +27,11 @@ class Client {
   virtual void send(const std::string& text) = 0;
   // Closes the connection once what was sent has gone out.
   virtual void close() = 0;
-  // The seat's room and number while the connection holds one; set by the hall.
+  // The seat's room and number while the connection holds one; set by the hall. A
+  // watcher has the room it watches with seat 0.
   std::string room;
   int seat = 0;
+  bool watching() const { return seat == 0 && !room.empty(); }
   // Where the connection comes from, for the limits of one address; empty for none.
   std::string address;
 };
@@ -46,6 +48,9 @@ struct HallOptions {
   // after it was made, any other room this long after its last stored change.
   std::chrono::seconds unjoinedLifetime{3600};
   std::chrono::seconds roomLifetime{std::chrono::hours(24 * 7)};
+  // Watchers of one room, and rooms watched from one address, at most; 0 for no limit.
+  size_t watchersPerRoom = 100;
+  size_t watchesPerAddress = 8;
 };
 
 class Hall {
@@ -69,6 +74,7 @@ class Hall {
   void tick();
 
   size_t roomCount() const { return places_.size(); }
+  size_t watcherCount() const { return watchers_; }
   // The rooms held by the phase of their war ("planning", "answering", "over"), those
   // whose second seat no one has taken yet as "unjoined".
   std::map<std::string, size_t> roomsByPhase() const;
@@ -107,6 +113,7 @@ class Hall {
     std::array<std::optional<protocol::Doing>, 2> doing{};
     std::array<Clock::time_point, 2> doingToldAt{};
     std::array<bool, 2> doingDue{};
+    std::vector<Client*> watchers{};
   };
 
   void create(Client& client);
@@ -129,6 +136,10 @@ class Hall {
   void tellActivity(Place& place, int seat);
   // Tells the seat what the other seat's game last said it does, if anything.
   void tellOpponentActivity(Place& place, int seat);
+  void watch(Client& client, const protocol::Watch& watch);
+  void stopWatching(Client& client);
+  // The room's watchers are told why and closed: the room is given up.
+  void dismissWatchers(Place& place, const std::string& why);
   void seat(Client& client, Place& place, int seat);
   // The step's messages once the room it made is stored; else the seat is told that
   // `what` could not be saved, and the room stays as it was.
@@ -148,6 +159,8 @@ class Hall {
   RoomStore& store_;
   HallOptions options_;
   std::unordered_map<std::string, Place> places_;
+  std::unordered_map<std::string, size_t> watchesFrom_;  // rooms watched, by address
+  size_t watchers_ = 0;
   std::unordered_set<std::string> away_;      // rooms with a seat whose grace has not run out
   std::unordered_set<std::string> doingDue_;  // rooms with an activity to pass on at a tick
   // Connections whose seat or frames wait for a room's save, with the room's code.

@@ -77,6 +77,8 @@ int serve(const ServerOptions& options) {
   hallOptions.creationsPerMinute = options.creationsPerMinute;
   hallOptions.failedJoins = options.failedJoins;
   hallOptions.unjoinedLifetime = options.unjoinedExpiry;
+  hallOptions.watchersPerRoom = options.watchersPerRoom;
+  hallOptions.watchesPerAddress = options.watchesPerAddress;
   if (options.redisHost) {
     const std::string instance = instanceName(options);
     auto shared = std::make_unique<RedisStore>(instance);

@@ -63,6 +63,7 @@ RoomStep Room::plan(int seat, const protocol::Plan& plan) {
   phase = round == 1 ? Phase::answering : Phase::over;
   step.messages.push_back({1, reveal});
   step.messages.push_back({2, reveal});
+  step.watched.push_back(reveal);
   return step;
 }
 
@@ -91,7 +92,7 @@ RoomStep Room::endWar(int seat) {
 
 RoomStep Room::decide(bool secondStrike, int endedBy) {
   decision = protocol::Decision{war, round, secondStrike, endedBy};
-  RoomStep step{{{1, *decision}, {2, *decision}}, true};
+  RoomStep step{{{1, *decision}, {2, *decision}}, true, {*decision}};
   answers = {};
   plans = {};
   if (secondStrike) {
@@ -117,4 +118,8 @@ protocol::Resumed Room::resumedFor(int seat) const {
   resumed.reveals = reveals;
   resumed.decision = decision;
   return resumed;
+}
+
+protocol::Watching Room::watching() const {
+  return {code, war, round, phase, reveals, decision};
 }

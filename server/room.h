@@ -19,6 +19,8 @@ struct Outgoing {
 struct RoomStep {
   std::vector<Outgoing> messages;
   bool changed = false;
+  // What the room's watchers are sent: the reveals and decisions, once each.
+  std::vector<protocol::ServerMessage> watched{};
 };
 
 class Room {
@@ -42,6 +44,8 @@ class Room {
 
   // Where the war stands, as the seat may see it.
   protocol::Resumed resumedFor(int seat) const;
+  // Where the war stands, as a watcher may see it: nothing of a plan not yet revealed.
+  protocol::Watching watching() const;
 
  private:
   RoomStep decide(bool secondStrike, int endedBy);

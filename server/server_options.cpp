@@ -37,6 +37,9 @@ const char* const serverUsage =
     "  --unjoined-expiry SECONDS  how long a room whose second seat no one took is kept\n"
     "                       after it was made, with no one in it (default 3600); any other\n"
     "                       room is kept a week after its last change\n"
+    "  --watchers-per-room N  watchers one room may have, 0 for no limit (default 100)\n"
+    "  --watches-per-address N  wars one address may watch at once, 0 for no limit\n"
+    "                       (default 8)\n"
     "  --help               show this help and exit\n"
     "\n"
     "It prints \"skarnfeld-server listening on HOST:PORT\" once it takes connections.\n"
@@ -122,6 +125,10 @@ ServerOptions parseServerOptions(int argc, char** argv) {
       options.creationsPerMinute = wholeNumber(option, value, 0, 1'000'000);
     else if (option == "--failed-joins")
       options.failedJoins = wholeNumber(option, value, 0, 1'000'000);
+    else if (option == "--watchers-per-room")
+      options.watchersPerRoom = wholeNumber(option, value, 0, 1'000'000);
+    else if (option == "--watches-per-address")
+      options.watchesPerAddress = wholeNumber(option, value, 0, 1'000'000);
     else if (option == "--unjoined-expiry")
       options.unjoinedExpiry = std::chrono::seconds(wholeNumber(option, value, 1, 86400 * 7));
     else

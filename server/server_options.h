@@ -21,6 +21,8 @@ struct ServerOptions {
   std::size_t creationsPerMinute = 30;
   std::size_t failedJoins = 10;
   std::chrono::seconds unjoinedExpiry{3600};
+  std::size_t watchersPerRoom = 100;
+  std::size_t watchesPerAddress = 8;
   // With a Redis address the rooms are shared with the other instances using it.
   std::optional<std::string> redisHost;
   unsigned short redisPort = 6379;

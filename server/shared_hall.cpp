@@ -26,13 +26,14 @@ constexpr int strandedBeats = 3 * leaseSeconds / beatSeconds;
 
 const std::string unreachable = "The rooms the servers share cannot be reached now; try again.";
 
-// The room a frame of a connection that holds no seat asks for: a join's or a resume's;
-// an empty code for a create.
+// The room a frame of a connection that holds no seat asks for: a join's, a resume's or
+// a watch's; an empty code for a create.
 std::optional<std::string> roomSought(std::string_view text) {
   protocol::Decoded<protocol::ClientMessage> decoded = protocol::decodeClientMessage(text);
   if (!decoded.message) return std::nullopt;
   if (const auto* join = std::get_if<protocol::Join>(&*decoded.message)) return join->room;
   if (const auto* resume = std::get_if<protocol::Resume>(&*decoded.message)) return resume->room;
+  if (const auto* watch = std::get_if<protocol::Watch>(&*decoded.message)) return watch->room;
   if (std::holds_alternative<protocol::Create>(*decoded.message)) return std::string();
   return std::nullopt;
 }
@@ -118,7 +119,7 @@ void SharedHall::receive(Client& client, std::string_view text) {
     }
     return;
   }
-  if (client.seat != 0) return Hall::receive(client, text);
+  if (!client.room.empty()) return Hall::receive(client, text);
   const std::optional<std::string> room = roomSought(text);
   // A room of this instance's own is served here at once.
   if (!room || holds(*room)) return Hall::receive(client, text);
@@ -221,7 +222,7 @@ void SharedHall::unheard(uint64_t id, const std::string& text) {
   if (found == relayed_.end()) return;
   Client& client = *found->second;
   Relay& relay = relays_.at(&client);
-  if (client.seat != 0) return closeRelayed(id);
+  if (!client.room.empty()) return closeRelayed(id);
   // Not seated yet: looked up again each beat, which takes over the rooms of instances
   // whose leases ran out; given up after a while, the player connects again.
   if (relay.tries++ >= strandedBeats) return client.close();
@@ -255,8 +256,9 @@ void SharedHall::closeRelayed(uint64_t id) {
   auto found = relayed_.find(id);
   if (found == relayed_.end()) return;
   Client& client = *found->second;
-  // A seated player is told why, then connects again as when a server goes away.
-  if (client.seat != 0) {
+  // A seated player or a watcher is told why, then connects again as when a server goes
+  // away.
+  if (!client.room.empty()) {
     client.send(errorText(protocol::ErrorCode::busy,
                           "The link to this room's server was lost; connecting again."));
   }

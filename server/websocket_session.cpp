@@ -48,10 +48,10 @@ void WebSocketSession::start(beast::http::request<beast::http::empty_body> reque
   seatTimer_.expires_after(seatDeadline);
   seatTimer_.async_wait([weak = weak_from_this()](beast::error_code error) {
     auto self = weak.lock();
-    if (error || !self || self->seat != 0) return;
+    if (error || !self || !self->room.empty()) return;
     serverMetrics().limitHit("seat_deadline");
     self->endAfterError(protocol::ErrorCode::outOfTurn,
-                        "No room was created, joined or resumed within a minute.");
+                        "No room was created, joined, resumed or watched within a minute.");
   });
   ws_.async_accept(request, [self = shared_from_this()](beast::error_code error) {
     if (error) return self->drop();

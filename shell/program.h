@@ -7,6 +7,9 @@
 
 void runProgram();
 void mainMenu();
+// Start-up, then the war of the room the link watches, to its end; no menu. Returns only
+// by throwing ProgramEnd.
+void runWatchProgram();
 
 // What a host that keeps records of wars is told as each war fought from the menu goes.
 struct WarRecorder {

@@ -43,10 +43,11 @@ const char* usage =
     "usage: skarnfeld_bots --server HOST:PORT [--server HOST:PORT]... [--rooms N] [--processes N]\n"
     "                      [--source ADDRESS]... [--rate ROOMS_PER_SECOND] [--wars N]\n"
     "                      [--think MIN:MAX] [--answer MIN:MAX] [--limit SECONDS] [--data DIR]\n"
-    "                      [--seed N]\n"
+    "                      [--seed N] [--watchers N]\n"
     "With several servers each room's host sits on one and its guest on the next; the\n"
     "processes connect from the --source addresses in turn.\n"
-    "Times are in seconds; --think and --answer are the ranges of the bots' thought.\n";
+    "Times are in seconds; --think and --answer are the ranges of the bots' thought.\n"
+    "--watchers N: N more connections watch each room, from its seating on.\n";
 
 BotConnection::Endpoint endpointOf(const std::string& text) {
   const size_t colon = text.rfind(':');
@@ -90,6 +91,8 @@ Options parse(int argc, char** argv) {
       options.playLimit = std::chrono::seconds(std::stol(value));
     else if (name == "--data")
       options.data = value;
+    else if (name == "--watchers")
+      options.scenario.watchers = std::stoi(value);
     else if (name == "--seed")
       options.seed = static_cast<unsigned>(std::stoul(value));
     else
@@ -97,8 +100,8 @@ Options parse(int argc, char** argv) {
   }
   if (options.servers.empty()) throw std::invalid_argument("no server");
   if (options.rooms < 1 || options.processes < 1 || options.roomsPerSecond < 1 ||
-      options.scenario.wars < 1) {
-    throw std::invalid_argument("rooms, processes, rate and wars are at least 1");
+      options.scenario.wars < 1 || options.scenario.watchers < 0) {
+    throw std::invalid_argument("rooms, processes, rate and wars are at least 1, watchers 0");
   }
   return options;
 }

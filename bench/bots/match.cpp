@@ -6,14 +6,18 @@
 
 namespace {
 
-constexpr const char* messageNames[] = {"seated",           "resumed",  "plan_accepted",
-                                        "opponent_planned", "presence", "reveal",
-                                        "decision",         "error",    "opponent_activity"};
+constexpr const char* messageNames[] = {
+    "seated", "resumed",  "plan_accepted", "opponent_planned",  "presence",
+    "reveal", "decision", "error",         "opponent_activity", "watching"};
 static_assert(std::size(messageNames) == std::variant_size_v<protocol::ServerMessage>);
 
 template <class Message>
 size_t indexOf() {
   return protocol::ServerMessage(Message{}).index();
+}
+
+size_t mixed(size_t hash, std::string_view text) {
+  return hash * 1'000'003 ^ std::hash<std::string_view>{}(text);
 }
 
 double millisecondsBetween(Match::Clock::time_point from, Match::Clock::time_point to) {
@@ -36,6 +40,43 @@ Match::Match(boost::asio::io_context& io, BotConnection::Endpoint hostServer,
     bots_[bot].link->onMessage = [this, bot](std::string_view text) { receive(bot, text); };
     bots_[bot].link->onFailure = [this, bot](const std::string& what) { failed(bot, what); };
   }
+  watchers_.resize(scenario.watchers);
+  for (int k = 0; k < scenario.watchers; ++k) {
+    Watcher& watcher = watchers_[k];
+    watcher.link = std::make_unique<BotConnection>(io, k % 2 ? guestServer : hostServer, source);
+    watcher.link->onMessage = [this, &watcher](std::string_view text) { watched(watcher, text); };
+    watcher.link->onFailure = [this](const std::string& what) { failed(0, "watcher: " + what); };
+  }
+}
+
+bool Match::ended() const {
+  for (const Watcher& watcher : watchers_) {
+    if (!watcher.link->idle()) return false;
+  }
+  return bots_[0].link->idle() && bots_[1].link->idle();
+}
+
+void Match::watch(Watcher& watcher) {
+  watcher.link->open(
+      [this, &watcher] { watcher.link->send(protocol::encode(protocol::Watch{room_})); });
+}
+
+void Match::watched(Watcher& watcher, std::string_view text) {
+  protocol::Decoded<protocol::ServerMessage> decoded = protocol::decodeServerMessage(text);
+  const bool told = decoded.message && std::holds_alternative<protocol::Watching>(*decoded.message);
+  const bool warStep =
+      decoded.message && (std::holds_alternative<protocol::Reveal>(*decoded.message) ||
+                          std::holds_alternative<protocol::Decision>(*decoded.message));
+  if (told == watcher.told || (!told && !warStep)) {
+    tally_.error("watcher told " + std::string(text.substr(0, 40)));
+    return giveUp();
+  }
+  if (told) {
+    watcher.told = true;
+    return checkSeated();
+  }
+  watcher.hash = mixed(watcher.hash, text);
+  ++watcher.messages;
 }
 
 void Match::start() {
@@ -75,6 +116,11 @@ void Match::receive(int bot, std::string_view text) {
     return giveUp();
   }
   --expected;
+  if (bot == 0 && (std::holds_alternative<protocol::Reveal>(message) ||
+                   std::holds_alternative<protocol::Decision>(message))) {
+    seatsHash_ = mixed(seatsHash_, text);
+    ++seatsMessages_;
+  }
   if (done_) return;  // a room given up still counts what it was owed
   std::visit(
       [&](const auto& body) {
@@ -105,6 +151,7 @@ void Match::onSeated(int bot, const protocol::Seated& seated) {
   }
   if (bot == 1) return;
   room_ = seated.room;
+  for (Watcher& watcher : watchers_) watch(watcher);
   bots_[1].link->open([this] {
     send(1, protocol::Join{room_});
     expect<protocol::Seated>(1);
@@ -119,6 +166,9 @@ void Match::onPresence(int, const protocol::Presence& presence) {
 
 void Match::checkSeated() {
   if (seated_ || done_ || !bots_[1].link->isOpen()) return;
+  for (const Watcher& watcher : watchers_) {
+    if (!watcher.told) return;
+  }
   for (const Bot& bot : bots_) {
     for (int count : bot.expected) {
       if (count != 0) return;
@@ -255,5 +305,11 @@ void Match::stop() {
     bot.link->close();
   }
   if (!done_) tally_.error("room stalled");
+  for (Watcher& watcher : watchers_) {
+    if (watcher.messages != seatsMessages_ || watcher.hash != seatsHash_) {
+      tally_.error("a watcher saw other reveals or decisions than the seats");
+    }
+    watcher.link->close();
+  }
   done_ = true;
 }

@@ -1,8 +1,9 @@
 #pragma once
 // One room played by two bots as two players play it: the first creates the room, the
-// second joins with its code, and once every room of the run is seated both plan each
-// round after a while of thought and answer the second-strike question. The match checks
-// every message the server sends against what the protocol promises and times the reveals.
+// second joins with its code, and once every room of the run is seated (and watched, with
+// watchers) both plan each round after a while of thought and answer the second-strike
+// question. The match checks every message the server sends against what the protocol
+// promises, that each watcher gets the seats' reveals and decisions, and times the reveals.
 #include <array>
 #include <atomic>
 #include <boost/asio/steady_timer.hpp>
@@ -22,6 +23,7 @@ struct Scenario {
   int wars = 2;  // every war but the last with a second strike; the last ended by one seat
   std::chrono::milliseconds planMin{5000}, planMax{30000};     // thinking over a plan
   std::chrono::milliseconds answerMin{1000}, answerMax{5000};  // and over the answer
+  int watchers = 0;  // watching each room from its seating on, on the host's and guest's servers
 };
 
 // Counts shared by the matches of every process (in memory they share).
@@ -45,7 +47,7 @@ class Match {
   bool seated() const { return seated_; }
   // Closes both connections; what the server still owes counts as lost.
   void stop();
-  bool ended() const { return bots_[0].link->idle() && bots_[1].link->idle(); }
+  bool ended() const;
 
  private:
   struct Bot {
@@ -63,8 +65,18 @@ class Match {
     std::vector<protocol::CityRef> hit;  // own cities hit in this war
   };
 
+  // A third connection that watches the room: what it was told, as a running hash.
+  struct Watcher {
+    std::unique_ptr<BotConnection> link;
+    bool told = false;  // the watching message came
+    size_t hash = 0;
+    long messages = 0;
+  };
+
   template <class Message>
   void expect(int bot);
+  void watch(Watcher& watcher);
+  void watched(Watcher& watcher, std::string_view text);
   void send(int bot, const protocol::ClientMessage& message);
   void receive(int bot, std::string_view text);
   void failed(int bot, const std::string& what);
@@ -93,6 +105,9 @@ class Match {
   RunCounts& counts_;
   std::mt19937 random_;
   std::array<Bot, 2> bots_;
+  std::vector<Watcher> watchers_;
+  size_t seatsHash_ = 0;  // of the reveals and decisions as the host bot got them
+  long seatsMessages_ = 0;
   std::string room_;
   int war_ = 1;
   int round_ = 1;

@@ -61,6 +61,7 @@ LinkSession::LinkSession(Start start, std::string room, std::optional<SeatTicket
 }
 
 int LinkSession::seat() const {
+  if (start == Start::watch) return 0;
   if (ticket) return ticket->seat;
   return start == Start::create ? 1 : 2;
 }
@@ -81,7 +82,9 @@ void LinkSession::closed() {
 
 void LinkSession::takeSeat() {
   protocol::ClientMessage request;
-  if (ticket) {
+  if (start == Start::watch) {
+    request = protocol::Watch{roomCode};
+  } else if (ticket) {
     request = protocol::Resume{ticket->room, ticket->seat, ticket->token};
   } else if (start == Start::create) {
     request = protocol::Create{};
@@ -138,6 +141,8 @@ void LinkSession::follow(const protocol::ServerMessage& message) {
 }
 
 std::optional<std::string> LinkSession::doingFrame() {
+  // A watcher plays nothing to tell.
+  if (start == Start::watch) return std::nullopt;
   if (!watched || !connected || !seated || gaveUp || told == doing()) return std::nullopt;
   told = doing();
   return protocol::encode(protocol::Activity{*told});
@@ -164,6 +169,7 @@ void LinkSession::settle(const protocol::Resumed& r) {
                           [](const protocol::Create&) { return true; },
                           [](const protocol::Join&) { return true; },
                           [](const protocol::Resume&) { return true; },
+                          [](const protocol::Watch&) { return true; },
                       },
                       p.message);
   });
@@ -233,6 +239,8 @@ void LinkSession::received(const std::string& frame) {
         noticed = playerOf(3 - seat()) + " ended the war first. This game's end was not needed";
       pending.pop_front();
     }
+  } else if (std::holds_alternative<protocol::Watching>(message)) {
+    seated = everSeated = true;
   } else if (const auto* r = std::get_if<protocol::Resumed>(&message)) {
     // A game started again on its kept seat has not seen what ended the war meanwhile; a
     // game that lost its connection sees the decision on its own screens.

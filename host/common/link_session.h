@@ -22,7 +22,8 @@ struct SeatTicket {
 
 class LinkSession {
  public:
-  enum class Start { create, join };
+  // A room of its own, a seat of the room, or only watching its war (no seat, no token).
+  enum class Start { create, join, watch };
   struct Events {
     std::function<void(const std::string& frame)> sendFrame;   // to the server
     std::function<void(const std::string& json)> gameMessage;  // to the game
@@ -33,7 +34,8 @@ class LinkSession {
   // Creates a room or joins `room`; with a ticket, takes its seat up again.
   LinkSession(Start start, std::string room, std::optional<SeatTicket> ticket, Events events);
 
-  // The seat played: the ticket's, else 1 for a new room and 2 for a joined one.
+  // The seat played: the ticket's, else 1 for a new room and 2 for a joined one; 0 when
+  // watching.
   int seat() const;
   // The room's code, empty while a new room has none.
   const std::string& room() const { return roomCode; }

@@ -25,7 +25,7 @@ const char usage[] =
     "usage: skarnfeld-headless --dir DIR --script FILE --out OUTDIR [--limit SECONDS] [--mouse] "
     "[--seed N]\n"
     "       [--fail-file K:ERROR] [--fail-printer K:ERROR] [--server URL] [--ca FILE]\n"
-    "       [--host | --join ROOM] [--record FILE | --replay FILE]\n";
+    "       [--host | --join ROOM | --watch ROOM] [--record FILE | --replay FILE]\n";
 
 constexpr double replayKeyWait = 5.0;
 
@@ -72,8 +72,8 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     }
     if (option != "--dir" && option != "--script" && option != "--out" && option != "--limit" &&
         option != "--seed" && option != "--fail-file" && option != "--fail-printer" &&
-        option != "--server" && option != "--join" && option != "--ca" && option != "--record" &&
-        option != "--replay")
+        option != "--server" && option != "--join" && option != "--watch" && option != "--ca" &&
+        option != "--record" && option != "--replay")
       throw ArgumentError("unknown argument '" + option + "'");
     if (i + 1 >= arguments.size()) throw ArgumentError(option + " needs a value");
     const std::string& value = arguments[++i];
@@ -83,6 +83,7 @@ Arguments parseArguments(const std::vector<std::string>& arguments) {
     if (option == "--out") result.out = value;
     if (option == "--server") result.net.server = value;
     if (option == "--join") result.net.join = value;
+    if (option == "--watch") result.net.watch = value;
     if (option == "--ca") result.net.ca = value;
     if (option == "--record") result.record = value;
     if (option == "--replay") result.replay = value;
@@ -215,6 +216,15 @@ int runHeadlessCommand(const std::vector<std::string>& arguments) {
       });
       if (exitCode != 0) return exitCode;
       return totalsMatch(totals, replayed->totals) ? 0 : 6;
+    }
+    if (!parsed.net.watch.empty()) {
+      const int exitCode = runHeadless(*host, runWatchProgram);
+      // The war's totals as the server counted them, which the watched strikes showed.
+      if (const auto& deaths = link->lastDeaths()) {
+        std::cout << "Totals NATO " << (*deaths)[0] << " WTO " << (*deaths)[1] << " neutral "
+                  << (*deaths)[2] << std::endl;
+      }
+      return exitCode;
     }
     if (!parsed.record.empty())
       setWarRecorder({[&host] { return host->secondsSinceMidnight(); },

@@ -8,10 +8,12 @@
 #include "host/net/web_socket_tls.h"
 #include "pc/errors.h"
 #include "pc/state.h"
+#include "protocol/codec.h"
 
 namespace {
 
 LinkSession::Start startOf(const NetOptions& options) {
+  if (!options.watch.empty()) return LinkSession::Start::watch;
   return options.host ? LinkSession::Start::create : LinkSession::Start::join;
 }
 
@@ -35,8 +37,9 @@ std::string presenceName(pc::LinkPresence presence) {
 
 NetTarget netTarget(const NetOptions& options) {
   NetTarget target{parseServerUrl(options.server), ""};
-  if (options.join.empty()) return target;
-  JoinTarget join = parseJoinTarget(options.join);
+  const std::string& room = options.watch.empty() ? options.join : options.watch;
+  if (room.empty()) return target;
+  JoinTarget join = parseJoinTarget(room);
   target.room = join.room;
   const bool serverGiven = options.server != defaultServerUrl;
   if (join.server && serverGiven && join.server->url() != target.server.url())
@@ -48,6 +51,8 @@ NetTarget netTarget(const NetOptions& options) {
 
 std::string netOptionsFault(const NetOptions& options) {
   if (options.host && !options.join.empty()) return "--host and --join cannot go together";
+  if (!options.watch.empty() && (options.host || !options.join.empty()))
+    return "--watch goes with neither --host nor --join";
   if (!options.linked() && (options.server != defaultServerUrl || !options.ca.empty()))
     return "--server and --ca go with --host or --join";
   try {
@@ -59,7 +64,8 @@ std::string netOptionsFault(const NetOptions& options) {
   try {
     target = netTarget(options);
   } catch (const std::invalid_argument& error) {
-    return "--join " + options.join + ": " + error.what();
+    return (options.watch.empty() ? "--join " + options.join : "--watch " + options.watch) + ": " +
+           error.what();
   }
   if (target.server.secure && !tlsBuilt())
     return target.server.url() + ": this build of the game has no TLS: use a ws:// server";
@@ -79,7 +85,10 @@ NetLink::NetLink(const NetTarget& target, const NetOptions& options, SeatStore s
       program(std::move(program)),
       seats(std::move(seats)),
       client(target.server, options.ca, std::move(wake)),
-      session(startOf(options), target.room, takeUpKeptSeat(target.room), sessionEvents()) {}
+      session(startOf(options), target.room,
+              // A watcher takes no seat, not even one kept for the room.
+              options.watch.empty() ? takeUpKeptSeat(target.room) : std::nullopt, sessionEvents()) {
+}
 
 std::optional<SeatTicket> NetLink::takeUpKeptSeat(const std::string& room) {
   if (room.empty()) return std::nullopt;
@@ -99,6 +108,9 @@ LinkSession::Events NetLink::sessionEvents() {
   events.sendFrame = [this](const std::string& frame) { client.send(frame); };
   events.gameMessage = [this](const std::string& json) {
     if (log) log("received " + json);
+    if (auto decoded = protocol::decodeServerMessage(json).message) {
+      if (const auto* reveal = std::get_if<protocol::Reveal>(&*decoded)) deaths = reveal->deaths;
+    }
     pc::deliverLinkMessage(json);
     delivered = true;
   };

@@ -2,6 +2,7 @@
 // The desktop's link for a network war (host/sdl and host/headless): the session over
 // the WebSocket client, the seats kept in the per-user folder, and "Room CODE" on
 // standard output once the server has given a new room its code.
+#include <array>
 #include <functional>
 #include <optional>
 #include <string>
@@ -14,23 +15,25 @@
 #include "host/net/server_address.h"
 #include "host/net/web_socket_client.h"
 
-// --server, --host, --join and --ca as both programs take them.
+// --server, --host, --join, --watch and --ca as the programs take them.
 struct NetOptions {
   std::string server = defaultServerUrl;  // as given (server_address.h)
   bool host = false;                      // create a room and play NATO
-  std::string join;  // the room's code or link as given: play the WTO, or take up a kept seat
-  std::string ca;    // a PEM file of an authority trusted for wss:// besides the system's
-  bool linked() const { return host || !join.empty(); }
+  std::string join;   // the room's code or link as given: play the WTO, or take up a kept seat
+  std::string ca;     // a PEM file of an authority trusted for wss:// besides the system's
+  std::string watch;  // the room's code or link as given: watch its war, taking no seat
+  bool linked() const { return host || !join.empty() || !watch.empty(); }
 };
 
 // Where the options lead: the server (a link's own, unless --server names one) and the
-// room to join, empty for --host.
+// room to join or watch, empty for --host.
 struct NetTarget {
   ServerAddress server;
   std::string room;
 };
 
-// What is wrong with the options (empty when nothing is): --host with --join, a code or
+// What is wrong with the options (empty when nothing is): two of --host, --join and
+// --watch, a code or
 // link that cannot be read, a server address that cannot be read, --server alone, a link
 // and --server naming different servers, wss:// in a build without TLS, --ca without it.
 std::string netOptionsFault(const NetOptions& options);
@@ -50,6 +53,8 @@ class NetLink : public LinkChannel {
   // Told the line the game ends with (a seat refused, a certificate refused), which goes
   // to standard error unless the host says it otherwise.
   std::function<void(const std::string& line)> ending = writeErrorLine;
+  // The dead of NATO, the WTO and the neutral cities of the last reveal delivered.
+  const std::optional<std::array<long long, 3>>& lastDeaths() const { return deaths; }
   // Told the room's code once the first seat is taken, with the link to hand the friend.
   std::function<void(const std::string& room, const std::string& link)> roomKnown;
   // Whether a seat refused once the room was known ends the game too; false: lostSeat()
@@ -87,4 +92,5 @@ class NetLink : public LinkChannel {
   bool roomShown = false;  // "Room CODE" printed
   std::string refusal;     // the server's reason, once refused
   std::string untrusted;   // why the server's certificate was refused
+  std::optional<std::array<long long, 3>> deaths;
 };

@@ -34,6 +34,8 @@ const std::vector<Option>& options() {
       {{"--join", "ROOM",
         "join the room (its code or link) and play the WTO, or take up a seat kept"},
        [](LaunchOptions& o, const std::string& value) { o.net.join = value; }},
+      {{"--watch", "ROOM", "watch the room's war (its code or link) without a seat, no menu"},
+       [](LaunchOptions& o, const std::string& value) { o.net.watch = value; }},
       {{"--server", "URL", std::string("the server of --host and --join, ") + defaultServerUrl},
        [](LaunchOptions& o, const std::string& value) { o.net.server = value; }},
       {{"--ca", "FILE", "trust the authority of FILE for a wss:// server too"},

@@ -17,7 +17,7 @@ struct LaunchOptions {
   bool speech = false;  // the game's text spoken through speech-dispatcher
   bool plain = false;   // no help line at a long wait, no click for a key
   std::optional<std::filesystem::path> folder;
-  NetOptions net;  // --server, --host, --join: a war with another machine
+  NetOptions net;  // --server, --host, --join, --watch: a war with another machine
 };
 
 // A command line that cannot be read; what() names the offending option.

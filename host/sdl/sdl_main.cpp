@@ -69,7 +69,11 @@ int play(const LaunchOptions& options) {
   pc::installHost(&sdlHost);
   if (options.net.linked()) startLink(options.net);
   try {
-    runProgram();
+    if (options.net.watch.empty()) {
+      runProgram();
+    } else {
+      runWatchProgram();
+    }
   } catch (const pc::ProgramEnd& end) {
     return end.exitCode;
   } catch (const pc::RuntimeError& error) {

@@ -41,6 +41,7 @@ const std::vector<ClientWire> clientWires = {
     {EndWar{}, R"({"v":1,"type":"end_war"})"},
     {Activity{Doing::menu}, R"({"v":1,"type":"activity","doing":"menu"})"},
     {Activity{Doing::answered}, R"({"v":1,"type":"activity","doing":"answered"})"},
+    {Watch{"K7QM-2XPA"}, R"({"v":1,"type":"watch","room":"K7QM-2XPA"})"},
 };
 
 TEST(ProtocolCodec, ClientMessagesHaveTheirWireFormAndComeBackWhole) {
@@ -86,6 +87,9 @@ const std::vector<ServerWire> serverWires = {
     {Resumed{"K7QM-2XPA", 2, 1, 1, Phase::planning, std::nullopt, true, std::nullopt, {}, {}},
      R"({"v":1,"type":"resumed","room":"K7QM-2XPA","seat":2,"war":1,"round":1,"phase":"planning",)"
      R"("mine_plan":null,"opponent_sent":true,"mine_answer":null,"reveals":[],"decision":null})"},
+    {Watching{"K7QM-2XPA", 3, 2, Phase::over, {}, Decision{3, 1, false, 1}},
+     R"({"v":1,"type":"watching","room":"K7QM-2XPA","war":3,"round":2,"phase":"over",)"
+     R"("reveals":[],"decision":{"war":3,"round":1,"second_strike":false,"ended_by":1}})"},
 };
 
 TEST(ProtocolCodec, ServerMessagesHaveTheirWireFormAndComeBackWhole) {
@@ -95,6 +99,13 @@ TEST(ProtocolCodec, ServerMessagesHaveTheirWireFormAndComeBackWhole) {
     ASSERT_TRUE(decoded.message) << wire.text << ": " << decoded.error.message;
     EXPECT_EQ(*decoded.message, wire.message) << wire.text;
   }
+}
+
+TEST(ProtocolCodec, AWatcherSeesTheRevealsOfTheWarSoFar) {
+  Watching watching{"ABCD-EFGH", 2, 2, Phase::planning, {sampleReveal()}, std::nullopt};
+  Decoded<ServerMessage> decoded = decodeServerMessage(encode(watching));
+  ASSERT_TRUE(decoded.message) << decoded.error.message;
+  EXPECT_EQ(*decoded.message, ServerMessage{watching});
 }
 
 TEST(ProtocolCodec, AFullResumeComesBackWhole) {
@@ -190,6 +201,8 @@ const std::vector<Refused> refusedClientTexts = {
     {R"({"v":1,"type":"activity","doing":"idle"})", ErrorCode::badMessage,
      "\"doing\" must be menu or planning or sent or answering or answered."},
     {R"({"v":1,"type":"activity"})", ErrorCode::badMessage, "activity lacks the field \"doing\""},
+    {R"({"v":1,"type":"watch","room":"K7QM-2XPA","token":")" + token + R"("})",
+     ErrorCode::badMessage, "unknown field \"token\""},
     {std::string(20, '[') + std::string(20, ']'), ErrorCode::badJson, "not JSON"},
 };
 
@@ -222,6 +235,12 @@ const std::vector<Refused> refusedServerTexts = {
      ErrorCode::badMessage, "plan 2 has an unknown field \"extra\""},
     {R"({"v":1,"type":"decision","war":1,"round":1,"second_strike":"no","ended_by":0})",
      ErrorCode::badMessage, "must be true or false"},
+    {R"({"v":1,"type":"watching","room":"K7QM-2XPA","war":1,"round":1,"phase":"planning",)"
+     R"("reveals":[],"decision":null,"token":"0123456789abcdef0123456789abcdef"})",
+     ErrorCode::badMessage, "unknown field \"token\""},
+    {R"({"v":1,"type":"watching","room":"K7QM-2XPA","war":1,"round":1,"phase":"planning",)"
+     R"("reveals":[1],"decision":null})",
+     ErrorCode::badMessage, "watching: each of \"reveals\" must be an object"},
     {R"({"v":1,"type":"error","code":"oops","message":""})", ErrorCode::badMessage,
      "\"code\" must be bad_json or"},
 };

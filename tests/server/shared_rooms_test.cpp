@@ -157,6 +157,28 @@ TEST(SharedRooms, ARoomIsFoundOnlyWithItsCodeAndTakesNoThirdPlayerOnEitherInstan
   EXPECT_FALSE(split.wto->receiveText(0ms));
 }
 
+// A watcher on either instance gets the owner's reveals as the seats do, and the owner's
+// refusal of what a watcher may not do.
+TEST(SharedRooms, AWarIsWatchedFromEitherInstance) {
+  SplitRoom split;
+  std::vector<std::unique_ptr<TestClient>> watchers;
+  for (const ServerProcess* instance : {&split.west, &split.east}) {
+    watchers.push_back(std::make_unique<TestClient>(instance->port()));
+    watchers.back()->send(Watch{split.room});
+    EXPECT_EQ(watchers.back()->expect<Watching>(),
+              (Watching{split.room, 1, 1, Phase::planning, {}, std::nullopt}));
+  }
+  split.playRound(1, 1, {}, 0);
+  split.nato->send(Answer{1, 1, Reply::end});
+  EXPECT_EQ(split.nato->expect<Decision>(), (Decision{1, 1, false, 1}));
+  for (const auto& watcher : watchers) {
+    EXPECT_EQ(watcher->receiveText(), split.nato->frames[split.nato->frames.size() - 2]);
+    EXPECT_EQ(watcher->expect<Decision>(), (Decision{1, 1, false, 1}));
+    watcher->send(Join{split.room});
+    EXPECT_EQ(watcher->expectError(), ErrorCode::outOfTurn);
+  }
+}
+
 TEST(SharedRooms, PlayersComeBackOnEitherInstanceAndTheOwnerComesBackFromRedis) {
   SplitRoom split;
   const PlanBody natoPlan = screenPlan(1, {}, 2);

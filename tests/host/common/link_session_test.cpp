@@ -64,6 +64,8 @@ TEST(LinkSession, AsksForTheSeatItWantsAtEveryConnection) {
        encoded(protocol::Join{"K7QM-2XPA"}), 2},
       {"a kept seat, also that of a created room", LinkSession::Start::join, "K7QM-2XPA", kept,
        encoded(protocol::Resume{"K7QM-2XPA", 1, token}), 1},
+      {"a war to watch, taking no seat even with one kept", LinkSession::Start::watch, "K7QM-2XPA",
+       kept, encoded(protocol::Watch{"K7QM-2XPA"}), 0},
   };
   for (const Case& c : cases) {
     Recorded r(c.start, c.room, c.ticket);
@@ -185,6 +187,26 @@ TEST(LinkSession, ASeatRefusedEndsTheSessionAndOtherErrorsReachTheGame) {
     EXPECT_EQ(r.session.refusedForGood(), c.refused) << protocol::errorCodeName(c.code);
     EXPECT_EQ(r.refusals.size(), c.refused ? 1u : 0u) << protocol::errorCodeName(c.code);
     EXPECT_EQ(r.game.size(), c.refused ? 0u : 1u) << protocol::errorCodeName(c.code);
+  }
+}
+
+// A watcher is refused for good when the room is not there or has its watchers; once it
+// watches, the server's account and the war reach the game, and no seat is kept.
+TEST(LinkSession, AWatcherGetsTheWarOrARefusalAndKeepsNoSeat) {
+  const std::string watching =
+      encoded(protocol::Watching{"K7QM-2XPA", 1, 1, protocol::Phase::planning, {}, std::nullopt});
+  const std::vector<std::pair<std::string, bool>> answers = {
+      {encoded(protocol::Error{protocol::ErrorCode::noRoom, "no"}), true},
+      {encoded(protocol::Error{protocol::ErrorCode::busy, "full"}), true},
+      {watching, false},
+  };
+  for (const auto& [answer, refused] : answers) {
+    Recorded r(LinkSession::Start::watch, "K7QM-2XPA");
+    r.session.opened();
+    r.session.received(answer);
+    EXPECT_EQ(r.session.refusedForGood(), refused) << answer;
+    EXPECT_EQ(r.game, refused ? std::vector<std::string>{} : std::vector<std::string>{answer});
+    EXPECT_TRUE(r.seats.empty()) << answer;
   }
 }
 

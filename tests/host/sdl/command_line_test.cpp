@@ -91,6 +91,10 @@ TEST(CommandLine, RefusesWhatItDoesNotKnowNamingIt) {
       {{"--folder"}, "option '--folder' needs a value"},
       {{"--window=1"}, "option '--window' takes no value"},
       {{"--host", "--join", "K7QM-2XPA"}, "--host and --join cannot go together"},
+      {{"--watch", "K7QM-2XPA", "--host"}, "--watch goes with neither --host nor --join"},
+      {{"--watch", "O0O0-1I1I"},
+       "--watch O0O0-1I1I: 'O0O0-1I1I' is no room code (eight letters and digits, as K7QM-2XPA) "
+       "and no room's link"},
       {{"--join", "O0O0-1I1I"},
        "--join O0O0-1I1I: 'O0O0-1I1I' is no room code (eight letters and digits, as K7QM-2XPA) "
        "and no room's link"},
