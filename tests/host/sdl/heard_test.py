@@ -5,8 +5,8 @@ espeak-ng voice plays through it, and the window under Xvfb playing a war as NAT
 of tests/wars/nato.script, with the mistakes of MISTAKES) up to its first strike's totals.
 From speech-dispatcher's log, where each message handed to the voice ends with END or, cut
 short, with STOP: every line of the menu and every hit report (in short) and total of the
-strike must be said whole, in order, the last hit within 5 s of being printed, and each
-refused answer said. The menu is answered once it has been said; the plan is typed at
+strike must be said whole, in order, the last hit within 5 s of being printed, each
+refused answer said, and nothing silent for over 4 s from the menu to the totals. The menu is answered once it has been said; the plan is typed at
 once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
 Enter drops what the keys left waiting. No other answer is said to be refused (the
 countdown's pauses after the last target await none).
@@ -36,6 +36,8 @@ SPEECH_DEADLINE = 240
 MISTAKES = {"Enter cities to launch from": ["Xyzzy", "Kiev"], "Target Select": ["Paris"]}
 # The longest a hit report may wait, from the game's print to the end of its words.
 HIT_DELAY = 5
+# The longest the voice may be silent from the menu to the strike's totals.
+LONGEST_SILENCE = 4
 # A hit report as said: its city, "again", its dead rounded.
 SHORT_HIT = re.compile(r"^[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?$")
 
@@ -107,7 +109,7 @@ class Log:
         with open(log_file, errors="replace") as log:
             text = log.read()
         stamps = [(m.start(), stamp_seconds(m)) for m in STAMP.finditer(text)]
-        self.queued, self.said, self.queued_at, self.ended_at = [], [], [], []
+        self.queued, self.said, self.queued_at, self.said_at, self.ended_at = [], [], [], [], []
         at = 0
         for item in LOG_ITEM.finditer(text):
             while at + 1 < len(stamps) and stamps[at + 1][0] < item.start():
@@ -118,6 +120,7 @@ class Log:
                 self.queued_at.append(when)
             elif item.group(3) is not None:
                 self.said.append([plain(item.group(3)), None])
+                self.said_at.append(when)
                 self.ended_at.append(None)
             elif self.said and self.said[-1][1] is None:
                 self.said[-1][1] = item.group(5)
@@ -132,6 +135,19 @@ class Log:
         ended = [t for (s, outcome), t in zip(self.said, self.ended_at)
                  if s == text and outcome == "END" and t >= queued]
         return min(ended) - queued if ended else None
+
+    def silences(self, first, last):
+        """The stretches longer than LONGEST_SILENCE with nothing said, from the saying of
+        the first message holding FIRST to that of the last holding LAST: (seconds, the
+        words before, the words after)."""
+        start = next(i for i, (text, _) in enumerate(self.said) if first in text)
+        end = max(i for i, (text, _) in enumerate(self.said) if last in text)
+        gaps = []
+        for k in range(start + 1, end + 1):
+            before = self.ended_at[k - 1] or self.said_at[k - 1]
+            if self.said_at[k] - before > LONGEST_SILENCE:
+                gaps.append((self.said_at[k] - before, self.said[k - 1][0][-50:], self.said[k][0][:50]))
+        return gaps
 
     def has_queued(self, part):
         return any(part in text for text, _ in self.queued)
@@ -229,6 +245,9 @@ def play(game, folder, work, script_file):
         totals = [text for text, _ in strike if text.startswith("Total ")]
         if len(totals) != 3:
             failures.append("the totals queued: %r" % totals)
+        for gap, before, after in heard.silences("Main Menu", "Total Neatral Deaths are"):
+            print("%.1f s of silence between %r and %r" % (gap, before, after))
+            failures.append("%.1f s of silence before %r" % (gap, after))
         if hits:
             delay = heard.delay(hits[-1][0])
             print("the last hit, %r, heard whole %s s after it was printed" % (
