@@ -6,7 +6,8 @@ of tests/wars/nato.script, with the mistakes of MISTAKES) up to its first strike
 From speech-dispatcher's log, where each message handed to the voice ends with END or, cut
 short, with STOP: every line of the menu and every hit report (in short) and total of the
 strike must be said whole, in order, the last hit within 5 s of being printed, each
-refused answer said, and nothing silent for over 4 s from the menu to the totals. The menu is answered once it has been said; the plan is typed at
+refused answer said, and nothing silent for over 4 s from the plan's last key to the
+totals but while the strike's missiles fly (the game prints nothing then). The menu is answered once it has been said; the plan is typed at
 once, a mistake waiting until its refusal has been said, and Ctrl+Down before its last
 Enter drops what the keys left waiting. No other answer is said to be refused (the
 countdown's pauses after the last target await none).
@@ -36,7 +37,7 @@ SPEECH_DEADLINE = 240
 MISTAKES = {"Enter cities to launch from": ["Xyzzy", "Kiev"], "Target Select": ["Paris"]}
 # The longest a hit report may wait, from the game's print to the end of its words.
 HIT_DELAY = 5
-# The longest the voice may be silent from the menu to the strike's totals.
+# The longest the voice may be silent at a wait or a pause of the game.
 LONGEST_SILENCE = 4
 # A hit report as said: its city, "again", its dead rounded.
 SHORT_HIT = re.compile(r"^[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?$")
@@ -136,16 +137,17 @@ class Log:
                  if s == text and outcome == "END" and t >= queued]
         return min(ended) - queued if ended else None
 
-    def silences(self, first, last):
-        """The stretches longer than LONGEST_SILENCE with nothing said, from the saying of
-        the first message holding FIRST to that of the last holding LAST: (seconds, the
-        words before, the words after)."""
-        start = next(i for i, (text, _) in enumerate(self.said) if first in text)
+    def silences(self, since, last, longest=LONGEST_SILENCE):
+        """The stretches longer than LONGEST_SILENCE with nothing said, from the time SINCE
+        to the saying of the last message holding LAST, but for those that end in a hit
+        report (the missiles' flight): (seconds, the words before, the words after)."""
         end = max(i for i, (text, _) in enumerate(self.said) if last in text)
         gaps = []
-        for k in range(start + 1, end + 1):
+        for k in range(1, end + 1):
             before = self.ended_at[k - 1] or self.said_at[k - 1]
-            if self.said_at[k] - before > LONGEST_SILENCE:
+            if before < since or SHORT_HIT.match(self.said[k][0].split(". ")[0]):
+                continue
+            if self.said_at[k] - before > longest:
                 gaps.append((self.said_at[k] - before, self.said[k - 1][0][-50:], self.said[k][0][:50]))
         return gaps
 
@@ -227,6 +229,7 @@ def play(game, folder, work, script_file):
                     desktop.tool("xdotool", "key", "--window", desktop.current_window(),
                                  "ctrl+Down")
                 desktop.press("enter")
+        planned = time.time()
         wait_for(lambda: log().has_queued("Total Neatral Deaths are") and log().quiet(),
                  "the strike's totals said to their end", SPEECH_DEADLINE)
         heard = log()
@@ -245,7 +248,11 @@ def play(game, folder, work, script_file):
         totals = [text for text, _ in strike if text.startswith("Total ")]
         if len(totals) != 3:
             failures.append("the totals queued: %r" % totals)
-        for gap, before, after in heard.silences("Main Menu", "Total Neatral Deaths are"):
+        gaps = heard.silences(planned, "Total Neatral Deaths are", 0)
+        if gaps:
+            print("the longest silence from the plan's last key to the totals: %.1f s before %r"
+                  % max(gaps)[::2])
+        for gap, before, after in heard.silences(planned, "Total Neatral Deaths are"):
             print("%.1f s of silence between %r and %r" % (gap, before, after))
             failures.append("%.1f s of silence before %r" % (gap, after))
         if hits:

@@ -7,7 +7,7 @@
 // the whole desktop runs as a throwaway user of its own, removed at the end; otherwise
 // it is kept apart by its own HOME, XDG_RUNTIME_DIR and buses.
 import { spawn, spawnSync } from 'node:child_process';
-import { chownSync, existsSync, mkdirSync, readFileSync, readdirSync, statSync, writeFileSync } from 'node:fs';
+import { chownSync, existsSync, mkdirSync, readFileSync, readdirSync, rmSync, statSync, writeFileSync } from 'node:fs';
 import { join } from 'node:path';
 
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -117,6 +117,8 @@ export class Desktop {
     this.work = work;
     this.home = join(work, 'home');
     this.groups = [];  // process ids of the groups started, the last first to stop
+    // Afresh: a socket left from a run before would be taken for a server started.
+    rmSync(work, { recursive: true, force: true });
     mkdirSync(this.home, { recursive: true });
     mkdirSync(join(work, 'run'), { recursive: true, mode: 0o700 });
     this.env = {
@@ -228,6 +230,7 @@ export class Desktop {
   // profile's DevToolsActivePort) for reading the page.
   startChromium(url, profile, { debugging = false } = {}) {
     mkdirSync(profile, { recursive: true });
+    rmSync(join(profile, 'DevToolsActivePort'), { force: true });  // a port of a Chromium before
     if (this.user) chownSync(profile, this.user[0], this.user[1]);
     const flags = ['--force-renderer-accessibility', '--disable-background-networking',
       '--disable-component-update', '--disable-sync', '--no-first-run', '--no-default-browser-check',

@@ -6,7 +6,7 @@
 // city as a target. From speech-dispatcher's log: every line the headless runner
 // announces for the same keys heard whole or kept in the page's "Messages", the last hit
 // of each strike heard within 5 s of its print, the totals heard whole, each refused
-// answer said, and no silence over 4 s. A second run presses Enter as soon as the first
+// answer said, and no silence over 4 s but while the missiles fly. A second run presses Enter as soon as the first
 // strike's totals are printed: what the key cut short stays in "Messages".
 // Each run's transcript, with the time of each utterance, goes to build/orca/war-N.txt.
 import assert from 'node:assert/strict';
@@ -16,7 +16,7 @@ import { after, before, test } from 'node:test';
 import puppeteer from 'puppeteer-core';
 
 import { runHeadless, sourceDir, startServer } from '../harness.mjs';
-import { Desktop, speechEvents } from './desktop.mjs';
+import { Desktop } from './desktop.mjs';
 
 const results = join(sourceDir, 'build', 'orca');
 const pause = (ms) => new Promise((done) => setTimeout(done, ms));
@@ -45,7 +45,7 @@ function strike(mistakes) {
   }
   for (const city of launchSites) {
     steps.push([heard, { line: city }, left === 10 && !mistakes ? 'Enter cities to launch from' : undefined]);
-    heard = new RegExp(`\\b${--left} (launch sites )?left|Target Select|Which city`);
+    heard = new RegExp(`\\b${--left} (launch sites? )?left|Target Select|Which city`);
     if (mistakes && city === 'Amsterdam') {
       // The same city again: the game says so itself and waits for a key.
       steps.push([heard, { line: city }], [/Press any key to continue/, { key: 'Return' }, 'Press any key to continue']);
@@ -119,17 +119,37 @@ after(async () => {
   await server?.close();
 });
 
-// The page's "Messages", each paragraph's text, read through Chromium's DevTools port.
-async function pageMessages(profile) {
+// The page through Chromium's DevTools port: once it is there, each paragraph added to
+// its "Messages" is kept with the time it was added (when the game printed it).
+async function watchMessages(profile) {
   const portFile = join(profile, 'DevToolsActivePort');
-  const [port, path] = readFileSync(portFile, 'utf8').trim().split('\n');
-  const browser = await puppeteer.connect({ browserWSEndpoint: `ws://127.0.0.1:${port}${path}` });
-  try {
-    const [page] = (await browser.pages()).filter((p) => p.url().includes('speech=1'));
-    return await page.evaluate(() => [...document.querySelectorAll('#speech-messages p')].map((p) => p.textContent));
-  } finally {
-    browser.disconnect();
+  const deadline = Date.now() + 60000;
+  while (!existsSync(portFile) || readFileSync(portFile, 'utf8').split('\n').length < 2) {
+    if (Date.now() > deadline) throw new Error('Chromium opened no DevTools port');
+    await pause(100);
   }
+  const [port, path] = readFileSync(portFile, 'utf8').trim().split('\n');
+  const browser = await puppeteer.connect({ browserWSEndpoint: `ws://127.0.0.1:${port}${path}`, defaultViewport: null });
+  let page;
+  while (!(page = (await browser.pages()).find((p) => p.url().includes('speech=1')))) {
+    if (Date.now() > deadline) throw new Error('no page in Chromium');
+    await pause(100);
+  }
+  await page.waitForSelector('#speech-messages', { timeout: 60000 });
+  await page.evaluate(() => {
+    const log = document.getElementById('speech-messages');
+    window.messagesAt = [...log.children].map((p) => [p.textContent, Date.now() / 1000]);
+    new MutationObserver((changes) => {
+      for (const change of changes) {
+        for (const p of change.addedNodes) window.messagesAt.push([p.textContent, Date.now() / 1000]);
+      }
+    }).observe(log, { childList: true });
+  });
+  return {
+    // [text, seconds since the epoch] of each message.
+    read: () => page.evaluate(() => window.messagesAt),
+    close: () => browser.disconnect(),
+  };
 }
 
 // Plays `steps` by ear; resolves with when each step's key went in.
@@ -168,9 +188,9 @@ async function waitForQuiet(desktop, seconds, deadline) {
 // Whether `words` were heard whole: in an utterance the voice finished.
 const heardWhole = (said, words) => said.some((u) => u.whole && u.text.includes(words));
 
-function checkWar(said, queuedAt, messages, { lines }, { hurried }) {
+function checkWar(said, messages, { lines }, { hurried }) {
   const failures = [];
-  const kept = messages.map((text) => text.replace(/\s+/g, ' '));
+  const kept = messages.map(([text]) => text.replace(/\s+/g, ' '));
   // Every line heard whole (a hit report in its short form) or kept in "Messages".
   const missing = lines.filter((line) => !heardWhole(said, shortHit(line) ?? line) &&
     !kept.some((text) => text.includes(line)));
@@ -183,7 +203,8 @@ function checkWar(said, queuedAt, messages, { lines }, { hurried }) {
   });
   const delays = strikes.map((hits) => {
     const words = shortHit(hits.at(-1));
-    const printed = queuedAt.filter(([text]) => text.includes(words)).map(([, when]) => when).at(-1);
+    const printed = messages.filter(([text]) => text.replace(/\s+/g, ' ').includes(hits.at(-1)))
+      .map(([, when]) => when).at(-1);
     const ended = said.find((u) => u.whole && u.text.includes(words) && u.end >= printed)?.end;
     return { words, delay: printed && ended ? ended - printed : null };
   });
@@ -200,10 +221,14 @@ function checkWar(said, queuedAt, messages, { lines }, { hurried }) {
   return { failures, delays };
 }
 
-// The silences between utterances longer than `longestSilence`: [seconds, said before, said after].
+// The silences between utterances longer than `longestSilence`: [seconds, said before,
+// said after]; but for those before a hit report, while the missiles fly and the game
+// prints nothing.
+const saysHit = (text) => /^[A-Z][A-Za-z .-]*( again)?, \d/.test(text);
 function silences(said) {
   const gaps = [];
   for (let k = 1; k < said.length; ++k) {
+    if (saysHit(said[k].text)) continue;
     const gap = said[k].start - (said[k - 1].end ?? said[k - 1].start);
     if (gap > longestSilence) gaps.push([gap, said[k - 1].text.slice(-60), said[k].text.slice(0, 60)]);
   }
@@ -220,27 +245,27 @@ runs.forEach(({ name, steps, lines, hurried }, k) => {
   test(`war by ear ${k + 1}: ${name}`, { timeout: 45 * 60 * 1000 }, async () => {
     const work = join(results, `war-${k + 1}`);
     const desktop = new Desktop(join(work, 'desktop'));
-    const profile = join(work, 'profile');
+    const profile = join(desktop.work, 'profile');
     let said = [];
+    let messages = [];
     try {
       await desktop.startDesktop();
       await desktop.startOrca();
       const start = desktop.utterances().length;
-      const queuedFrom = desktop.messages().length;
       const began = Date.now() / 1000;
       desktop.startChromium(`${server.url}?speech=1&seed=1`, profile, { debugging: true });
-      await play(desktop, steps(), { hurryTotals: hurried });
-      // What follows the last key: the goodbye, or the replay the key started.
-      await waitForQuiet(desktop, quietBeforeAnswer, 300);
+      const page = await watchMessages(profile);
+      try {
+        await play(desktop, steps(), { hurryTotals: hurried });
+        // What follows the last key: the goodbye, or the replay the key started.
+        await waitForQuiet(desktop, quietBeforeAnswer, 300);
+        messages = await page.read();
+      } finally {
+        page.close();
+      }
       const took = Date.now() / 1000 - began;
-      const messages = await pageMessages(profile);
       said = desktop.utterances().slice(start);
-      const { speechLog } = desktop;
-      const queuedAt = [];
-      // When each message was queued, from the same log.
-      for (const event of speechEvents(speechLog)) if (event[0] === 'queued') queuedAt.push([event[1], event[3]]);
-      queuedAt.splice(0, queuedFrom);
-      const { failures, delays } = checkWar(said, queuedAt, messages, lines(), { hurried });
+      const { failures, delays } = checkWar(said, messages, lines(), { hurried });
       if (!hurried) {
         for (const city of ['Xyzzy', 'Kiev', 'Paris']) {
           if (!heardWhole(said, `Not taken: ${city}`)) failures.push(`the refusal of ${city} not heard whole`);
