@@ -138,14 +138,15 @@ class Log:
         return min(ended) - queued if ended else None
 
     def silences(self, since, last, longest=LONGEST_SILENCE):
-        """The stretches longer than LONGEST_SILENCE with nothing said, from the time SINCE
-        to the saying of the last message holding LAST, but for those that end in a hit
-        report (the missiles' flight): (seconds, the words before, the words after)."""
+        """The stretches longer than LONGEST_SILENCE with nothing said that end after the
+        time SINCE, up to the saying of the last message holding LAST, but for those that
+        end in a hit report (the missiles' flight): (seconds, the words before, the words
+        after)."""
         end = max(i for i, (text, _) in enumerate(self.said) if last in text)
         gaps = []
         for k in range(1, end + 1):
             before = self.ended_at[k - 1] or self.said_at[k - 1]
-            if before < since or SHORT_HIT.match(self.said[k][0].split(". ")[0]):
+            if self.said_at[k] < since or SHORT_HIT.match(self.said[k][0].split(". ")[0]):
                 continue
             if self.said_at[k] - before > longest:
                 gaps.append((self.said_at[k] - before, self.said[k - 1][0][-50:], self.said[k][0][:50]))
@@ -228,8 +229,8 @@ def play(game, folder, work, script_file):
                     # What the keys left waiting is dropped; all of it stays in the history.
                     desktop.tool("xdotool", "key", "--window", desktop.current_window(),
                                  "ctrl+Down")
+                    planned = time.time()
                 desktop.press("enter")
-        planned = time.time()
         wait_for(lambda: log().has_queued("Total Neatral Deaths are") and log().quiet(),
                  "the strike's totals said to their end", SPEECH_DEADLINE)
         heard = log()

@@ -59,9 +59,9 @@ function strike(mistakes) {
     }
     steps.push([heard, { line: targets[k] }, k === 0 && !mistakes ? 'Target Select' : undefined]);
   });
-  // The totals wait for a key, the replay after them for another.
+  // The totals wait for a key, the replay after them for another, with the help said.
   steps.push([/Total Neatral Deaths are/, { key: 'Return', totals: true }, 'Total Neatral Deaths are'],
-    [/1,010,101/, { key: 'Return' }, '1,010,101']);
+    [/Press a key/, { key: 'Return' }, '1,010,101']);
   return steps;
 }
 
@@ -246,18 +246,26 @@ runs.forEach(({ name, steps, lines, hurried }, k) => {
     const work = join(results, `war-${k + 1}`);
     const desktop = new Desktop(join(work, 'desktop'));
     const profile = join(desktop.work, 'profile');
-    let said = [];
+    let said = null;
+    let start = 0;
     let messages = [];
     try {
       await desktop.startDesktop();
       await desktop.startOrca();
-      const start = desktop.utterances().length;
+      start = desktop.utterances().length;
       const began = Date.now() / 1000;
       desktop.startChromium(`${server.url}?speech=1&seed=1`, profile, { debugging: true });
       const page = await watchMessages(profile);
       try {
         await play(desktop, steps(), { hurryTotals: hurried });
-        // What follows the last key: the goodbye, or the replay the key started.
+        // What follows the last key, up to the runner's last line: the goodbye, or the
+        // replay the key started.
+        const last = lines().lines.at(-1);
+        const deadline = Date.now() + 300000;
+        while (!(messages = await page.read()).some(([text]) => text.replace(/\s+/g, ' ').includes(last))) {
+          assert.ok(Date.now() < deadline, `"${last}" never in "Messages"`);
+          await pause(200);
+        }
         await waitForQuiet(desktop, quietBeforeAnswer, 300);
         messages = await page.read();
       } finally {
@@ -281,6 +289,7 @@ runs.forEach(({ name, steps, lines, hurried }, k) => {
           .join('; '));
       assert.deepEqual(failures, [], `${name}:\n${failures.join('\n')}`);
     } finally {
+      said ??= desktop.utterances().slice(start);
       await desktop.stop();
       const first = said[0]?.start ?? 0;
       writeFileSync(join(results, `war-${k + 1}.txt`), said.map((u) =>
