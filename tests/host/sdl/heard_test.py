@@ -149,7 +149,8 @@ class Log:
             if self.said_at[k] < since or SHORT_HIT.match(self.said[k][0].split(". ")[0]):
                 continue
             if self.said_at[k] - before > longest:
-                gaps.append((self.said_at[k] - before, self.said[k - 1][0][-50:], self.said[k][0][:50]))
+                gaps.append((self.said_at[k] - before, self.said[k - 1][0][-50:],
+                             self.said[k][0][:50]))
         return gaps
 
     def has_queued(self, part):

@@ -132,6 +132,11 @@ export class Desktop {
     this.as = this.user ? { uid: this.user[0], gid: this.user[1] } : {};
   }
 
+  // Gives `path` and everything in it to the desktop's user, for its programs to write.
+  give(path) {
+    if (this.user) chownTree(path, this.user[0], this.user[1]);
+  }
+
   // Starts `command` in a process group of its own, its output into NAME.log.
   start(name, command, args, { stdout = 'log', env = {} } = {}) {
     const log = join(this.work, `${name}.log`);
