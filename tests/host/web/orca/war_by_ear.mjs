@@ -152,24 +152,30 @@ async function watchMessages(profile) {
   };
 }
 
-// Plays `steps` by ear; resolves with when each step's key went in.
-async function play(desktop, steps, { hurryTotals }) {
-  const keyTimes = [];
+// Plays `steps` by ear. What the player waits for and never hears (within two minutes
+// of the key before) is looked up in "Messages", as a player walks them back, and is
+// a failure.
+async function play(desktop, page, steps, { hurryTotals }) {
+  const unsaid = [];
   let from = desktop.messages().length;
   for (const [heard, action] of steps) {
-    await desktop.waitToHear((text) => heard.test(text), String(heard), from, 300);
+    try {
+      await desktop.waitToHear((text) => heard.test(text), String(heard), from, 120);
+    } catch (error) {
+      if (!(await page.read()).some(([text]) => heard.test(text))) throw error;
+      unsaid.push(`${heard} never said, only in "Messages"`);
+    }
     if (!(action.totals && hurryTotals)) {
       // Nothing said for a second and a half, and nothing left to say.
       await waitForQuiet(desktop, quietBeforeAnswer, 300);
     }
     from = desktop.messages().length;
-    keyTimes.push(Date.now() / 1000);
     if (action.line !== undefined) {
       desktop.type(action.line);
       desktop.key('Return');
     } else desktop.key(action.key);
   }
-  return keyTimes;
+  return unsaid;
 }
 
 async function waitForQuiet(desktop, seconds, deadline) {
@@ -249,6 +255,7 @@ runs.forEach(({ name, steps, lines, hurried }, k) => {
     let said = null;
     let start = 0;
     let messages = [];
+    let unsaid = [];
     try {
       await desktop.startDesktop();
       await desktop.startOrca();
@@ -257,7 +264,7 @@ runs.forEach(({ name, steps, lines, hurried }, k) => {
       desktop.startChromium(`${server.url}?speech=1&seed=1`, profile, { debugging: true });
       const page = await watchMessages(profile);
       try {
-        await play(desktop, steps(), { hurryTotals: hurried });
+        unsaid = await play(desktop, page, steps(), { hurryTotals: hurried });
         // What follows the last key, up to the runner's last line: the goodbye, or the
         // replay the key started.
         const last = lines().lines.at(-1);
@@ -274,6 +281,7 @@ runs.forEach(({ name, steps, lines, hurried }, k) => {
       const took = Date.now() / 1000 - began;
       said = desktop.utterances().slice(start);
       const { failures, delays } = checkWar(said, messages, lines(), { hurried });
+      failures.push(...unsaid);
       if (!hurried) {
         for (const city of ['Xyzzy', 'Kiev', 'Paris']) {
           if (!heardWhole(said, `Not taken: ${city}`)) failures.push(`the refusal of ${city} not heard whole`);
