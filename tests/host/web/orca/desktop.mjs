@@ -127,7 +127,10 @@ export class Desktop {
     };
     this.speechLog = join(work, 'speechd-log', 'speech-dispatcher.log');
     this.user = throwawayUser(this.home);
-    if (this.user) chownTree(work, this.user[0], this.user[1]);
+    if (this.user) {
+      chownTree(work, this.user[0], this.user[1]);
+      process.once('exit', () => this.removeUser());
+    }
     // Options that run a program as the desktop's user.
     this.as = this.user ? { uid: this.user[0], gid: this.user[1] } : {};
   }
@@ -268,19 +271,27 @@ export class Desktop {
   async stop() {
     for (const pid of this.groups.reverse()) await stopGroup(pid);
     this.groups = [];
-    if (this.user) {
-      // A process of the user that left its group (a D-Bus service), ended by its id.
-      for (const pid of processesOf(this.user[0])) {
+    this.removeUser();
+  }
+
+  // Ends what still runs as the desktop's user (a D-Bus service that left its group), each
+  // by its id, and removes the user; also when the test ends before stop().
+  removeUser() {
+    if (!this.user) return;
+    const [uid, , name] = this.user;
+    this.user = null;
+    const deadline = Date.now() + 10000;
+    for (let left = processesOf(uid); left.length && Date.now() < deadline; left = processesOf(uid)) {
+      for (const pid of left) {
         try {
           process.kill(pid, 'SIGKILL');
         } catch {
           // gone
         }
       }
-      await waitFor(() => !processesOf(this.user[0]).length, 'the desktop user\'s processes to end', 10);
-      spawnSync('userdel', [this.user[2]]);
-      this.user = null;
+      Atomics.wait(new Int32Array(new SharedArrayBuffer(4)), 0, 0, 50);
     }
+    spawnSync('userdel', [name]);
   }
 }
 
