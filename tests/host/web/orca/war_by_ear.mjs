@@ -4,10 +4,12 @@
 // of tests/wars/nato.script with its second strike and Top 10 entry, and the mistakes a
 // player makes: an unknown city, a city of the other side, a city picked twice, an own
 // city as a target. From speech-dispatcher's log: every line the headless runner
-// announces for the same keys heard whole or kept in the page's "Messages", the last hit
-// of each strike heard within 5 s of its print, the totals heard whole, each refused
-// answer said, and no silence over 4 s but while the missiles fly. A second run presses Enter as soon as the first
-// strike's totals are printed: what the key cut short stays in "Messages".
+// announces for the same keys heard whole or kept in the page's "Messages" (up to the
+// second strike, whose hits follow from the time the player took), the last hit of the
+// first strike heard within 5 s of its print, its totals heard whole, each refused
+// answer said, and no silence over 4 s but while the missiles fly. A second run presses
+// Enter as soon as the first strike's totals are printed: what the key cut short stays in
+// "Messages".
 // Each run's transcript, with the time of each utterance, goes to build/orca/war-N.txt.
 import assert from 'node:assert/strict';
 import { existsSync, mkdirSync, readFileSync, writeFileSync } from 'node:fs';
@@ -85,9 +87,9 @@ function runnerScript(steps) {
     (action.line !== undefined ? `line ${action.line}\n` : 'key enter\n')).join('');
 }
 
-// The runner's announcements for the steps, each line as printed, and the game time the
-// war took (the clock at the last wait).
-async function runnerLines(steps) {
+// The runner's announcements for the steps, each line as printed, up to the first holding
+// `through`, and the game time the war took (the clock at the last wait).
+async function runnerLines(steps, through) {
   const out = await runHeadless(runnerScript(steps), { seed: 1 });
   const lines = [];
   for (const line of readFileSync(join(out, 'speech.txt'), 'latin1').split('\n')) {
@@ -95,8 +97,9 @@ async function runnerLines(steps) {
     else if (/^(line|prompt) /.test(line)) lines.push(line.slice(line.indexOf(' ') + 1));
   }
   const waits = readFileSync(join(out, 'waits.log'), 'utf8').trim().split('\n');
-  return { lines: lines.map((text) => text.replace(/\s+/g, ' ').trim()).filter((text) => text),
-    gameTime: Number(waits.at(-1).split(' ')[0]) };
+  const said = lines.map((text) => text.replace(/\s+/g, ' ').trim()).filter((text) => text);
+  const end = through ? said.findIndex((text) => text.includes(through)) + 1 : said.length;
+  return { lines: said.slice(0, end || said.length), gameTime: Number(waits.at(-1).split(' ')[0]) };
 }
 
 // A hit report as the page says it: its city, "again", its dead rounded.
@@ -113,7 +116,9 @@ let server, expected;
 before(async () => {
   mkdirSync(results, { recursive: true });
   server = await startServer();
-  expected = { whole: await runnerLines(wholeWar), first: await runnerLines(firstStrike) };
+  // The page's second strike follows from the time the player took at the waits before
+  // it, which the runner does not take: the war is compared up to the second strike.
+  expected = { whole: await runnerLines(wholeWar, 'Proceed with second strike ?'), first: await runnerLines(firstStrike) };
 });
 after(async () => {
   await server?.close();
