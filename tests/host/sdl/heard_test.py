@@ -7,11 +7,12 @@ From speech-dispatcher's log, where each message handed to the voice ends with E
 short, with STOP: every line of the menu and every hit report (in short, with its side; those
 printed together in one message) and total of the strike must be said whole, in order, the
 last hit within 5 s of being printed, each refused answer said, the countdown's seconds
-heard, and the help for the key that ends the totals heard whole only after them. The menu
-is answered once it has been said; the plan is typed at once, a mistake waiting until its
-refusal has been said, and Ctrl+Down before its last Enter drops what the keys left
-waiting. No other answer is said to be refused (the countdown's pauses after the last
-target await none).
+heard, the help for the key that ends the totals heard whole only after them, and nothing
+silent for over 4 s from the plan's last key to the totals but while the strike's missiles
+fly (the game prints nothing then). The menu is answered once it has been said; the plan is
+typed at once, a mistake waiting until its refusal has been said, and Ctrl+Down before its
+last Enter drops what the keys left waiting. No other answer is said to be refused (the
+countdown's pauses after the last target await none).
 
 Exit codes: 0 passed, 1 failed, 77 skipped (a tool the test needs is missing)."""
 
@@ -40,6 +41,8 @@ MISTAKES = {"Enter cities to launch from": ["Xyzzy", "Kiev"], "Target Select": [
 KEY_HELP = "Press a key, or click, to go on"
 # The longest a hit report may wait, from the game's print to the end of its words.
 HIT_DELAY = 5
+# The longest the voice may be silent at a wait or a pause of the game.
+LONGEST_SILENCE = 4
 # A hit report as said: its city's side, its city, "again", its dead rounded; the reports
 # printed together said as one message, a stop between them.
 ONE_HIT = r"(NATO |WTO |Neutral )[A-Z][A-Za-z .-]*( again)?, \d+( thousand| million|\.\d million)?"
@@ -113,7 +116,7 @@ class Log:
         with open(log_file, errors="replace") as log:
             text = log.read()
         stamps = [(m.start(), stamp_seconds(m)) for m in STAMP.finditer(text)]
-        self.queued, self.said, self.queued_at, self.ended_at = [], [], [], []
+        self.queued, self.said, self.queued_at, self.said_at, self.ended_at = [], [], [], [], []
         at = 0
         for item in LOG_ITEM.finditer(text):
             while at + 1 < len(stamps) and stamps[at + 1][0] < item.start():
@@ -124,6 +127,7 @@ class Log:
                 self.queued_at.append(when)
             elif item.group(3) is not None:
                 self.said.append([plain(item.group(3)), None])
+                self.said_at.append(when)
                 self.ended_at.append(None)
             elif self.said and self.said[-1][1] is None:
                 self.said[-1][1] = item.group(5)
@@ -138,6 +142,22 @@ class Log:
         ended = [t for (s, outcome), t in zip(self.said, self.ended_at)
                  if s == text and outcome == "END" and t >= queued]
         return min(ended) - queued if ended else None
+
+    def silences(self, since, last, longest=LONGEST_SILENCE):
+        """The stretches longer than LONGEST_SILENCE with nothing said that end after the
+        time SINCE, up to the saying of the last message holding LAST, but for those that
+        end in a hit report (the missiles' flight): (seconds, the words before, the words
+        after)."""
+        end = max(i for i, (text, _) in enumerate(self.said) if last in text)
+        gaps = []
+        for k in range(1, end + 1):
+            before = self.ended_at[k - 1] or self.said_at[k - 1]
+            if self.said_at[k] < since or SHORT_HITS.match(self.said[k][0]):
+                continue
+            if self.said_at[k] - before > longest:
+                gaps.append((self.said_at[k] - before, self.said[k - 1][0][-50:],
+                             self.said[k][0][:50]))
+        return gaps
 
     def has_queued(self, part):
         return any(part in text for text, _ in self.queued)
@@ -216,6 +236,7 @@ def play(game, folder, work, script_file):
                     # What the keys left waiting is dropped; all of it stays in the history.
                     desktop.tool("xdotool", "key", "--window", desktop.current_window(),
                                  "ctrl+Down")
+                    planned = time.time()
                 desktop.press("enter")
         wait_for(lambda: log().has_queued("Total Neatral Deaths are") and log().quiet(),
                  "the strike's totals said to their end", SPEECH_DEADLINE)
@@ -236,6 +257,13 @@ def play(game, folder, work, script_file):
         totals = [text for text, _ in strike if text.startswith("Total ")]
         if len(totals) != 3:
             failures.append("the totals queued: %r" % totals)
+        gaps = heard.silences(planned, "Total Neatral Deaths are", 0)
+        if gaps:
+            print("the longest silence from the plan's last key to the totals: %.1f s before %r"
+                  % max(gaps)[::2])
+        for gap, before, after in heard.silences(planned, "Total Neatral Deaths are"):
+            print("%.1f s of silence between %r and %r" % (gap, before, after))
+            failures.append("%.1f s of silence before %r" % (gap, after))
         if hits:
             delay = heard.delay(hits[-1][0])
             print("the last hit, %r, heard whole %s s after it was printed" % (

@@ -43,15 +43,18 @@ test('the window\'s --speech with Orca beside it: one voice for each thing', { s
   const work = join(results, 'window');
   rmSync(work, { recursive: true, force: true });
   mkdirSync(work, { recursive: true });
-  cpSync(join(sourceDir, 'data'), join(work, 'game'), { recursive: true, filter: (path) => !/TOP10\.DAT$/.test(path) });
   const desktop = new Desktop(join(work, 'desktop'));
+  // The game's folder and its sound in the desktop's, where its user may write.
+  const folder = join(desktop.work, 'game');
+  cpSync(join(sourceDir, 'data'), folder, { recursive: true, filter: (path) => !/TOP10\.DAT$/.test(path) });
+  desktop.give(folder);
   let start = 0;
   try {
     await desktop.startDesktop();
     await desktop.startOrca();
     start = desktop.messages().length;
-    const audio = join(work, 'audio.raw');
-    const window = desktop.start('game', game, ['--speech', '--no-mouse', '--folder', join(work, 'game')],
+    const audio = join(desktop.work, 'audio.raw');
+    const window = desktop.start('game', game, ['--speech', '--no-mouse', '--folder', folder],
       { env: { SDL_VIDEODRIVER: 'x11', SDL_AUDIODRIVER: 'disk', SDL_DISKAUDIOFILE: audio } });
     const said = () => desktop.messages({ clients: true }).slice(start);
     const byGame = () => said().filter(([, client]) => client === 'skarnfeld').map(([text]) => text);
