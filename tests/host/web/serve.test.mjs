@@ -15,8 +15,9 @@ import { acceptedEncodings } from '../../../tools/build/web/static_server.mjs';
 // What a page without a server downloads with gzip, in bytes, at most (tests/host/web/size
 // prints the figures).
 const gzipBudget = 120 * 1024;
-// The same for a page playing a friend through a server, with the link and its messages.
-const friendBudget = 200 * 1024;
+// The same for a page playing a friend through a server, with the link and its messages
+// (200 KiB until the codec took the watchers' and the players' activity messages).
+const friendBudget = 204 * 1024;
 
 function get(url, acceptEncoding) {
   return new Promise((done, fail) => {
