@@ -87,10 +87,11 @@ class NetLink : public LinkChannel {
   WebSocketClient client;
   LinkSession session;
   LinkPresenceMemory presence;
-  bool open = false;                              // a connection to the server is open
-  bool delivered = false;                         // something reached the PC in this delivery
-  bool roomShown = false;                         // "Room CODE" printed
-  std::string refusal;                            // the server's reason, once refused
-  std::string untrusted;                          // why the server's certificate was refused
-  std::optional<protocol::Doing> opponentLogged;  // the other's activity last logged
+  bool open = false;       // a connection to the server is open
+  bool delivered = false;  // something reached the PC in this delivery
+  bool roomShown = false;  // "Room CODE" printed
+  std::string refusal;     // the server's reason, once refused
+  std::string untrusted;   // why the server's certificate was refused
+  // What the other player's game said its player does, as last logged.
+  std::optional<protocol::Doing> opponentLogged;
 };

@@ -309,7 +309,11 @@ TEST_F(SdlConnectingHelp, TheFriendIsToldWhenThePlayerGoesFromTheMenuIntoTheWarA
     host->inputAwaited(pc::InputWait::none);
     host->waitRetrace();
   };
+  // The panel sets up its link at the menu, which the window read before: it is told too.
+  host->useLink(nullptr);
   showMenu();
+  host->useLink(link.get());
+  host->waitRetrace();
   TestClient friendGame(server.port());
   friendGame.send(protocol::Join{pc::linkRoom()});
   friendGame.expect<protocol::Seated>();
