@@ -87,11 +87,11 @@ class NetLink : public LinkChannel {
   WebSocketClient client;
   LinkSession session;
   LinkPresenceMemory presence;
+  // What the other player's game said its player does, as last logged.
+  std::optional<protocol::Doing> opponentLogged;
   bool open = false;       // a connection to the server is open
   bool delivered = false;  // something reached the PC in this delivery
   bool roomShown = false;  // "Room CODE" printed
   std::string refusal;     // the server's reason, once refused
   std::string untrusted;   // why the server's certificate was refused
-  // What the other player's game said its player does, as last logged.
-  std::optional<protocol::Doing> opponentLogged;
 };
