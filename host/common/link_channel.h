@@ -1,7 +1,10 @@
 #pragma once
 // What a host needs of a link to the server for a network war (header-only): the game's
 // messages handed on, and what arrived delivered to the PC on the host's own thread.
+#include <optional>
 #include <string>
+
+#include "protocol/messages.h"
 
 // The exit code of a game whose seat the server refused (no such room, a full room, a
 // kept token it does not know), on the desktop and in the browser.
@@ -25,6 +28,8 @@ class LinkChannel {
   // The game went from its menu into the network war (true), or back to its menu (false),
   // as the host read it from the game's prompts: for the other player to be told.
   virtual void playing(bool /*inWar*/) {}
+  // What the other player's game last said its player does, if anything.
+  virtual std::optional<protocol::Doing> opponentDoing() const { return std::nullopt; }
   // Why the server refused the seat during the war, once it has, where the host keeps
   // the game going (the link then does nothing more); empty otherwise.
   virtual std::string lostSeat() const { return ""; }

@@ -8,6 +8,7 @@
 #include <limits>
 
 #include "host/common/line_feed.h"
+#include "host/common/menu_watch.h"
 #include "host/common/png_image.h"
 #include "host/common/screen_text.h"
 #include "host/common/text_console.h"
@@ -76,6 +77,7 @@ struct HeadlessHost::Impl {
   double lastItemTime = 0;    // when the item before it was carried out
   std::optional<double> due;  // set when `after` times the current item
   std::vector<Trigger> triggers;
+  MenuWatch menu;  // tells the link when the game goes into the network war and back
 
   bool screenCached = false;
   uint64_t screenVersion = 0, consoleVersion = 0;
@@ -275,6 +277,10 @@ struct HeadlessHost::Impl {
   }
 
   bool deliverLink() { return options.link && options.link->deliver(); }
+  // The game went into the network war or back to its menu: the link tells the other player.
+  void menuRead(std::optional<bool> inWar) {
+    if (inWar && options.link) options.link->playing(*inWar);
+  }
   bool awaitingLink() const { return options.link && awaited == pc::InputWait::link; }
 
   // Ends the run with the clock at the limit.
@@ -519,9 +525,11 @@ bool HeadlessHost::mousePresent() {
 
 void HeadlessHost::textPrinted(int row, int column, const std::string& text, bool endLine) {
   impl->lineFeed.printed(row, column, text, endLine);
+  impl->menuRead(impl->menu.printed(text));
 }
 void HeadlessHost::lineEdited(char character, bool erased) {
   impl->lineFeed.edited(character, erased);
+  impl->menu.edited(character, erased);
 }
 
 void HeadlessHost::linkSend(const std::string& json) {
@@ -529,6 +537,7 @@ void HeadlessHost::linkSend(const std::string& json) {
 }
 
 void HeadlessHost::inputAwaited(pc::InputWait kind) {
+  impl->menuRead(impl->menu.awaited(kind));
   impl->awaited = kind;
   impl->keyWaitStart.reset();
   if (kind == pc::InputWait::key) impl->keyWaitStart = impl->now;

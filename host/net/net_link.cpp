@@ -152,6 +152,17 @@ void NetLink::attach() {
 void NetLink::send(const std::string& json) {
   if (log) log("sent " + json);
   session.sendGame(json);
+  tellDoings();
+}
+
+void NetLink::tellDoings() {
+  if (std::optional<std::string> frame = session.doingFrame()) {
+    client.send(*frame);
+    if (log) log(std::string("doing ") + protocol::doingName(session.doing()));
+  }
+  if (session.opponentDoing() == opponentLogged) return;
+  opponentLogged = session.opponentDoing();
+  if (log && opponentLogged) log(std::string("opponent ") + protocol::doingName(*opponentLogged));
 }
 
 bool NetLink::deliver() {
@@ -174,6 +185,7 @@ bool NetLink::deliver() {
         break;
     }
   }
+  tellDoings();
   if (!untrusted.empty()) {
     ending(program + ": " + untrusted);
     throw pc::ProgramEnd{seatRefusedExitCode};

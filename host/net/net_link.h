@@ -47,8 +47,9 @@ class NetLink : public LinkChannel {
   NetLink(const NetOptions& options, SeatStore seats, std::string program,
           std::function<void()> wake = {});
 
-  // Told every game message sent and received and every presence, as a line
-  // ("sent JSON", "received JSON", "presence away 300"); the tokens are not in them.
+  // Told every game message sent and received, every presence and every activity told
+  // and heard, as a line ("sent JSON", "received JSON", "presence away 300", "doing sent",
+  // "opponent planning"); the tokens are not in them.
   std::function<void(const std::string& line)> log;
   // Told the line the game ends with (a seat refused, a certificate refused), which goes
   // to standard error unless the host says it otherwise.
@@ -64,6 +65,8 @@ class NetLink : public LinkChannel {
 
   void attach() override;
   void send(const std::string& json) override;
+  void playing(bool inWar) override { session.playing(inWar); }
+  std::optional<protocol::Doing> opponentDoing() const override { return session.opponentDoing(); }
   // Throws pc::ProgramEnd with seatRefusedExitCode once the seat is refused, or the
   // server's certificate.
   bool deliver() override;
@@ -79,6 +82,8 @@ class NetLink : public LinkChannel {
   // The ticket of a seat kept for the room that no other game of this player plays, whose
   // lock it then holds; none for a new room or when every kept seat is played.
   std::optional<SeatTicket> takeUpKeptSeat(const std::string& room);
+  // What this player does to the server when it changed; what the other does to the log.
+  void tellDoings();
 
   ServerAddress address;
   std::string server, program;
@@ -87,6 +92,8 @@ class NetLink : public LinkChannel {
   WebSocketClient client;
   LinkSession session;
   LinkPresenceMemory presence;
+  // What the other player's game said its player does, as last logged.
+  std::optional<protocol::Doing> opponentLogged;
   bool open = false;       // a connection to the server is open
   bool delivered = false;  // something reached the PC in this delivery
   bool roomShown = false;  // "Room CODE" printed

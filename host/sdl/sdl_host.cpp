@@ -10,6 +10,7 @@
 #include <stdexcept>
 #include <thread>
 
+#include "host/common/doing_words.h"
 #include "host/common/error_lines.h"
 #include "host/sdl/pc_keys.h"
 #include "host/sdl/screenshot.h"
@@ -471,21 +472,34 @@ std::string SdlHost::linkStatus() const {
   if (!config.link) return "";
   if (std::string trouble = config.link->trouble(); !trouble.empty())
     return sentences(trouble, "Esc on the waiting screen leaves the room");
-  const auto where = [] {
+  const auto where = [this]() -> std::string {
     if (pc::linkRoom().empty()) return "Connecting to the server";
     switch (pc::linkPresence()) {
       case pc::LinkPresence::waitingForOpponent:
         return "Waiting for the friend";
       case pc::LinkPresence::present:
-        return "The friend is here";
       case pc::LinkPresence::away:
-        return "The friend is away";
+        return friendWhere();
       default:
         return "In the room";
     }
   };
   const std::string notice = config.link->notice();
   return sentences(where(), notice.empty() ? "Esc, then 3 at the menu, plays the war" : notice);
+}
+
+std::string SdlHost::friendWhere() const {
+  if (!config.link) return "";
+  switch (pc::linkPresence()) {
+    case pc::LinkPresence::present: {
+      const std::optional<protocol::Doing> doing = config.link->opponentDoing();
+      return std::string("The friend is here") + (doing ? doingWords(*doing) : "");
+    }
+    case pc::LinkPresence::away:
+      return "The friend is away";
+    default:
+      return "";
+  }
 }
 
 void SdlHost::updatePanel() {
@@ -535,7 +549,19 @@ uint32_t SdlHost::linkEvent() {
   return type;
 }
 
+void SdlHost::useLink(LinkChannel* link) {
+  config.link = link;
+  if (link && playingWar) link->playing(*playingWar);
+}
+
+void SdlHost::menuRead(std::optional<bool> inWar) {
+  if (!inWar) return;
+  playingWar = inWar;
+  if (config.link) config.link->playing(*inWar);
+}
+
 void SdlHost::inputAwaited(pc::InputWait kind) {
+  menuRead(menu.awaited(kind));
   awaited = kind;
   quietSince = monotonicSeconds();
   gameWindow.showHelp("");
@@ -544,7 +570,12 @@ void SdlHost::inputAwaited(pc::InputWait kind) {
 std::string SdlHost::linkProblem() const {
   if (!config.link) return linkEnd;
   const std::string trouble = config.link->trouble();
-  return trouble.empty() ? config.link->notice() : trouble;
+  if (!trouble.empty()) return trouble;
+  const std::string notice = config.link->notice();
+  if (!notice.empty()) return notice;
+  // That the friend is here the game's own waiting screens say; what they do is said here.
+  if (pc::linkPresence() == pc::LinkPresence::present && !config.link->opponentDoing()) return "";
+  return friendWhere();
 }
 
 // What the window says after a long wait of each kind; none at a pick, where clicks pick.
@@ -643,9 +674,11 @@ void SdlHost::textPrinted(int row, int column, const std::string& text, bool end
     linkScreen = true;
   else if (!underLinkTitle(text))
     linkScreen = false;
+  menuRead(menu.printed(text));
   if (speech) speech->printed(row, column, text, endLine);
 }
 
 void SdlHost::lineEdited(char character, bool erased) {
+  menu.edited(character, erased);
   if (speech) speech->edited(character, erased);
 }

@@ -9,10 +9,12 @@
 #include <functional>
 #include <limits>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "host/common/game_clock.h"
 #include "host/common/link_channel.h"
+#include "host/common/menu_watch.h"
 #include "host/common/paced_clock.h"
 #include "host/net/net_link.h"
 #include "host/sdl/audio_output.h"
@@ -67,7 +69,7 @@ class SdlHost : public pc::Host {
   bool linkLeft() override;
 
   // From now on the war is played over `link` (not owned).
-  void useLink(LinkChannel* link) { config.link = link; }
+  void useLink(LinkChannel* link);
   // The room's code in the title and, with its link, in the panel.
   void roomMade(const std::string& room, const std::string& link);
   FriendPanel& friendPanel() { return panel; }
@@ -114,8 +116,12 @@ class SdlHost : public pc::Host {
   // The panel as it stands now, on the window.
   void updatePanel();
   std::string linkStatus() const;
+  // The game went into the network war or back to its menu, as `menu` read it: to the link.
+  void menuRead(std::optional<bool> inWar);
+  // Where the other player is (here or away) and what their game last said they do.
+  std::string friendWhere() const;
   // What the help line says first of the war's link: the server's trouble, why the link was
-  // closed, or what happened to the war meanwhile.
+  // closed, what happened to the war meanwhile, or what the friend does (or that they are away).
   std::string linkProblem() const;
   // The link closed: no seat, and the title and the panel without the room.
   void closeLink();
@@ -136,6 +142,8 @@ class SdlHost : public pc::Host {
   bool linkScreen = false;  // the screen is a wait on the link that Esc leaves
   std::string linkEnd;      // why the link was closed during the war, until the room is left
   std::string roomLeft;     // the room of the link closed last
+  MenuWatch menu;           // tells the link when the game goes into the network war and back
+  std::optional<bool> playingWar;         // what it read last, for a link set up later
   std::unique_ptr<DesktopSpeech> speech;  // null without --speech or speech-dispatcher
   std::chrono::steady_clock::time_point started = std::chrono::steady_clock::now();
   // The game's time may fall this many real seconds behind its pace before it takes up

@@ -6,6 +6,8 @@
 #include <sys/socket.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <fstream>
 #include <map>
@@ -18,6 +20,7 @@
 #include "protocol/codec.h"
 #include "tests/scoring/top_ten_bytes.h"
 #include "tests/server/server_process.h"
+#include "tests/server/test_client.h"
 #include "tests/support/file_text.h"
 #include "tests/support/game_folder.h"
 #include "tests/wars/headless_client.h"
@@ -288,6 +291,66 @@ TEST(ConnectingWait, EscGoesBackToTheMenu) {
     EXPECT_EQ(player.finish(), 0) << seat[0] << ": " << player.file("stderr.txt");
   }
   ::close(refusing);
+}
+
+// The first ten NATO cities, and fifteen WTO cities as targets: a plan the planning screens
+// could make in the first round.
+protocol::PlanBody firstNatoPlan() {
+  protocol::PlanBody plan;
+  for (int number = 1; number <= 10; ++number) plan.sites.push_back({1, number});
+  for (int slot = 0; slot < protocol::missileSlots; ++slot) plan.targets[slot] = {{2, slot + 1}};
+  return plan;
+}
+
+// What the runner told the server its player does, as link.log has it.
+std::vector<std::string> toldDoings(const std::string& linkLog) {
+  std::vector<std::string> told;
+  std::istringstream lines(linkLog);
+  for (std::string line; std::getline(lines, line);)
+    if (line.rfind("doing ", 0) == 0) told.push_back(line.substr(6));
+  return told;
+}
+
+// The other seat, a raw client, hears each change of what the runner's player does, as the
+// server passes it on at most once a second: always the plan sent and the answer given, which
+// the runner then waits on; the moments between as that pace lets them through, in order.
+TEST_F(TwoMachineWar, TheOtherSeatHearsWhatTheRunnersPlayerDoesInOrder) {
+  TestClient natoGame(server.port());
+  natoGame.send(protocol::Create{});
+  const auto seated = natoGame.expect<protocol::Seated>();
+  HeadlessClient wtoPlayer(wto(seated.room),
+                           toTheWar + plan(2) + strike() + yesAtQuestion +
+                               "expect The NATO player has ended the war.\nkey enter\n" + quit,
+                           "war");
+  std::vector<std::string> heard;
+  const auto hearUntil = [&](protocol::Doing until) {
+    while (std::optional<std::string> frame = natoGame.receiveText(std::chrono::seconds(60))) {
+      const auto decoded = protocol::decodeServerMessage(*frame);
+      const auto* told =
+          decoded.message ? std::get_if<protocol::OpponentActivity>(&*decoded.message) : nullptr;
+      if (!told) continue;
+      heard.push_back(protocol::doingName(told->doing));
+      if (told->doing == until) return true;
+    }
+    return false;
+  };
+  ASSERT_TRUE(hearUntil(protocol::Doing::sent)) << testing::PrintToString(heard);
+  natoGame.send(protocol::Plan{1, 1, firstNatoPlan()});
+  ASSERT_TRUE(hearUntil(protocol::Doing::answered)) << testing::PrintToString(heard);
+  natoGame.send(protocol::Answer{1, 1, protocol::Reply::end});
+  EXPECT_EQ(wtoPlayer.finish(), 0) << wtoPlayer.file("stderr.txt");
+
+  // Seated at its menu or, choice "3" typed first, once on the planning screens.
+  const std::vector<std::string> whole{"menu", "planning", "sent", "answering", "answered", "menu"};
+  const std::vector<std::string> told = toldDoings(wtoPlayer.file("link.log"));
+  EXPECT_TRUE(told == whole || told == std::vector<std::string>(whole.begin() + 1, whole.end()))
+      << testing::PrintToString(told);
+  auto next = told.begin();
+  for (const std::string& doing : heard) {
+    next = std::find(next, told.end(), doing);
+    ASSERT_NE(next, told.end()) << "heard out of order: " << testing::PrintToString(heard);
+    ++next;
+  }
 }
 
 }  // namespace

@@ -2,8 +2,9 @@
 // server's address, the help line names the address and says that it is tried again; on
 // the connecting screen and the waits for the other player it adds that Esc leaves the
 // room, which closes the link and lets the panel make a new one. A seat the server refuses
-// during the war is said on the help line and in the panel, and the window plays on. The
-// game's own screens are left as they are.
+// during the war is said on the help line and in the panel, and the window plays on. What
+// the friend's game says its player does is said there too, and the window tells the
+// friend what its own player does. The game's own screens are left as they are.
 #include <gtest/gtest.h>
 #include <netinet/in.h>
 #include <sys/socket.h>
@@ -14,6 +15,7 @@
 #include <cstdlib>
 #include <filesystem>
 #include <memory>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -230,6 +232,99 @@ TEST_F(SdlConnectingHelp, ASeatTakenUpElsewhereIsSaidInTheWindowWhichPlaysOn) {
             "Type your answer and press Enter. F2: play a friend")
       << "the refusal is said until the room is left";
   std::filesystem::remove_all(folder);
+}
+
+// What the friend's game says its player does, and the words of the help line and the panel.
+struct FriendDoing {
+  protocol::Doing doing;
+  const char* words;
+};
+const FriendDoing friendDoings[] = {
+    {protocol::Doing::menu, "The friend is here, at the menu"},
+    {protocol::Doing::planning, "The friend is here and planning"},
+    {protocol::Doing::sent, "The friend is here and has sent the plan"},
+    {protocol::Doing::answering,
+     "The friend is here and answering \"Proceed with second strike ?\""},
+    {protocol::Doing::answered, "The friend is here and has answered"},
+};
+
+TEST_F(SdlConnectingHelp, WhatTheFriendDoesIsSaidOnTheHelpLineAndInThePanel) {
+  ServerProcess server;
+  useLink(server.port());
+  awaitSeat();
+  auto friendGame = std::make_unique<TestClient>(server.port());
+  friendGame->send(protocol::Join{pc::linkRoom()});
+  friendGame->expect<protocol::Seated>();
+  sendKey(SDLK_F2);
+  for (const FriendDoing& step : friendDoings) {
+    SCOPED_TRACE(protocol::doingName(step.doing));
+    friendGame->send(protocol::Activity{step.doing});
+    // The server passes a change on within about a second.
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+    while (link->opponentDoing() != step.doing && std::chrono::steady_clock::now() < deadline)
+      pc::linkWait(1);
+    ASSERT_EQ(pc::linkPresence(), pc::LinkPresence::present);
+    const std::string words = step.words;
+    EXPECT_EQ(helpAfterAWait(screens[1].printed), words + ". Esc: leave the room");
+    EXPECT_EQ(helpAfterAWait({"Enter number of option "}, pc::InputWait::line),
+              words + ". Type your answer and press Enter. F2: play a friend");
+    const std::vector<std::string>& lines = host->window().panel();
+    EXPECT_NE(
+        std::find(lines.begin(), lines.end(), words + ". Esc, then 3 at the menu, plays the war"),
+        lines.end())
+        << testing::PrintToString(lines);
+  }
+  // A friend whose connection is gone is away, whatever they did last.
+  friendGame.reset();
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(60);
+  while (pc::linkPresence() != pc::LinkPresence::away &&
+         std::chrono::steady_clock::now() < deadline)
+    pc::linkWait(1);
+  EXPECT_EQ(helpAfterAWait(screens[1].printed), "The friend is away. Esc: leave the room");
+  EXPECT_EQ(link->opponentDoing(), std::nullopt);
+}
+
+// What the friend's game hears next of what this window's player does.
+std::optional<protocol::Doing> heard(TestClient& friendGame) {
+  while (std::optional<std::string> frame = friendGame.receiveText()) {
+    const auto decoded = protocol::decodeServerMessage(*frame);
+    if (!decoded.message) continue;
+    if (const auto* told = std::get_if<protocol::OpponentActivity>(&*decoded.message))
+      return told->doing;
+  }
+  return std::nullopt;
+}
+
+TEST_F(SdlConnectingHelp, TheFriendIsToldWhenThePlayerGoesFromTheMenuIntoTheWarAndBack) {
+  ServerProcess server;
+  useLink(server.port());
+  awaitSeat();
+  const auto showMenu = [this] {
+    host->textPrinted(20, 1, "Enter number of option ", false);
+    host->inputAwaited(pc::InputWait::line);
+    host->waitRetrace();
+  };
+  const auto choose = [this](const std::string& typed) {
+    for (char c : typed) host->lineEdited(c, false);
+    host->inputAwaited(pc::InputWait::none);
+    host->waitRetrace();
+  };
+  // The panel sets up its link at the menu, which the window read before: it is told too.
+  host->useLink(nullptr);
+  showMenu();
+  host->useLink(link.get());
+  host->waitRetrace();
+  TestClient friendGame(server.port());
+  friendGame.send(protocol::Join{pc::linkRoom()});
+  friendGame.expect<protocol::Seated>();
+  EXPECT_EQ(heard(friendGame), protocol::Doing::menu) << "told on seating";
+  // The menu takes the first character of the reply's item, quoted or not.
+  choose("3");
+  EXPECT_EQ(heard(friendGame), protocol::Doing::planning);
+  showMenu();
+  EXPECT_EQ(heard(friendGame), protocol::Doing::menu);
+  choose(" \"3\"");
+  EXPECT_EQ(heard(friendGame), protocol::Doing::planning);
 }
 
 }  // namespace
