@@ -96,8 +96,17 @@ ServerProcess::ServerProcess(std::vector<std::string> options, fs::path store,
 
 ServerProcess::~ServerProcess() {
   if (pid_ > 0) {
-    ::kill(pid_, SIGTERM);
-    waitpid(pid_, nullptr, 0);
+    // A server that ended before the test was done says how, beside its own lines.
+    int status = 0;
+    if (waitpid(pid_, &status, WNOHANG) == pid_) {
+      std::cerr << "the server (process " << pid_ << ") had ended "
+                << (WIFSIGNALED(status) ? "by signal " + std::to_string(WTERMSIG(status))
+                                        : "with status " + std::to_string(WEXITSTATUS(status)))
+                << "\n";
+    } else {
+      ::kill(pid_, SIGTERM);
+      waitpid(pid_, nullptr, 0);
+    }
   }
   std::cerr << errors();
   std::error_code ignored;
