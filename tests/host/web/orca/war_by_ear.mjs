@@ -54,7 +54,8 @@ function strike(mistakes) {
     }
   }
   sources.forEach((source, k) => {
-    heard = new RegExp(`from ${escaped(source)} hit`);
+    // The first target question whole, the next ones as what changed ("Target for X ?").
+    heard = new RegExp(`from ${escaped(source)} hit|Target for ${escaped(source)} \\?`);
     if (mistakes && k === 0) {
       steps.push([heard, { line: 'Paris' }, 'Target Select']);
       heard = refusal('Paris');
