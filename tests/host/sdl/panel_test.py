@@ -63,6 +63,9 @@ WTO_PLAN = ["Alma-Ata", "Ashkhabad", "Baku", "Berlin", "Bucharest", "Budapest", 
             "Madrid", "Ottawa", "Brussels", "Oslo", "Houston", "Munich", "Toronto"]
 
 
+# The WTO's second strike, from cities NATO's first strike aimed at none of.
+WTO_SECOND_PLAN = ["Alma-Ata", "Ashkhabad", "Cluj-Napoca", "Dnepropetrovsk", "Donetsk", "Dresden",
+                   "Dushanbe", "Frunze", "Gorky", "Irkutsk"] + WTO_PLAN[10:]
 NATO_PLAN = ["Amsterdam", "Anchorage", "Ankara", "Athens", "Atlanta", "Barcelona", "Bergen",
              "Birmingham", "Bonn", "Boston",
              "Moscow", "Leningrad", "Kiev", "Minsk", "Berlin", "Warsaw", "Prague", "Budapest",
@@ -123,7 +126,8 @@ def check_waiting(window, env, code):
     shown = help_length(window, env)
     if shown != len("Esc: leave the room"):
         raise Failure("the waiting screen's help line is %d characters long, not those of "
-                      "'Esc: leave the room'" % shown)
+                      "'Esc: leave the room'; the screen reads:\n%s"
+                      % (shown, screen_of(window, env, TEXT_MODE)))
     if title_of(window, env) != "Vorhaxa: Skarnfeld - Room " + code:
         raise Failure("the title is %r on the waiting screen" % title_of(window, env))
 
@@ -138,9 +142,9 @@ def screen_of(window, env, mode):
     return screen_text(image, console_font(cell), cell)
 
 
-# The modes of the strike's map and of the second strike's question.
+# The modes of the strike's map and of the planning screens and the second strike's question.
 STRIKE_MODE = (640, 350, 14)
-QUESTION_MODE = (640, 200, 8)
+TEXT_MODE = (640, 200, 8)
 
 
 def shown_totals(window, env):
@@ -161,7 +165,7 @@ def room_row(store, code):
 def answer_yes(window, env, store, code, condition, what):
     """Answers the second strike's question in WINDOW, which waits for its first key without a
     help line, and waits until the server's row of room CODE meets CONDITION."""
-    wait_until(lambda: "Proceed with second strike ?" in screen_of(window, env, QUESTION_MODE),
+    wait_until(lambda: "Proceed with second strike ?" in screen_of(window, env, TEXT_MODE),
                120, "the second strike's question is not asked in the %s's window" % what)
     xdotool(env, "windowfocus", "--sync", window)
     xdotool(env, "type", "--delay", "30", "y")
@@ -279,7 +283,7 @@ def check(args, display, work):
 
         # The friend plans the second strike and leaves the room with Esc on the waiting
         # screen.
-        play(friend, env, plan(WTO_PLAN))
+        play(friend, env, plan(WTO_SECOND_PLAN))
         check_waiting(friend, env, code)
         xdotool(env, "key", "Escape")
         plays_on_without_room(games[1], friend, env, "Esc on the waiting screen")
