@@ -2,6 +2,7 @@
 PPM screenshots and the window's picture scaled back to a screen mode's pixels. An image is
 (width, height, bytes of R, G, B rows)."""
 
+import gzip
 import struct
 import zlib
 
@@ -114,3 +115,42 @@ def compare_pixels(actual, expected):
     if a == e:
         return 0
     return sum(1 for k in range(0, len(e), 3) if a[k:k + 3] != e[k:k + 3])
+
+
+def console_font(height):
+    """The printable ASCII glyphs of Debian's console font Uni2-VGA of cell HEIGHT (8, 14 or
+    16), which the game's PC font is made from: {rows as a tuple of bytes: character}."""
+    with gzip.open("/usr/share/consolefonts/Uni2-VGA%d.psf.gz" % height) as f:
+        data = f.read()
+    if data[:2] != b"\x36\x04" or data[3] != height:
+        raise ValueError("Uni2-VGA%d is not a PSF1 font of that height" % height)
+    count = 512 if data[2] & 1 else 256
+    glyphs = [data[4 + k * height:4 + (k + 1) * height] for k in range(count)]
+    table, at, index, found = data[4 + count * height:], 0, 0, {}
+    while index < count and at + 1 < len(table):
+        (value,) = struct.unpack("<H", table[at:at + 2])
+        at += 2
+        if value == 0xFFFF:
+            index += 1
+        elif 32 <= value < 127:
+            found.setdefault(tuple(glyphs[index]), chr(value))
+    return found
+
+
+def screen_text(image, font, height):
+    """The text of a mode-sized IMAGE read cell by cell against FONT's glyphs of HEIGHT
+    rows: a cell's ink is what differs from its commonest colour; unknown cells read '?'."""
+    width, rows, pixels = image
+    lines = []
+    for top in range(0, rows - height + 1, height):
+        line = ""
+        for left in range(0, width - 7, 8):
+            cell = [[pixels[at:at + 3] for at in range(3 * ((top + y) * width + left),
+                                                        3 * ((top + y) * width + left + 8), 3)]
+                    for y in range(height)]
+            colours = [c for row in cell for c in row]
+            paper = max(set(colours), key=colours.count)
+            glyph = tuple(sum(0x80 >> x for x in range(8) if row[x] != paper) for row in cell)
+            line += font.get(glyph, " " if not any(glyph) else "?")
+        lines.append(line.rstrip())
+    return "\n".join(lines)
