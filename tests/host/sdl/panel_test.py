@@ -120,13 +120,23 @@ def play(window, env, steps):
         wait_until(lambda: help_length(window, env) == 0, 60, "the keys at %s not taken" % name)
 
 
+# The waiting screen's help: Esc named, after what the friend does when the friend's game
+# has said it (the window's words for each activity).
+WAITING_HELP_LENGTHS = {len(where + "Esc: leave the room") for where in
+                        ["", "The friend is away. "] +
+                        ["The friend is here%s. " % doing for doing in (
+                            ", at the menu", " and planning", " and has sent the plan",
+                            ' and answering "Proceed with second strike ?"',
+                            " and has answered")]}
+
+
 def check_waiting(window, env, code):
     """Checks that WINDOW waits for the other's plan with Esc named and the room in its title."""
     wait_until(lambda: help_length(window, env) > 0, 120, "no help line on the waiting screen")
     shown = help_length(window, env)
-    if shown != len("Esc: leave the room"):
+    if shown not in WAITING_HELP_LENGTHS:
         raise Failure("the waiting screen's help line is %d characters long, not those of "
-                      "'Esc: leave the room'; the screen reads:\n%s"
+                      "'Esc: leave the room' after what the friend does; the screen reads:\n%s"
                       % (shown, screen_of(window, env, TEXT_MODE)))
     if title_of(window, env) != "Vorhaxa: Skarnfeld - Room " + code:
         raise Failure("the title is %r on the waiting screen" % title_of(window, env))
